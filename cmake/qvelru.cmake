@@ -1,0 +1,10 @@
+# A stand-in library: every .cpp below platform/<name>/ goes into lib<name>.so.
+function(qvelru_platform_library name)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(FILTER srcs EXCLUDE REGEX "/tools/")
+  add_library(${name} SHARED ${srcs})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/platform)
+  if(ARGN)
+    target_link_libraries(${name} PUBLIC ${ARGN})
+  endif()
+endfunction()

@@ -1,0 +1,93 @@
+// qvelhost: loads the plug-in like the framework's host and reports what it offers.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <dlfcn.h>
+
+#include "host/host.h"
+#include "qhost/testing.h"
+#include "qobj/tClass.h"
+#include "qobj/testing.h"
+
+namespace {
+
+std::string defaultPluginPath(const char* argv0) {
+    std::string self = argv0;
+    const auto slash = self.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : self.substr(0, slash);
+    return dir + "/../lib/libqvelru.so";
+}
+
+void printPackageEvents(std::size_t from) {
+    const auto& events = nQHOST::testing::packageEvents();
+    for (std::size_t i = from; i < events.size(); ++i)
+        std::printf("  package event %u (%s, %s)\n", events[i].event, events[i].module.c_str(),
+                    events[i].phaseName.c_str());
+    for (const auto& logged : nQHOST::testing::loggedEvents())
+        std::printf("  logged: %s%s", logged.prefix.c_str(), logged.message.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string path;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::printf("usage: qvelhost [PATH-TO-libqvelru.so]\n");
+            return 0;
+        }
+        path = argv[i];
+    }
+    if (path.empty()) path = defaultPluginPath(argv[0]);
+
+    nHOST::tModule module;
+    std::printf("loading %s\n", path.c_str());
+    if (!module.load(path)) {
+        std::fprintf(stderr, "qvelhost: %s\n", module.getError().c_str());
+        printPackageEvents(0);
+        return 1;
+    }
+    printPackageEvents(0);
+
+    std::printf("exports:\n");
+    for (const char* name : {"DllMain", "qfwMain", "readEEPROM", "readEEPROM_MultiByte",
+                             "writeEEPROM", "writeEEPROM_MultiByte", "setEEPROM", "writeCaldac",
+                             "disableCaldacLoading", "enableCaldacLoading"})
+        if (module.lookup(name) != nullptr) std::printf("  %s\n", name);
+    using tVersionWord = uint32_t (*)();
+    for (const auto& [label, symbol] :
+         {std::pair{"current version", "_ZN9nQVELR10017getCurrentVersionEv"},
+          std::pair{"oldest compatible version", "_ZN9nQVELR10026getOldestCompatibleVersionEv"}})
+        if (void* function = module.lookup(symbol))
+            std::printf("  %s: 0x%08X\n", label, reinterpret_cast<tVersionWord>(function)());
+
+    const auto names = nQOBJ100::testing::registeredNames();
+    std::printf("registered classes (%zu):\n", names.size());
+    for (const auto& name : names) {
+        int32_t status = 0;
+        nQOBJ100::tClass* cls = nQOBJ100::tClass::forName(name.c_str(), status);
+        nQOBJ100::tObject* object = cls != nullptr ? cls->newInstance(status) : nullptr;
+        const bool isAbstract = object == nullptr && status == -88306;
+        if (object != nullptr) {
+            int32_t deleteStatus = 0;
+            cls->deleteInstance(object, deleteStatus);
+        }
+        std::printf("  %s%s\n", name.c_str(), isAbstract ? " (abstract)" : "");
+    }
+
+    const std::size_t before = nQHOST::testing::packageEvents().size();
+    const bool unloaded = module.unload();
+    std::printf("unloading\n");
+    const auto& events = nQHOST::testing::packageEvents();
+    for (std::size_t i = before; i < events.size(); ++i)
+        std::printf("  package event %u (%s, %s)\n", events[i].event, events[i].module.c_str(),
+                    events[i].phaseName.c_str());
+    if (!unloaded) {
+        std::fprintf(stderr, "qvelhost: process detach failed\n");
+        return 1;
+    }
+    std::printf("registered classes after unload: %zu\n",
+                nQOBJ100::testing::registeredNames().size());
+    return 0;
+}

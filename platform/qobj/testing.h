@@ -1,0 +1,27 @@
+// Test controls of the object broker stand-in. Never included by the plug-in.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace nQOBJ100::testing {
+
+// Codes of the stand-ins, one table for all of them.
+constexpr int32_t kUnknownClassName = -88310;
+constexpr int32_t kDuplicateClassName = -88311;
+constexpr int32_t kStreamEnded = -88320;
+constexpr int32_t kStreamWidthMismatch = -88321;
+constexpr int32_t kReadBackMismatch = -88330;
+constexpr int32_t kUnknownSupervisor = -88331;
+constexpr int32_t kBadDriverControl = -88340;
+constexpr int32_t kEEPROMWriteOutsideBracket = -88350;
+
+// Names registered by name, in registration order.
+std::vector<std::string> registeredNames();
+uint64_t createdCount(const std::string& name);
+uint64_t deletedCount(const std::string& name);
+// Instances created through newInstance and not yet deleted through deleteInstance.
+int64_t liveInstances();
+void reset();
+
+}  // namespace nQOBJ100::testing

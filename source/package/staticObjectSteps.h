@@ -1,0 +1,15 @@
+// What each subsystem adds to the library's static objects, in the order they are built.
+#pragma once
+
+namespace nQVELR100 {
+
+class tStaticObjectList;
+
+// Step 3: subsystem 9, the statics of subsystem 8, then subsystem 8.
+void buildDeviceServiceStatics(tStaticObjectList& list);
+void registerDeviceServiceClasses(tStaticObjectList& list);
+
+// Step 7: the primitive-type names.
+void buildPrimitiveTypeNames(tStaticObjectList& list);
+
+}  // namespace nQVELR100

@@ -1,0 +1,59 @@
+#include "package/tStaticObjects.h"
+
+#include <algorithm>
+
+#include "package/staticObjectSteps.h"
+
+namespace nQVELR100 {
+
+void tStaticObjectList::atUnload(std::function<void()> destroy) {
+    try {
+        mObjects.push_back(std::make_unique<tAction>(std::move(destroy)));
+    } catch (const std::bad_alloc&) {
+        // Could not be kept: run it now rather than never.
+        if (destroy) destroy();
+        _fail(kErrAllocationFailed);
+    }
+}
+
+void tStaticObjectList::_register(const char* name, nQOBJ100::tCreator creator,
+                                  nQOBJ100::tDestroyer destroyer, const void* classIDWord) {
+    auto* registration = add<nQOBJ100::tClassImplementation>(name, creator, destroyer, classIDWord);
+    if (registration != nullptr) _fail(registration->getRegistrationStatus());
+}
+
+void tStaticObjectList::destroyAll() {
+    while (!mObjects.empty()) mObjects.pop_back();
+}
+
+namespace {
+
+void buildAll(tStaticObjectList& list) {
+    // 1. The lock of the configuration-store client.
+    // 2. Accessory range initializers and the continuous range flyweights.
+    // 3. Calibration and EEPROM, the statics of the device services, the device services.
+    buildDeviceServiceStatics(list);
+    registerDeviceServiceClasses(list);
+    // 4. The expert layers, the attribute-hash singletons and the terminal names.
+    // 5. The route topographies: each one's sync object and shared state, then its class.
+    // 6. The runtime settings classes but the analog trigger settings.
+    // 7. The primitive-type names.
+    buildPrimitiveTypeNames(list);
+    // 8. The analog trigger settings.
+    // 9. The registry driver-parameters provider and the driver-parameters cache.
+}
+
+// Built when the library is loaded and destroyed when it is unloaded; nothing else of the
+// library is built by static initialisation.
+struct tLibraryStatics {
+    tLibraryStatics() { buildAll(list); }
+    tStaticObjectList list;
+};
+
+tLibraryStatics gStatics;
+
+}  // namespace
+
+tStaticObjectList& staticObjects() { return gStatics.list; }
+
+}  // namespace nQVELR100
