@@ -21,7 +21,7 @@ int32_t tModule::_callEntry(uint32_t reason) {
     return answer;
 }
 
-bool tModule::load(const std::string& path) {
+bool tModule::load(const std::string& path, const std::function<void(tModule&)>& beforeAttach) {
     if (mHandle != nullptr) {
         mError = "a module is already loaded";
         return false;
@@ -41,6 +41,7 @@ bool tModule::load(const std::string& path) {
     }
     mHandle = handle;
     mEntry = entry;
+    if (beforeAttach) beforeAttach(*this);
     if (_callEntry(kProcessAttach) == 0) {
         mError = path + " refused to load (process attach answered FALSE)";
         _callEntry(kProcessDetach);

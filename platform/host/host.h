@@ -1,13 +1,14 @@
 // Loads and unloads a plug-in module the way the framework's host process does.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace nHOST {
 
 class tModule {
-public:
+  public:
     tModule() = default;
     ~tModule();  // unloads when still loaded
     tModule(const tModule&) = delete;
@@ -15,7 +16,8 @@ public:
 
     // dlopen, then the module entry with process attach. A refused attach is followed by
     // process detach and dlclose. Answers whether the module is loaded.
-    bool load(const std::string& path);
+    // `beforeAttach`, when given, runs between dlopen and the entry (a test's seams).
+    bool load(const std::string& path, const std::function<void(tModule&)>& beforeAttach = {});
     // Process detach, then dlclose. Answers the entry's answer to process detach.
     bool unload();
     bool attachThread();
@@ -27,7 +29,7 @@ public:
     // Every answer of the module entry, in call order: {reason, answer}.
     const std::vector<std::pair<uint32_t, int32_t>>& getEntryAnswers() const { return mAnswers; }
 
-private:
+  private:
     int32_t _callEntry(uint32_t reason);
     void* mHandle = nullptr;
     void* mEntry = nullptr;

@@ -1,7 +1,8 @@
+#include "qhost/memory.h"
+
 #include <cstdlib>
 #include <mutex>
 
-#include "qhost/memory.h"
 #include "qhost/testing.h"
 
 namespace {

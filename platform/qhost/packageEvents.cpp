@@ -1,9 +1,10 @@
+#include "qhost/packageEvents.h"
+
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
 
-#include "qhost/packageEvents.h"
 #include "qhost/sequence.h"
 #include "qhost/testing.h"
 
@@ -31,8 +32,8 @@ std::string safe(const char* text) { return text != nullptr ? std::string(text) 
 
 extern "C" void pkgModulePackageEventLog(uint32_t event, const char* module, const char* banner,
                                          const char* phaseName, tPackagePhaseFunction phase) {
-    packageLog().push_back({nQHOST::nextSequenceStamp(), event, safe(module), safe(banner),
-                            safe(phaseName), phase});
+    packageLog().push_back(
+        {nQHOST::nextSequenceStamp(), event, safe(module), safe(banner), safe(phaseName), phase});
 }
 
 extern "C" void _hoxLogEvent(const char* component, const char* prefix, int32_t level,
@@ -52,8 +53,8 @@ extern "C" void _hoxLogEvent(const char* component, const char* prefix, int32_t 
         }
         va_end(args);
     }
-    eventLog().push_back({nQHOST::nextSequenceStamp(), safe(component), safe(prefix), level,
-                          safe(text), message});
+    eventLog().push_back(
+        {nQHOST::nextSequenceStamp(), safe(component), safe(prefix), level, safe(text), message});
 }
 
 namespace nQHOST::testing {

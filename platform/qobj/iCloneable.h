@@ -8,13 +8,13 @@ class iObjectWriter;
 class iObjectReader;
 
 class iCloneable {
-public:
+  public:
     virtual ~iCloneable() = default;
     virtual iCloneable* clone(int32_t& status) const = 0;
 };
 
 class iExternalizable {
-public:
+  public:
     virtual ~iExternalizable() = default;
     virtual void writeExternal(iObjectWriter& writer, int32_t& status) const = 0;
     virtual void readExternal(iObjectReader& reader, int32_t& status) = 0;

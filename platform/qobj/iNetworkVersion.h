@@ -8,7 +8,7 @@
 namespace nQRPCServer100 {
 
 class iNetworkVersion : public virtual nQOBJ100::tObject {
-public:
+  public:
     static nQOBJ100::tClassIDWord kClassIDWord;
     void* ___CPPKRLDynamicCast(const void* classID) override {
         return nQOBJ100::castThroughBases<iNetworkVersion, nQOBJ100::tObject>(this, classID);

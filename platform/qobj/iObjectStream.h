@@ -6,7 +6,7 @@
 namespace nQOBJ100 {
 
 class iObjectWriter {
-public:
+  public:
     virtual ~iObjectWriter() = default;
     virtual void writeString(const std::string& value, int32_t& status) = 0;
     virtual void writeI16(int16_t value, int32_t& status) = 0;
@@ -18,7 +18,7 @@ public:
 
 // Every read leaves its output untouched when it fails.
 class iObjectReader {
-public:
+  public:
     virtual ~iObjectReader() = default;
     virtual void readString(std::string& value, int32_t& status) = 0;
     virtual void readI16(int16_t& value, int32_t& status) = 0;

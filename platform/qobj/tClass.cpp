@@ -31,9 +31,8 @@ tBroker& broker() {
 
 }  // namespace
 
-tClassImplementation::tClassImplementation(const char* name, tCreator creator,
-                                           tDestroyer destroyer, const void* classIDWord,
-                                           tVisibility visibility)
+tClassImplementation::tClassImplementation(const char* name, tCreator creator, tDestroyer destroyer,
+                                           const void* classIDWord, tVisibility visibility)
     : mName(name != nullptr ? name : ""),
       mCreator(creator),
       mDestroyer(destroyer),

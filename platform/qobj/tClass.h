@@ -13,7 +13,7 @@ using tDestroyer = void (*)(tObject* object, int32_t& status);
 class tClassImplementation;
 
 class tClass {
-public:
+  public:
     // -88310 when no class of that name is registered.
     static tClass* forName(const char* name, int32_t& status);
     // The class whose id word is given, registered by name or not; null when unknown.
@@ -25,14 +25,14 @@ public:
     const void* getClassIDWord() const;
     bool isSameClass(const tClass& other) const;
 
-private:
+  private:
     friend class tClassImplementation;
     explicit tClass(tClassImplementation* implementation) : mImplementation(implementation) {}
     tClassImplementation* mImplementation;
 };
 
 class tClassImplementation {
-public:
+  public:
     enum tVisibility { kByName, kByClassIDOnly };
 
     // Registers the class; a name already registered is refused (-88311) and the first stays.
@@ -46,7 +46,7 @@ public:
     const char* getName() const { return mName.c_str(); }
     int32_t getRegistrationStatus() const { return mRegistrationStatus; }
 
-private:
+  private:
     friend class tClass;
     std::string mName;
     tCreator mCreator;

@@ -10,7 +10,7 @@ class iObjectWriter;
 class iObjectReader;
 
 class tGUID {
-public:
+  public:
     tGUID() = default;
     explicit tGUID(const uint8_t (&bytes)[16]);
     tGUID(uint32_t data1, uint16_t data2, uint16_t data3, const uint8_t (&data4)[8]);
@@ -32,7 +32,7 @@ public:
     void writeExternal(iObjectWriter& writer, int32_t& status) const;
     void readExternal(iObjectReader& reader, int32_t& status);
 
-private:
+  private:
     std::array<uint8_t, 16> mBytes{};
 };
 

@@ -11,7 +11,7 @@ class tClass;
 using tClassIDWord = const void* const;
 
 class tObject {
-public:
+  public:
     static tClassIDWord kClassIDWord;
 
     tObject() = default;
@@ -30,11 +30,11 @@ public:
 
     virtual tObject* ___OBJGetTObject() { return this; }
 
-protected:
+  protected:
     // Id word of the most derived class that has one.
     virtual const void* _getClassIDWord() const { return &kClassIDWord; }
 
-private:
+  private:
     tClass* mClass = nullptr;
 };
 
@@ -63,17 +63,17 @@ void* castThroughBases(Self* self, const void* classID) {
 }  // namespace nQOBJ100
 
 // Declares the class-id word and cast lookup of a class with a class frame.
-#define QOBJ_CLASS_FRAME()                                     \
-public:                                                        \
-    static ::nQOBJ100::tClassIDWord kClassIDWord;              \
-    void* ___CPPKRLDynamicCast(const void* classID) override;  \
-                                                               \
-protected:                                                     \
+#define QOBJ_CLASS_FRAME()                                    \
+  public:                                                     \
+    static ::nQOBJ100::tClassIDWord kClassIDWord;             \
+    void* ___CPPKRLDynamicCast(const void* classID) override; \
+                                                              \
+  protected:                                                  \
     const void* _getClassIDWord() const override { return &kClassIDWord; }
 
 // Defines them; the bases listed are the registered bases searched after the class itself.
-#define QOBJ_DEFINE_CLASS_FRAME(T, ...)                        \
-    ::nQOBJ100::tClassIDWord T::kClassIDWord = &T::kClassIDWord; \
-    void* T::___CPPKRLDynamicCast(const void* classID) {       \
+#define QOBJ_DEFINE_CLASS_FRAME(T, ...)                                     \
+    ::nQOBJ100::tClassIDWord T::kClassIDWord = &T::kClassIDWord;            \
+    void* T::___CPPKRLDynamicCast(const void* classID) {                    \
         return ::nQOBJ100::castThroughBases<T, __VA_ARGS__>(this, classID); \
     }

@@ -13,7 +13,7 @@ class iReportTranslator;
 
 class iVariantReportable : public virtual nQOBJ100::iCloneableExternalizable,
                            public virtual nQOBJ100::tObject {
-public:
+  public:
     static nQOBJ100::tClassIDWord kClassIDWord;
     void* ___CPPKRLDynamicCast(const void* classID) override;
 
@@ -27,7 +27,7 @@ public:
 
 // Renders values: the status library decides the texts.
 class iReportTranslator : public virtual nQOBJ100::tObject {
-public:
+  public:
     virtual void getOpeningText(std::u16string& out) = 0;
     virtual void appendOwnPart(std::u16string& out) = 0;
     virtual void formatDouble(double value, std::u16string& out) = 0;
@@ -40,7 +40,7 @@ public:
 };
 
 class iReportableTranslatorForEmptyContainers : public virtual nQOBJ100::tObject {
-public:
+  public:
     static nQOBJ100::tClassIDWord kClassIDWord;
     void* ___CPPKRLDynamicCast(const void* classID) override;
     virtual void getEmptyContainerText(std::u16string& out) = 0;

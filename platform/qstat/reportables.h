@@ -11,7 +11,7 @@ namespace nQSTAT100 {
 
 // An attribute id.
 class tPropertyIDReportable : public iVariantReportable {
-public:
+  public:
     explicit tPropertyIDReportable(uint32_t id) : mID(id) {}
     nQOBJ100::iCloneable* clone(int32_t& status) const override;
     bool isEqual(const iVariantReportable& other, tStatus2& status) const override;
@@ -19,13 +19,13 @@ public:
                 tStatus2& status) const override;
     uint32_t getID() const { return mID; }
 
-private:
+  private:
     uint32_t mID;
 };
 
 // One or several enum values of an attribute.
 class tEnumPropertyReportable : public iVariantReportable {
-public:
+  public:
     tEnumPropertyReportable(uint32_t id, int32_t value) : mID(id), mValues{value}, mIsList(false) {}
     tEnumPropertyReportable(uint32_t id, const std::vector<int32_t>& values)
         : mID(id), mValues(values), mIsList(true) {}
@@ -37,14 +37,14 @@ public:
     const std::vector<int32_t>& getValues() const { return mValues; }
     bool isList() const { return mIsList; }
 
-private:
+  private:
     uint32_t mID;
     std::vector<int32_t> mValues;
     bool mIsList;
 };
 
 class tGUIDReportable : public iVariantReportable {
-public:
+  public:
     explicit tGUIDReportable(const nQOBJ100::tGUID& guid) : mGUID(guid) {}
     nQOBJ100::iCloneable* clone(int32_t& status) const override;
     bool isEqual(const iVariantReportable& other, tStatus2& status) const override;
@@ -52,7 +52,7 @@ public:
                 tStatus2& status) const override;
     const nQOBJ100::tGUID& getGUID() const { return mGUID; }
 
-private:
+  private:
     nQOBJ100::tGUID mGUID;
 };
 

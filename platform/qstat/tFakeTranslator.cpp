@@ -9,7 +9,7 @@ void append(std::u16string& out, const std::string& text) { out.append(text.begi
 }  // namespace
 
 class tFakeTranslator::tEmpty : public iReportableTranslatorForEmptyContainers {
-public:
+  public:
     void getEmptyContainerText(std::u16string& out) override { append(out, "<empty>"); }
 };
 

@@ -13,7 +13,7 @@ namespace nQSTAT100 {
 
 template <class T>
 class tIntrinsicTypeReportable : public iVariantReportable {
-public:
+  public:
     static nQOBJ100::tClassIDWord kClassIDWord;
     void* ___CPPKRLDynamicCast(const void* classID) override;
 
@@ -38,10 +38,10 @@ public:
     // The class implementation of this instance (not registered by name).
     static nQOBJ100::tClassImplementation& classImplementation();
 
-protected:
+  protected:
     const void* _getClassIDWord() const override { return &kClassIDWord; }
 
-private:
+  private:
     std::vector<T> mValues;
     bool mAllocationFailed = false;
 };

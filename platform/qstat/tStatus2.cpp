@@ -8,7 +8,7 @@
 namespace nQSTAT100 {
 
 class tStatus2Implementation {
-public:
+  public:
     std::string component;
     std::string sourceFile;
     uint32_t line = 0;
@@ -73,7 +73,9 @@ const char* tStatus2::getComponent() const {
 const char* tStatus2::getSourceFile() const {
     return mImplementation != nullptr ? mImplementation->sourceFile.c_str() : "";
 }
-uint32_t tStatus2::getLine() const { return mImplementation != nullptr ? mImplementation->line : 0; }
+uint32_t tStatus2::getLine() const {
+    return mImplementation != nullptr ? mImplementation->line : 0;
+}
 const tStatus2Description* tStatus2::getDescription() const {
     return mImplementation != nullptr ? mImplementation->description.get() : nullptr;
 }

@@ -8,7 +8,7 @@ class tStatus2Description;
 class tStatus2Implementation;
 
 class tStatus2 {
-public:
+  public:
     tStatus2() = default;
     tStatus2(const tStatus2& other);
     tStatus2& operator=(const tStatus2& other);
@@ -37,7 +37,7 @@ public:
 
     int32_t code = 0;
 
-private:
+  private:
     tStatus2Implementation* mImplementation = nullptr;
 };
 

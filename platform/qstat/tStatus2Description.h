@@ -9,7 +9,7 @@
 namespace nQSTAT100 {
 
 class tStatus2Description {
-public:
+  public:
     struct tItem {
         uint32_t kind;  // 0 with a null value marks a newline
         std::shared_ptr<const iVariantReportable> value;
@@ -20,8 +20,9 @@ public:
     tStatus2Description& operator=(const tStatus2Description& other);
     virtual ~tStatus2Description();
 
-    // Keeps a clone of the value; a value that cannot be cloned is left out.
-    void addReportItem(uint32_t kind, const iVariantReportable& value);
+    // Keeps a clone of the value. A value that cannot be cloned is left out and its code
+    // answered (-50352 when storage failed); 0 when the item was added.
+    int32_t addReportItem(uint32_t kind, const iVariantReportable& value);
     void addNewline();
     bool hasReportItem(uint32_t kind) const;
     // The first item of that kind, or null.
@@ -32,7 +33,7 @@ public:
 
     virtual tStatus2Description* cloneDescription() const;
 
-private:
+  private:
     uint32_t mHeader;
     std::vector<tItem> mItems;
 };

@@ -13,7 +13,7 @@ struct tCheckSite {
 };
 
 class tTrace {
-public:
+  public:
     // True when the check is active (after its notification and continuation steps).
     static bool evaluateCheck(const tCheckSite& site);
     static void writeCheckFailure(const tCheckSite& site, uint32_t traceLevel, const char* fmt, ...)

@@ -24,7 +24,7 @@ void setChecksActive(bool active);
 // A translator whose texts are recognisable tokens: "<open>", "<own>", "<sep>", "<empty>",
 // "d:<value>", "u:<value>", "U:<value>", "s:<value>".
 class tFakeTranslator : public iReportTranslator {
-public:
+  public:
     explicit tFakeTranslator(bool withEmptyContainerText = true);
     ~tFakeTranslator() override;
     void getOpeningText(std::u16string& out) override;
@@ -36,7 +36,7 @@ public:
     void getSeparatorText(std::u16string& out) override;
     nQOBJ100::tObject* queryInterface(const void* classIDWord) override;
 
-private:
+  private:
     class tEmpty;
     tEmpty* mEmpty;
 };

@@ -1,9 +1,10 @@
+#include "win/module.h"
+
 #include <dlfcn.h>
 
 #include <atomic>
 #include <cstring>
 
-#include "win/module.h"
 #include "win/testing.h"
 
 namespace {

@@ -43,16 +43,16 @@ void destroyAbstractInstance(nQOBJ100::tObject* object, int32_t& status);
 }  // namespace nQVELR100
 
 // In a class body: the class-id word, the checked cast and the platform storage.
-#define QVELRU_CLASS_FRAME()                                                             \
-    QOBJ_CLASS_FRAME()                                                                   \
-public:                                                                                  \
-    static void* operator new(std::size_t size) {                                        \
-        return ::nQVELR100::allocateObjectStorage(size);                                 \
-    }                                                                                    \
-    static void* operator new(std::size_t, void* place) noexcept { return place; }       \
+#define QVELRU_CLASS_FRAME()                                                            \
+    QOBJ_CLASS_FRAME()                                                                  \
+  public:                                                                               \
+    static void* operator new(std::size_t size) {                                       \
+        return ::nQVELR100::allocateObjectStorage(size);                                \
+    }                                                                                   \
+    static void* operator new(std::size_t, void* place) noexcept { return place; }      \
     static void operator delete(void* block) { ::nQVELR100::freeObjectStorage(block); } \
-                                                                                         \
-private:
+                                                                                        \
+  private:
 
 // In a source file: the class-id word and the cast over the registered bases listed.
 #define QVELRU_DEFINE_CLASS_FRAME(T, ...) QOBJ_DEFINE_CLASS_FRAME(T, __VA_ARGS__)

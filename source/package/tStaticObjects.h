@@ -14,7 +14,7 @@
 namespace nQVELR100 {
 
 class tStaticObjectList {
-public:
+  public:
     tStaticObjectList() = default;
     ~tStaticObjectList() { destroyAll(); }
     tStaticObjectList(const tStaticObjectList&) = delete;
@@ -50,7 +50,7 @@ public:
     int32_t getStatus() const { return mStatus; }
     void destroyAll();
 
-private:
+  private:
     struct tEntry {
         virtual ~tEntry() = default;
     };

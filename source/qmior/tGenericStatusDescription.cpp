@@ -19,7 +19,7 @@ void addItem(tStatus2Description& description, tStatus2& status, uint32_t kind, 
     if (status.isFatal()) return;
     try {
         tReportable value(std::forward<tArgs>(args)...);
-        description.addReportItem(kind, value);
+        setCode(status, description.addReportItem(kind, value));
     } catch (const std::bad_alloc&) {
         setCode(status, kErrAllocationFailed);
     }
@@ -32,7 +32,7 @@ void addIntrinsic(tStatus2Description& description, tStatus2& status, uint32_t k
     try {
         tIntrinsicTypeReportable<T> reportable(value, status);
         if (status.isFatal()) return;
-        description.addReportItem(kind, reportable);
+        setCode(status, description.addReportItem(kind, reportable));
     } catch (const std::bad_alloc&) {
         setCode(status, kErrAllocationFailed);
     }
@@ -74,8 +74,8 @@ tConflictingAttributesStatusDescription::~tConflictingAttributesStatusDescriptio
 void tConflictingAttributesStatusDescription::addConflictingEnumAttribute(uint32_t attributeID,
                                                                           int32_t value) {
     addItem<nQSTAT100::tPropertyIDReportable>(*this, mStatus, kItemAttributeID, attributeID);
-    addItem<nQSTAT100::tEnumPropertyReportable>(*this, mStatus, kItemConflictingValue,
-                                                attributeID, value);
+    addItem<nQSTAT100::tEnumPropertyReportable>(*this, mStatus, kItemConflictingValue, attributeID,
+                                                value);
 }
 void tConflictingAttributesStatusDescription::addConflictingU32Attribute(uint32_t attributeID,
                                                                          uint32_t value) {

@@ -23,7 +23,7 @@ inline constexpr uint32_t kItemRangeMinimum = 116;
 inline constexpr uint32_t kItemTimeout = 200;
 
 class tGenericStatusDescription : public nQSTAT100::tStatus2Description {
-public:
+  public:
     tGenericStatusDescription() = default;
     ~tGenericStatusDescription() override;
 
@@ -38,12 +38,12 @@ public:
     // Allocation failures met while adding items.
     const nQSTAT100::tStatus2& getOwnStatus() const { return mStatus; }
 
-protected:
+  protected:
     nQSTAT100::tStatus2 mStatus;
 };
 
 class tConflictingAttributesStatusDescription : public nQSTAT100::tStatus2Description {
-public:
+  public:
     tConflictingAttributesStatusDescription() = default;
     ~tConflictingAttributesStatusDescription() override;
 
@@ -55,7 +55,7 @@ public:
 
     const nQSTAT100::tStatus2& getOwnStatus() const { return mStatus; }
 
-private:
+  private:
     nQSTAT100::tStatus2 mStatus;
 };
 

@@ -16,13 +16,17 @@ constexpr const char* kSource = "tIntrinsicTypeReportable";
 template <class T>
 const char* className();
 template <>
-const char* className<uint32_t>() { return "nQSTAT100::tIntrinsicTypeReportable<unsigned long>"; }
+const char* className<uint32_t>() {
+    return "nQSTAT100::tIntrinsicTypeReportable<unsigned long>";
+}
 template <>
 const char* className<uint64_t>() {
     return "nQSTAT100::tIntrinsicTypeReportable<unsigned __int64>";
 }
 template <>
-const char* className<double>() { return "nQSTAT100::tIntrinsicTypeReportable<double>"; }
+const char* className<double>() {
+    return "nQSTAT100::tIntrinsicTypeReportable<double>";
+}
 template <>
 const char* className<std::u16string>() {
     return "nQSTAT100::tIntrinsicTypeReportable<wchar_t*>";
@@ -63,7 +67,7 @@ nQOBJ100::tClassIDWord tIntrinsicTypeReportable<T>::kClassIDWord =
 template <class T>
 void* tIntrinsicTypeReportable<T>::___CPPKRLDynamicCast(const void* classID) {
     return nQOBJ100::castThroughBases<tIntrinsicTypeReportable<T>, iVariantReportable>(this,
-                                                                                      classID);
+                                                                                       classID);
 }
 
 template <class T>
@@ -127,8 +131,7 @@ nQOBJ100::tClass* tIntrinsicTypeReportable<T>::getClass(int32_t& status) {
 }
 
 template <class T>
-bool tIntrinsicTypeReportable<T>::isEqual(const iVariantReportable& other,
-                                          tStatus2& status) const {
+bool tIntrinsicTypeReportable<T>::isEqual(const iVariantReportable& other, tStatus2& status) const {
     if (status.isFatal()) return false;
     int32_t local = 0;
     auto* self = const_cast<tIntrinsicTypeReportable<T>*>(this);

@@ -10,7 +10,7 @@ namespace nQVELR100 {
 
 class tNetworkVersion : public nQRPCServer100::iNetworkVersion {
     QVELRU_CLASS_FRAME()
-public:
+  public:
     static constexpr uint32_t kVersion = 0x1260C000;
     static constexpr const char* kProductName = "KV-DAQ";
 

@@ -60,8 +60,8 @@ void mergeStatusRecord(nQSTAT100::tStatus2& status, const tStatusRecord& record)
         std::memcpy(component, record.component, sizeof record.component);
         std::memcpy(sourceFile, record.sourceFile, sizeof record.sourceFile);
     }
-    status._allocateImplementationObject(record.code, component, sourceFile,
-                                         full ? record.line : 0, nullptr);
+    status._allocateImplementationObject(record.code, component, sourceFile, full ? record.line : 0,
+                                         nullptr);
 }
 
 tStatusRecordScope::tStatusRecordScope(nQSTAT100::tStatus2& status)

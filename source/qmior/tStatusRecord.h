@@ -28,7 +28,7 @@ bool setStatusRecord(tStatusRecord& record, int32_t code, const char* component,
 
 // Seeds a record from a status and merges it back when the scope ends.
 class tStatusRecordScope {
-public:
+  public:
     explicit tStatusRecordScope(nQSTAT100::tStatus2& status);
     ~tStatusRecordScope();
     tStatusRecordScope(const tStatusRecordScope&) = delete;
@@ -38,7 +38,7 @@ public:
     // Merges now; later merges do nothing.
     void mergeBack();
 
-private:
+  private:
     nQSTAT100::tStatus2& mStatus;
     tStatusRecord mRecord;
     bool mMerged = false;

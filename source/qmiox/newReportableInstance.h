@@ -12,7 +12,7 @@ namespace nQVELX100 {
 // instance is deleted again through the class.
 template <class T>
 nQSTAT100::tIntrinsicTypeReportable<T>* newReportableInstance(const nQOBJ100::tClass& cls,
-                                                             int32_t& status) {
+                                                              int32_t& status) {
     nQOBJ100::tObject* object = cls.newInstance(status);
     auto* reportable = nQOBJ100::checkedCast<nQSTAT100::tIntrinsicTypeReportable<T>>(object);
     if (reportable == nullptr) {

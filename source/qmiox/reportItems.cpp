@@ -20,7 +20,7 @@ void add(nQSTAT100::tStatus2Description& description, nQSTAT100::tStatus2& statu
     if (status.isFatal()) return;
     try {
         tReportable value(std::forward<tArgs>(args)...);
-        description.addReportItem(kind, value);
+        nQVELR100::setCode(status, description.addReportItem(kind, value));
     } catch (const std::bad_alloc&) {
         nQVELR100::setCode(status, nQVELR100::kErrAllocationFailed);
     }
@@ -33,7 +33,7 @@ void addIntrinsic(nQSTAT100::tStatus2Description& description, nQSTAT100::tStatu
     try {
         tIntrinsicTypeReportable<T> reportable(value, status);
         if (status.isFatal()) return;
-        description.addReportItem(kind, reportable);
+        nQVELR100::setCode(status, description.addReportItem(kind, reportable));
     } catch (const std::bad_alloc&) {
         nQVELR100::setCode(status, nQVELR100::kErrAllocationFailed);
     }

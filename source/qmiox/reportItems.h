@@ -22,8 +22,7 @@ void addDoubleListReportItem(const std::vector<double>& values,
                              nQSTAT100::tStatus2Description& description,
                              nQSTAT100::tStatus2& status);
 void addWStringReportItem(uint32_t kind, std::u16string value,
-                          nQSTAT100::tStatus2Description& description,
-                          nQSTAT100::tStatus2& status);
+                          nQSTAT100::tStatus2Description& description, nQSTAT100::tStatus2& status);
 void addWStringListReportItem(const std::vector<std::u16string>& values,
                               nQSTAT100::tStatus2Description& description,
                               nQSTAT100::tStatus2& status);

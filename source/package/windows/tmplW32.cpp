@@ -40,15 +40,15 @@ int32_t runPhase(int32_t phase) {
 }
 
 void fillModulePath() {
-    if (GetModuleFileNameA(reinterpret_cast<void*>(&qfwMain), gModulePath, sizeof gModulePath) ==
-        0)
+    if (GetModuleFileNameA(reinterpret_cast<void*>(&qfwMain), gModulePath, sizeof gModulePath) == 0)
         std::strcpy(gModulePath, "Unknown");
 }
 
 }  // namespace
 
 const char* getBuildBanner() {
-    return "qvelru 18.6.0 (" __DATE__ " " __TIME__ ") component qvelru, platform linux-x86_64, "
+    return "qvelru 18.6.0 (" __DATE__ " " __TIME__
+           ") component qvelru, platform linux-x86_64, "
 #ifdef NDEBUG
            "release"
 #else
