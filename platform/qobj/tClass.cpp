@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <new>
 #include <vector>
 
 #include "qobj/testing.h"
@@ -89,8 +90,12 @@ tObject* tClass::newInstance(int32_t& status) const {
     if (object != nullptr) {
         auto& b = broker();
         std::lock_guard guard(b.lock);
-        ++b.counts[mImplementation->mName].created;
         ++b.live;
+        try {
+            ++b.counts[mImplementation->mName].created;
+        } catch (const std::bad_alloc&) {
+            // The journal misses one count; the caller's object is good.
+        }
     }
     return object;
 }
@@ -102,8 +107,11 @@ void tClass::deleteInstance(tObject* object, int32_t& status) const {
     if (counted) {
         auto& b = broker();
         std::lock_guard guard(b.lock);
-        ++b.counts[mImplementation->mName].deleted;
         --b.live;
+        try {
+            ++b.counts[mImplementation->mName].deleted;
+        } catch (const std::bad_alloc&) {
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "qstat/tStatus2.h"
 
 #include <memory>
+#include <new>
 #include <string>
 
 #include "qstat/tStatus2Description.h"
@@ -14,13 +15,18 @@ class tStatus2Implementation {
     uint32_t line = 0;
     std::unique_ptr<tStatus2Description> description;
 
-    tStatus2Implementation* copy() const {
-        auto* other = new tStatus2Implementation;
-        other->component = component;
-        other->sourceFile = sourceFile;
-        other->line = line;
-        if (description) other->description.reset(description->cloneDescription());
-        return other;
+    // Null when storage fails: the code is kept without its details.
+    tStatus2Implementation* copy() const noexcept {
+        try {
+            auto other = std::make_unique<tStatus2Implementation>();
+            other->component = component;
+            other->sourceFile = sourceFile;
+            other->line = line;
+            if (description) other->description.reset(description->cloneDescription());
+            return other.release();
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
     }
 };
 
@@ -38,11 +44,17 @@ tStatus2::~tStatus2() { _releaseImplementationObject(); }
 void tStatus2::_allocateImplementationObject(int32_t newCode, const char* component,
                                              const char* sourceFile, uint32_t line,
                                              const tStatus2Description* description) {
-    auto* implementation = new tStatus2Implementation;
-    implementation->component = component != nullptr ? component : "";
-    implementation->sourceFile = sourceFile != nullptr ? sourceFile : "";
-    implementation->line = line;
-    if (description != nullptr) implementation->description.reset(description->cloneDescription());
+    tStatus2Implementation* implementation = nullptr;
+    try {
+        auto made = std::make_unique<tStatus2Implementation>();
+        made->component = component != nullptr ? component : "";
+        made->sourceFile = sourceFile != nullptr ? sourceFile : "";
+        made->line = line;
+        if (description != nullptr) made->description.reset(description->cloneDescription());
+        implementation = made.release();
+    } catch (const std::bad_alloc&) {
+        // The code is kept without its details.
+    }
     _releaseImplementationObject();
     mImplementation = implementation;
     code = newCode;
@@ -63,8 +75,11 @@ void tStatus2::_releaseImplementationObject() {
 }
 
 void tStatus2::setDescription(const tStatus2Description& description) {
-    if (mImplementation == nullptr) mImplementation = new tStatus2Implementation;
-    mImplementation->description.reset(description.cloneDescription());
+    try {
+        if (mImplementation == nullptr) mImplementation = new tStatus2Implementation;
+        mImplementation->description.reset(description.cloneDescription());
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 const char* tStatus2::getComponent() const {
