@@ -14,6 +14,8 @@ constexpr int32_t kStreamWidthMismatch = -88321;
 constexpr int32_t kReadBackMismatch = -88330;
 constexpr int32_t kUnknownSupervisor = -88331;
 constexpr int32_t kBadDriverControl = -88340;
+constexpr int32_t kValueNotInRange = -88345;
+constexpr int32_t kAttributeStreamMismatch = -88346;
 constexpr int32_t kEEPROMWriteOutsideBracket = -88350;
 
 // Names registered by name, in registration order.

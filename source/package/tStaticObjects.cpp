@@ -31,6 +31,7 @@ namespace {
 void buildAll(tStaticObjectList& list) {
     // 1. The lock of the configuration-store client.
     // 2. Accessory range initializers and the continuous range flyweights.
+    completeUnboundedRangeFlyweights(list);
     // 3. Calibration and EEPROM, the statics of the device services, the device services.
     buildDeviceServiceStatics(list);
     registerDeviceServiceClasses(list);
