@@ -1,9 +1,11 @@
+#include "win/module.h"
+
 #include <dlfcn.h>
 
 #include <atomic>
 #include <cstring>
 
-#include "win/module.h"
+#include "win/internalState.h"
 #include "win/testing.h"
 
 namespace {
@@ -23,5 +25,8 @@ uint32_t GetModuleFileNameA(void* address, char* buffer, uint32_t size) {
 
 namespace nWIN::testing {
 void failModuleFileName(bool on) { gFailModuleFileName = on; }
-void reset() { gFailModuleFileName = false; }
+void reset() {
+    gFailModuleFileName = false;
+    nWIN::detail::resetServices();
+}
 }  // namespace nWIN::testing
