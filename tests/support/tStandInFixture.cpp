@@ -1,5 +1,6 @@
 #include "support/tStandInFixture.h"
 
+#include "qexp/testing.h"
 #include "qhost/testing.h"
 #include "qobj/testing.h"
 #include "qstat/testing.h"
@@ -12,6 +13,7 @@ void tStandInFixture::SetUp() {
     nQOBJ100::testing::reset();
     nQSTAT100::testing::reset();
     nWIN::testing::reset();
+    nQEXP200::testing::reset();
     mLiveAllocationsAtStart = nQHOST::testing::liveAllocations();
 }
 
