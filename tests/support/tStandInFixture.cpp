@@ -2,6 +2,7 @@
 
 #include "qhost/testing.h"
 #include "qobj/testing.h"
+#include "qrtl/testing.h"
 #include "qstat/testing.h"
 #include "win/testing.h"
 
@@ -11,6 +12,7 @@ void tStandInFixture::SetUp() {
     nQHOST::testing::reset();
     nQOBJ100::testing::reset();
     nQSTAT100::testing::reset();
+    nQRTL100::testing::reset();
     nWIN::testing::reset();
     mLiveAllocationsAtStart = nQHOST::testing::liveAllocations();
 }
