@@ -1,4 +1,4 @@
-// Test controls of the expert framework stand-in. Never included by the plug-in.
+// Test controls of the measurement framework stand-in. Never included by the plug-in.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -8,8 +8,26 @@
 #include "qexp/iAttribute.h"
 #include "qexp/iRange.h"
 #include "qexp/iTaskFacade.h"
+#include "qexp/tCaseInsensitiveBasicString.h"
 #include "qexp/tContinuousRangeFlyweight.h"
 #include "qexp/tDiscreteRangeFlyweight.h"
+
+namespace nQSTR100::testing {
+
+struct tCaseInsensitiveStringAccess {
+    template <class tChar>
+    static void setAllocationFailed(tCaseInsensitiveBasicString<tChar>& text, bool failed) {
+        text.mAllocationFailed = failed;
+    }
+};
+
+// Sets or clears a string's allocation-failed flag, as a failed allocation would.
+template <class tChar>
+void forceAllocationFailed(tCaseInsensitiveBasicString<tChar>& text, bool failed = true) {
+    tCaseInsensitiveStringAccess::setAllocationFailed(text, failed);
+}
+
+}  // namespace nQSTR100::testing
 
 namespace nQEXP200::testing {
 
