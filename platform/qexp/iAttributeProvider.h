@@ -3,6 +3,7 @@
 
 #include "qexp/iAttribute.h"
 #include "qexp/tAttributeID.h"
+#include "qexp/tCaseInsensitiveBasicString.h"
 #include "qstat/tStatus2.h"
 
 namespace nQEXP200 {
@@ -13,6 +14,10 @@ class iAttributeProvider {
     // Null when the provider has no attribute of that id.
     virtual iAttribute* getAttributePtr(nQATTR100::tAttributeID id,
                                         nQSTAT100::tStatus2& status) = 0;
+    // The attribute of that id of the named channel.
+    virtual iAttribute* getAttributePtr(
+        nQATTR100::tAttributeID id, const nQSTR100::tCaseInsensitiveBasicString<char16_t>& channel,
+        nQSTAT100::tStatus2& status) = 0;
 };
 
 }  // namespace nQEXP200

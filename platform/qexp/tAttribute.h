@@ -10,6 +10,7 @@
 #include "qexp/iRange.h"
 #include "qexp/tAttributeBase.h"
 #include "qexp/tAttributeSerializationStrategy.h"
+#include "qexp/tCaseInsensitiveBasicString.h"
 
 namespace nQEXP200 {
 
@@ -98,6 +99,8 @@ extern template class tAttribute<uint32_t>;
 extern template class tAttribute<uint64_t>;
 extern template class tAttribute<double>;
 extern template class tAttribute<std::vector<double>>;
+extern template class tAttribute<nQSTR100::tCaseInsensitiveBasicString<char16_t>>;
+extern template class tAttribute<std::vector<nQSTR100::tCaseInsensitiveBasicString<char16_t>>>;
 #define QEXP_EXTERN_ENUM_ATTRIBUTE(E) extern template class tAttributeEnum<nQATTR100::E>;
 QEXP_FOR_EACH_ATTRIBUTE_ENUMERATION(QEXP_EXTERN_ENUM_ATTRIBUTE)
 #undef QEXP_EXTERN_ENUM_ATTRIBUTE

@@ -1,11 +1,12 @@
 // The saved form of an attribute's user-desired value: the attribute id as a U32, then the
-// value. Integers at their width, a double as the U64 of its bits, lists as a U32 count and
-// the elements.
+// value. Integers at their width, a double as the U64 of its bits, a string as a U32 count and
+// U16 units, lists as a U32 count and the elements.
 #pragma once
 #include <cstdint>
 #include <vector>
 
 #include "qexp/tAttributeID.h"
+#include "qexp/tCaseInsensitiveBasicString.h"
 #include "qobj/iObjectStream.h"
 #include "qstat/tStatus2.h"
 
@@ -23,6 +24,12 @@ class tAttributeSerializationStrategy {
                       nQSTAT100::tStatus2& status);
     static void write(nQOBJ100::iObjectWriter& writer, nQATTR100::tAttributeID id,
                       const std::vector<double>& value, nQSTAT100::tStatus2& status);
+    static void write(nQOBJ100::iObjectWriter& writer, nQATTR100::tAttributeID id,
+                      const nQSTR100::tCaseInsensitiveBasicString<char16_t>& value,
+                      nQSTAT100::tStatus2& status);
+    static void write(nQOBJ100::iObjectWriter& writer, nQATTR100::tAttributeID id,
+                      const std::vector<nQSTR100::tCaseInsensitiveBasicString<char16_t>>& value,
+                      nQSTAT100::tStatus2& status);
 
     // Each read checks that the stream holds a value of the attribute with the given id
     // (otherwise -88346) and leaves the value untouched on any failure. Counts from the stream
@@ -37,6 +44,12 @@ class tAttributeSerializationStrategy {
                      nQSTAT100::tStatus2& status);
     static void read(nQOBJ100::iObjectReader& reader, nQATTR100::tAttributeID id,
                      std::vector<double>& value, nQSTAT100::tStatus2& status);
+    static void read(nQOBJ100::iObjectReader& reader, nQATTR100::tAttributeID id,
+                     nQSTR100::tCaseInsensitiveBasicString<char16_t>& value,
+                     nQSTAT100::tStatus2& status);
+    static void read(nQOBJ100::iObjectReader& reader, nQATTR100::tAttributeID id,
+                     std::vector<nQSTR100::tCaseInsensitiveBasicString<char16_t>>& value,
+                     nQSTAT100::tStatus2& status);
 };
 
 }  // namespace nQEXP200

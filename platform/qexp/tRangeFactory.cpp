@@ -47,9 +47,24 @@ tRange* instanceFor(const tFlyweight& flyweight, nQSTAT100::tStatus2& status) {
     }
 }
 
+using tText = nQSTR100::tCaseInsensitiveBasicString<char16_t>;
+
 template <class T>
 bool sameValue(const T& a, const T& b) {
     return a == b;  // a NaN is never equal
+}
+
+// The plug-in owns the real case folding; the stand-in folds ASCII letters only.
+char16_t foldASCII(char16_t unit) {
+    return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit - u'A' + u'a') : unit;
+}
+
+template <>
+bool sameValue(const tText& a, const tText& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (foldASCII(a[i]) != foldASCII(b[i])) return false;
+    return true;
 }
 
 }  // namespace
@@ -69,6 +84,10 @@ iRange<uint64_t>* tRangeFactory::getRangeInstancePtr(
 iRange<double>* tRangeFactory::getRangeInstancePtr(const tDiscreteRangeFlyweight<double>& flyweight,
                                                    nQSTAT100::tStatus2& status) {
     return instanceFor<testing::tDiscreteRange<double>>(flyweight, status);
+}
+iRange<tText>* tRangeFactory::getRangeInstancePtr(
+    const tDiscreteRangeFlyweight<const char16_t*>& flyweight, nQSTAT100::tStatus2& status) {
+    return instanceFor<testing::tDiscreteRange<tText, const char16_t*>>(flyweight, status);
 }
 iRange<double>* tRangeFactory::getRangeInstancePtr(
     const tContinuousRangeFlyweight<double>& flyweight, nQSTAT100::tStatus2& status) {
@@ -150,6 +169,7 @@ template class tDiscreteRange<int32_t>;
 template class tDiscreteRange<uint32_t>;
 template class tDiscreteRange<uint64_t>;
 template class tDiscreteRange<double>;
+template class tDiscreteRange<tText, const char16_t*>;
 template class tContinuousRange<double>;
 template class tContinuousRange<uint32_t>;
 template class tContinuousRange<uint64_t>;

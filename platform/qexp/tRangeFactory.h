@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "qexp/iRange.h"
+#include "qexp/tCaseInsensitiveBasicString.h"
 #include "qexp/tContinuousRangeFlyweight.h"
 #include "qexp/tDiscreteRangeFlyweight.h"
 #include "qstat/tStatus2.h"
@@ -22,6 +23,9 @@ class tRangeFactory {
                                                  nQSTAT100::tStatus2& status);
     static iRange<double>* getRangeInstancePtr(const tDiscreteRangeFlyweight<double>& flyweight,
                                                nQSTAT100::tStatus2& status);
+    // Listed texts, for case-insensitive string attributes.
+    static iRange<nQSTR100::tCaseInsensitiveBasicString<char16_t>>* getRangeInstancePtr(
+        const tDiscreteRangeFlyweight<const char16_t*>& flyweight, nQSTAT100::tStatus2& status);
     static iRange<double>* getRangeInstancePtr(const tContinuousRangeFlyweight<double>& flyweight,
                                                nQSTAT100::tStatus2& status);
     static iRange<uint32_t>* getRangeInstancePtr(

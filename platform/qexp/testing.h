@@ -57,7 +57,9 @@ class tStandInRange {
 };
 
 // A range of listed values: a candidate equal to one of them is kept (or replaced by the
-// listed form), any other is refused with kValueNotInRange.
+// listed form), any other is refused with kValueNotInRange. Texts match without regard to the
+// case of ASCII letters (the stand-in does not fold other letters) and are replaced by the
+// listed spelling.
 template <class T, class tListed = T>
 class tDiscreteRange : public iRange<T>, public tStandInRange {
   public:
@@ -100,6 +102,11 @@ class tContinuousRange : public iRange<T>, public tStandInRange {
 template <class T>
 struct tListedValue {
     using type = T;
+};
+
+template <>
+struct tListedValue<nQSTR100::tCaseInsensitiveBasicString<char16_t>> {
+    using type = const char16_t*;
 };
 
 template <class T>

@@ -1,5 +1,7 @@
 #include "qmiox/implementation.h"
 
+#include <new>
+
 #include "qexp/tRangeFactory.h"
 #include "qmior/status.h"
 
@@ -8,6 +10,10 @@ namespace {
 
 using nQEXP200::iAttribute;
 using nQEXP200::tAttribute;
+using tText = nQSTR100::tCaseInsensitiveBasicString<char16_t>;
+
+constexpr const char* kSource = "implementation";
+constexpr const char* kAttributeSource = "tAttribute";
 
 // The attribute of that id as an attribute of value type T; null when there is none, and
 // -89000 too when it has another value type.
@@ -87,6 +93,66 @@ iAttribute* setU32AttributeDefaultAndRange(
     nQEXP200::iAttributeProvider& provider, nQATTR100::tAttributeID id, uint32_t value,
     const nQEXP200::tDiscreteRangeFlyweight<uint32_t>& flyweight, nQSTAT100::tStatus2& status) {
     return setDefaultAndRange(provider, id, value, flyweight, status);
+}
+
+iAttribute* setStringListAttributeDefault(nQEXP200::iAttributeProvider& provider,
+                                          nQATTR100::tAttributeID id, nQSTAT100::tStatus2& status) {
+    if (status.isFatal()) return nullptr;
+    iAttribute* found = nullptr;
+    auto* attribute = findAttribute<std::vector<tText>>(provider, id, found, status);
+    if (attribute != nullptr) setStringListDefaultToEmpty(*attribute, status);
+    return found;
+}
+
+iAttribute* setTerminalAttributeDefault(nQEXP200::iAttributeProvider& provider,
+                                        nQATTR100::tAttributeID id, nQSTAT100::tStatus2& status) {
+    if (status.isFatal()) return nullptr;
+    iAttribute* found = nullptr;
+    auto* attribute = findAttribute<tText>(provider, id, found, status);
+    if (attribute != nullptr) setTerminalDefault(*attribute, status);
+    return found;
+}
+
+void setStringDefault(tAttribute<tText>& attribute, const char16_t* text,
+                      nQSTAT100::tStatus2& status) {
+    if (status.isFatal()) return;
+    const tText value(text);
+    if (value.isAllocationFailed()) {
+        nQVELR100::setError(status, nQVELR100::kErrAllocationFailed, kSource, 59);
+        return;
+    }
+    attribute.setDefault(value, status);
+}
+
+void setStringListDefaultToEmpty(tAttribute<std::vector<tText>>& attribute,
+                                 nQSTAT100::tStatus2& status) {
+    if (status.isFatal()) return;
+    std::vector<tText> list;
+    try {
+        list.emplace_back();
+    } catch (const std::bad_alloc&) {
+        nQVELR100::setError(status, nQVELR100::kErrAllocationFailed, kSource, 35);
+        return;
+    }
+    if (list.front().isAllocationFailed()) {
+        nQVELR100::setCode(status, nQVELR100::kErrAllocationFailed);
+        return;
+    }
+    attribute.setDefault(list, status);
+}
+
+void setTerminalDefault(tAttribute<tText>& attribute, nQSTAT100::tStatus2& status) {
+    if (status.isFatal()) return;
+    const tText terminal(u"PFI0");
+    if (terminal.isAllocationFailed()) {
+        nQVELR100::setError(status, nQVELR100::kErrAllocationFailed, kAttributeSource, 454);
+        return;
+    }
+    // The copies report under this setter's own line.
+    nQSTAT100::tStatus2 copies;
+    attribute.setDefault(terminal, copies);
+    if (copies.isFatal())
+        nQVELR100::setError(status, nQVELR100::kErrAllocationFailed, kAttributeSource, 454);
 }
 
 }  // namespace nQVELX100

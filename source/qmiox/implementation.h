@@ -2,9 +2,11 @@
 // accessory range initializers call them.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "qexp/iAttributeProvider.h"
 #include "qexp/tAttribute.h"
+#include "qexp/tCaseInsensitiveBasicString.h"
 #include "qexp/tContinuousRangeFlyweight.h"
 #include "qexp/tDiscreteRangeFlyweight.h"
 #include "qstat/tStatus2.h"
@@ -34,5 +36,30 @@ nQEXP200::iAttribute* setI32AttributeDefaultAndRange(
 nQEXP200::iAttribute* setU32AttributeDefaultAndRange(
     nQEXP200::iAttributeProvider& provider, nQATTR100::tAttributeID id, uint32_t value,
     const nQEXP200::tDiscreteRangeFlyweight<uint32_t>& flyweight, nQSTAT100::tStatus2& status);
+
+// setStringListDefaultToEmpty on the attribute found.
+nQEXP200::iAttribute* setStringListAttributeDefault(nQEXP200::iAttributeProvider& provider,
+                                                    nQATTR100::tAttributeID id,
+                                                    nQSTAT100::tStatus2& status);
+// setTerminalDefault on the attribute found.
+nQEXP200::iAttribute* setTerminalAttributeDefault(nQEXP200::iAttributeProvider& provider,
+                                                  nQATTR100::tAttributeID id,
+                                                  nQSTAT100::tStatus2& status);
+
+// On an attribute already in hand; nothing happens when the status already holds an error.
+
+// The zero-terminated text as the default.
+void setStringDefault(
+    nQEXP200::tAttribute<nQSTR100::tCaseInsensitiveBasicString<char16_t>>& attribute,
+    const char16_t* text, nQSTAT100::tStatus2& status);
+// A list of one empty string (not an empty list) as the default; the attribute is left as it
+// was when the list cannot be built.
+void setStringListDefaultToEmpty(
+    nQEXP200::tAttribute<std::vector<nQSTR100::tCaseInsensitiveBasicString<char16_t>>>& attribute,
+    nQSTAT100::tStatus2& status);
+// "PFI0" as the default.
+void setTerminalDefault(
+    nQEXP200::tAttribute<nQSTR100::tCaseInsensitiveBasicString<char16_t>>& attribute,
+    nQSTAT100::tStatus2& status);
 
 }  // namespace nQVELX100

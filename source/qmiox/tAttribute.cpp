@@ -13,6 +13,8 @@ namespace {
 
 constexpr const char* kSource = "tAttribute";
 
+using tText = nQSTR100::tCaseInsensitiveBasicString<char16_t>;
+
 // What differs between the value types: equality used by the setters, which setters test the
 // status first, and the source line of a value whose storage failed.
 template <class T>
@@ -46,6 +48,36 @@ struct tRules<std::vector<double>> {
     }
     static uint32_t failedLine(const std::vector<double>&, bool listFailed) {
         return listFailed ? 503 : 0;
+    }
+};
+
+template <>
+struct tRules<tText> {
+    static constexpr bool kIsList = false;
+    static constexpr bool kDefaultTestsStatus = true;
+    static constexpr bool kCoercedTestsStatus = false;
+    static bool equal(const tText& a, const tText& b) { return a == b; }  // without regard to case
+    static uint32_t failedLine(const tText& value, bool) {
+        return value.isAllocationFailed() ? 445 : 0;
+    }
+};
+
+template <>
+struct tRules<std::vector<tText>> {
+    static constexpr bool kIsList = true;
+    static constexpr bool kDefaultTestsStatus = false;
+    static constexpr bool kCoercedTestsStatus = false;
+    static bool equal(const std::vector<tText>& a, const std::vector<tText>& b) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (!(a[i] == b[i])) return false;
+        return true;
+    }
+    // Each element's text first, then the list's own storage.
+    static uint32_t failedLine(const std::vector<tText>& value, bool listFailed) {
+        for (const tText& element : value)
+            if (element.isAllocationFailed()) return 513;
+        return listFailed ? 515 : 0;
     }
 };
 
@@ -249,6 +281,8 @@ template class tAttribute<uint32_t>;
 template class tAttribute<uint64_t>;
 template class tAttribute<double>;
 template class tAttribute<std::vector<double>>;
+template class tAttribute<tText>;
+template class tAttribute<std::vector<tText>>;
 #define QVELRU_ENUM_ATTRIBUTE(E) template class tAttributeEnum<nQATTR100::E>;
 QEXP_FOR_EACH_ATTRIBUTE_ENUMERATION(QVELRU_ENUM_ATTRIBUTE)
 #undef QVELRU_ENUM_ATTRIBUTE
