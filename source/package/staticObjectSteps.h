@@ -9,6 +9,9 @@ class tStaticObjectList;
 void buildDeviceServiceStatics(tStaticObjectList& list);
 void registerDeviceServiceClasses(tStaticObjectList& list);
 
+// Step 6: the runtime settings classes but the analog trigger settings.
+void registerCalibrationHardwareSettingsClasses(tStaticObjectList& list);
+
 // Step 7: the primitive-type names.
 void buildPrimitiveTypeNames(tStaticObjectList& list);
 
