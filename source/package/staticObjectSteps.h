@@ -13,6 +13,9 @@ void completeUnboundedRangeFlyweights(tStaticObjectList& list);
 void buildDeviceServiceStatics(tStaticObjectList& list);
 void registerDeviceServiceClasses(tStaticObjectList& list);
 
+// Step 6: the runtime settings classes but the analog trigger settings.
+void registerCalibrationHardwareSettingsClasses(tStaticObjectList& list);
+
 // Step 7: the primitive-type names.
 void buildPrimitiveTypeNames(tStaticObjectList& list);
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "qobj/testing.h"
 #include "qrtl/tEnvironmentID.h"
 #include "qrtl/tGeneralIdentifier.h"
 #include "qrtl/testing.h"
@@ -122,6 +123,51 @@ TEST_F(tIdentifierTest, EnvironmentIdAllocationFailures) {
     testing::failStringAllocations(false);
     copy = good;
     EXPECT_FALSE(copy.isAllocationFailed());
+}
+
+TEST_F(tIdentifierTest, ExternalFormsReadBack) {
+    using V = nQOBJ100::tStreamValue;
+    nQSTAT100::tStatus2 status;
+    const tGeneralIdentifier id(kDevice, "AIADC", 7, status);
+    nQOBJ100::tRecordingObjectWriter writer;
+    int32_t code = 0;
+    id.writeExternal(writer, code);
+    EXPECT_EQ(writer.tape(),
+              (nQOBJ100::tTape{V::u32(0x11223344), V::u32(0x77885566), V::u32(0x04030201),
+                               V::u32(0x08070605), V::string("AIADC"), V::i32(7)}));
+    tGeneralIdentifier back;
+    nQOBJ100::tBytesObjectReader reader(writer);
+    back.readExternal(reader, code);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(back == id);
+
+    tEnvironmentID environment(2, 10, status);
+    environment.setHostname("rack-7", status);
+    nQOBJ100::tRecordingObjectWriter envWriter;
+    environment.writeExternal(envWriter, code);
+    EXPECT_EQ(envWriter.tape(), (nQOBJ100::tTape{V::u32(2), V::u32(10), V::string("rack-7")}));
+    tEnvironmentID envBack;
+    nQOBJ100::tBytesObjectReader envReader(envWriter);
+    envBack.readExternal(envReader, code);
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(envBack != environment);
+
+    // A truncated stream fails and leaves what could not be read.
+    const std::vector<uint8_t> cut(writer.bytes().begin(), writer.bytes().end() - 2);
+    nQOBJ100::tBytesObjectReader cutReader(cut);
+    tGeneralIdentifier partial;
+    partial.readExternal(cutReader, code);
+    EXPECT_EQ(code, nQOBJ100::testing::kStreamEnded);
+    EXPECT_EQ(partial.getNumber(), -1);
+
+    // A name that was never stored is not written as an empty one.
+    testing::failStringAllocations(true);
+    tGeneralIdentifier failed(kDevice, "AIADC", 7, status);
+    testing::failStringAllocations(false);
+    nQOBJ100::tRecordingObjectWriter failedWriter;
+    int32_t failedCode = 0;
+    failed.writeExternal(failedWriter, failedCode);
+    EXPECT_EQ(failedCode, -50352);
 }
 
 }  // namespace
