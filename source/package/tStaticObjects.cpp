@@ -19,10 +19,17 @@ void tStaticObjectList::atUnload(std::function<void()> destroy) {
 void tStaticObjectList::_register(const char* name, nQOBJ100::tCreator creator,
                                   nQOBJ100::tDestroyer destroyer, const void* classIDWord) {
     auto* registration = add<nQOBJ100::tClassImplementation>(name, creator, destroyer, classIDWord);
-    if (registration != nullptr) _fail(registration->getRegistrationStatus());
+    if (registration == nullptr) return;
+    _fail(registration->getRegistrationStatus());
+    try {
+        mRegisteredNames.push_back(name);
+    } catch (const std::bad_alloc&) {
+        _fail(kErrAllocationFailed);
+    }
 }
 
 void tStaticObjectList::destroyAll() {
+    mRegisteredNames.clear();
     while (!mObjects.empty()) mObjects.pop_back();
 }
 
