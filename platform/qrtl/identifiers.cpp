@@ -8,7 +8,6 @@ namespace nQRTL100 {
 
 namespace {
 constexpr int32_t kAllocationFailed = -50352;
-constexpr const char* kComponent = "qrtl";
 
 void setIfGood(int32_t& status, int32_t code) {
     if (status >= 0) status = code;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ struct tAlignCase {
     tScaledValue expectA, expectB;
     int32_t statusOut;
 };
+
+void PrintTo(const tAlignCase& c, std::ostream* out) { *out << c.what; }
 
 class tAlignExponentsTest : public ::testing::TestWithParam<tAlignCase> {};
 
