@@ -44,9 +44,7 @@ inline void checkCaseFolding(const uint8_t* data, std::size_t size) {
 
 }  // namespace nQVELRU_FUZZ
 
-#ifndef QVELRU_FUZZ_REPLAY
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     nQVELRU_FUZZ::checkCaseFolding(data, size);
     return 0;
 }
-#endif
