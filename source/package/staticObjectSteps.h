@@ -5,11 +5,17 @@ namespace nQVELR100 {
 
 class tStaticObjectList;
 
+// Step 1: the lock of the configuration-store client.
+void buildCfgdbClientLock(tStaticObjectList& list);
+
 // Step 3: subsystem 9, the statics of subsystem 8, then subsystem 8.
 void buildDeviceServiceStatics(tStaticObjectList& list);
 void registerDeviceServiceClasses(tStaticObjectList& list);
 
 // Step 7: the primitive-type names.
 void buildPrimitiveTypeNames(tStaticObjectList& list);
+
+// Step 9: the registry driver-parameters provider, then the driver-parameters cache.
+void buildDriverParametersCache(tStaticObjectList& list);
 
 }  // namespace nQVELR100
