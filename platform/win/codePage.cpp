@@ -82,6 +82,19 @@ bool encodeUtf8(const char16_t* s, std::size_t n, std::string& out) {
     return true;
 }
 
+}  // namespace
+
+namespace nWIN::detail {
+bool utf16ToUtf8(const char16_t* text, std::size_t units, std::string& out) {
+    return encodeUtf8(text, units, out);
+}
+bool utf8ToUtf16(const char* text, std::size_t bytes, std::u16string& out) {
+    return decodeUtf8(reinterpret_cast<const unsigned char*>(text), bytes, out);
+}
+}  // namespace nWIN::detail
+
+namespace {
+
 const char* iconvName(uint32_t codePage) {
     switch (codePage) {
         case 1252:

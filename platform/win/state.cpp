@@ -33,10 +33,18 @@ void journalCodePageCall(bool toWide, uint32_t codePage, int32_t answer) {
     }
 }
 
-void resetServices() {
+void resetCodePage() {
     std::lock_guard lock(state().mutex);
     state().failCodePage = false;
     state().codePageCalls.clear();
+}
+
+void resetServices() {
+    resetCodePage();
+    resetRegistry();
+    resetLibraries();
+    resetCriticalSections();
+    resetFiles();
 }
 
 }  // namespace detail

@@ -5,6 +5,9 @@ namespace nQVELR100 {
 
 class tStaticObjectList;
 
+// Step 1: the lock of the configuration-store client.
+void buildCfgdbClientLock(tStaticObjectList& list);
+
 // Step 2: the accessory range initializers, and the upper bounds of the unbounded continuous
 // range flyweights.
 void completeUnboundedRangeFlyweights(tStaticObjectList& list);
@@ -18,5 +21,8 @@ void registerCalibrationHardwareSettingsClasses(tStaticObjectList& list);
 
 // Step 7: the primitive-type names.
 void buildPrimitiveTypeNames(tStaticObjectList& list);
+
+// Step 9: the registry driver-parameters provider, then the driver-parameters cache.
+void buildDriverParametersCache(tStaticObjectList& list);
 
 }  // namespace nQVELR100

@@ -37,6 +37,7 @@ namespace {
 
 void buildAll(tStaticObjectList& list) {
     // 1. The lock of the configuration-store client.
+    buildCfgdbClientLock(list);
     // 2. Accessory range initializers and the continuous range flyweights.
     completeUnboundedRangeFlyweights(list);
     // 3. Calibration and EEPROM, the statics of the device services, the device services.
@@ -50,6 +51,7 @@ void buildAll(tStaticObjectList& list) {
     buildPrimitiveTypeNames(list);
     // 8. The analog trigger settings.
     // 9. The registry driver-parameters provider and the driver-parameters cache.
+    buildDriverParametersCache(list);
 }
 
 // Built when the library is loaded and destroyed when it is unloaded; nothing else of the

@@ -1,5 +1,6 @@
 #include "support/tStandInFixture.h"
 
+#include "cfgdb/testing.h"
 #include "qexp/testing.h"
 #include "qhost/testing.h"
 #include "qobj/testing.h"
@@ -16,6 +17,7 @@ void tStandInFixture::SetUp() {
     nQRTL100::testing::reset();
     nWIN::testing::reset();
     nQEXP200::testing::reset();
+    nCFGDB::testing::reset();
     mLiveAllocationsAtStart = nQHOST::testing::liveAllocations();
 }
 
@@ -23,6 +25,10 @@ void tStandInFixture::TearDown() {
     EXPECT_EQ(nQOBJ100::testing::liveInstances(), 0) << "brokered objects left alive";
     EXPECT_EQ(nQHOST::testing::liveAllocations(), mLiveAllocationsAtStart)
         << "platform allocations left";
+    EXPECT_EQ(nWIN::testing::openRegistryKeys(), 0u) << "registry keys left open";
+    EXPECT_EQ(nWIN::testing::openFiles(), 0) << "files left open";
+    EXPECT_EQ(nWIN::testing::heldCriticalSections(), 0) << "critical sections left entered";
+    EXPECT_EQ(nCFGDB::testing::heldReferences(), 0) << "store objects left referenced";
     nQHOST::testing::reset();
 }
 
