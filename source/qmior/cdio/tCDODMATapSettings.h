@@ -22,6 +22,7 @@ class tCDODMATapSettings : public tSettingsFrame<tCDODMATapSettings> {
     void writeExternal(nQOBJ100::iObjectWriter& writer, int32_t& status) const override;
     void readExternal(nQOBJ100::iObjectReader& reader, int32_t& status) override;
 
+    // Filled by the stream settings builder; a linked part is its runtime primitive id.
     nQRTL100::tGeneralIdentifier identifier;
     uint32_t firstDMAPart = kNoPrimitiveID;
     uint32_t secondDMAPart = kNoPrimitiveID;

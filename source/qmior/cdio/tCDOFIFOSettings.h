@@ -22,6 +22,7 @@ class tCDOFIFOSettings : public tSettingsFrame<tCDOFIFOSettings> {
     void writeExternal(nQOBJ100::iObjectWriter& writer, int32_t& status) const override;
     void readExternal(nQOBJ100::iObjectReader& reader, int32_t& status) override;
 
+    // Filled by the stream settings builder; a linked part is its runtime primitive id.
     int32_t conditionCode = 0;
     uint32_t secondWord = 1;
     nQRTL100::tGeneralIdentifier identifier;

@@ -22,6 +22,7 @@ class tCDOImmediateTapSettings : public tSettingsFrame<tCDOImmediateTapSettings>
     void writeExternal(nQOBJ100::iObjectWriter& writer, int32_t& status) const override;
     void readExternal(nQOBJ100::iObjectReader& reader, int32_t& status) override;
 
+    // Filled by the stream settings builder; a linked part is its runtime primitive id.
     uint32_t fifoPart = kNoPrimitiveID;
     uint32_t fifoSize = 0;
     int32_t mode = 3;

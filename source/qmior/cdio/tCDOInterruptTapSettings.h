@@ -22,6 +22,7 @@ class tCDOInterruptTapSettings : public tSettingsFrame<tCDOInterruptTapSettings>
     void writeExternal(nQOBJ100::iObjectWriter& writer, int32_t& status) const override;
     void readExternal(nQOBJ100::iObjectReader& reader, int32_t& status) override;
 
+    // Filled by the stream settings builder; a linked part is its runtime primitive id.
     uint32_t kernelStreamPart = kNoPrimitiveID;
     uint32_t fifoPart = kNoPrimitiveID;
     uint32_t doubleFIFO = 0;
