@@ -18,9 +18,13 @@ void registerDeviceServiceClasses(tStaticObjectList& list);
 
 // Step 6: the runtime settings classes but the analog trigger settings.
 void registerCalibrationHardwareSettingsClasses(tStaticObjectList& list);
+void registerDigitalSettingsClasses(tStaticObjectList& list);
 
 // Step 7: the primitive-type names.
 void buildPrimitiveTypeNames(tStaticObjectList& list);
+
+// Step 8: the analog trigger settings.
+void registerAnalogTriggerSettingsClass(tStaticObjectList& list);
 
 // Step 9: the registry driver-parameters provider, then the driver-parameters cache.
 void buildDriverParametersCache(tStaticObjectList& list);
