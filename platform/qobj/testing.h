@@ -1,19 +1,35 @@
 // Test controls of the object broker stand-in. Never included by the plug-in.
 #pragma once
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
+
+#include "qobj/tBytesObjectReader.h"
+#include "qobj/tObjectStreamTape.h"
+#include "qobj/tRecordingObjectWriter.h"
+
+namespace nQOBJ100 {
+// Tape values print as their tape line in test failures.
+inline void PrintTo(const tStreamValue& value, std::ostream* out) {
+    std::string line = printTape({value});
+    if (!line.empty()) line.pop_back();
+    *out << line;
+}
+}  // namespace nQOBJ100
 
 namespace nQOBJ100::testing {
 
 // Codes of the stand-ins, one table for all of them.
 constexpr int32_t kUnknownClassName = -88310;
 constexpr int32_t kDuplicateClassName = -88311;
-constexpr int32_t kStreamEnded = -88320;
-constexpr int32_t kStreamWidthMismatch = -88321;
+constexpr int32_t kStreamEnded = -88320;          // tBytesObjectReader: past the end of input
+constexpr int32_t kStreamWidthMismatch = -88321;  // tBytesObjectReader: read of another width
 constexpr int32_t kReadBackMismatch = -88330;
 constexpr int32_t kUnknownSupervisor = -88331;
 constexpr int32_t kBadDriverControl = -88340;
+constexpr int32_t kValueNotInRange = -88345;
+constexpr int32_t kAttributeStreamMismatch = -88346;
 constexpr int32_t kEEPROMWriteOutsideBracket = -88350;
 
 // Names registered by name, in registration order.

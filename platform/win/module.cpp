@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "win/internalState.h"
 #include "win/testing.h"
 
 namespace {
@@ -24,5 +25,8 @@ uint32_t GetModuleFileNameA(void* address, char* buffer, uint32_t size) {
 
 namespace nWIN::testing {
 void failModuleFileName(bool on) { gFailModuleFileName = on; }
-void reset() { gFailModuleFileName = false; }
+void reset() {
+    gFailModuleFileName = false;
+    nWIN::detail::resetServices();
+}
 }  // namespace nWIN::testing

@@ -5,9 +5,16 @@ namespace nQVELR100 {
 
 class tStaticObjectList;
 
+// Step 2: the accessory range initializers, and the upper bounds of the unbounded continuous
+// range flyweights.
+void completeUnboundedRangeFlyweights(tStaticObjectList& list);
+
 // Step 3: subsystem 9, the statics of subsystem 8, then subsystem 8.
 void buildDeviceServiceStatics(tStaticObjectList& list);
 void registerDeviceServiceClasses(tStaticObjectList& list);
+
+// Step 6: the runtime settings classes but the analog trigger settings.
+void registerCalibrationHardwareSettingsClasses(tStaticObjectList& list);
 
 // Step 7: the primitive-type names.
 void buildPrimitiveTypeNames(tStaticObjectList& list);

@@ -19,10 +19,17 @@ void tStaticObjectList::atUnload(std::function<void()> destroy) {
 void tStaticObjectList::_register(const char* name, nQOBJ100::tCreator creator,
                                   nQOBJ100::tDestroyer destroyer, const void* classIDWord) {
     auto* registration = add<nQOBJ100::tClassImplementation>(name, creator, destroyer, classIDWord);
-    if (registration != nullptr) _fail(registration->getRegistrationStatus());
+    if (registration == nullptr) return;
+    _fail(registration->getRegistrationStatus());
+    try {
+        mRegisteredNames.push_back(name);
+    } catch (const std::bad_alloc&) {
+        _fail(kErrAllocationFailed);
+    }
 }
 
 void tStaticObjectList::destroyAll() {
+    mRegisteredNames.clear();
     while (!mObjects.empty()) mObjects.pop_back();
 }
 
@@ -31,12 +38,14 @@ namespace {
 void buildAll(tStaticObjectList& list) {
     // 1. The lock of the configuration-store client.
     // 2. Accessory range initializers and the continuous range flyweights.
+    completeUnboundedRangeFlyweights(list);
     // 3. Calibration and EEPROM, the statics of the device services, the device services.
     buildDeviceServiceStatics(list);
     registerDeviceServiceClasses(list);
     // 4. The expert layers, the attribute-hash singletons and the terminal names.
     // 5. The route topographies: each one's sync object and shared state, then its class.
     // 6. The runtime settings classes but the analog trigger settings.
+    registerCalibrationHardwareSettingsClasses(list);
     // 7. The primitive-type names.
     buildPrimitiveTypeNames(list);
     // 8. The analog trigger settings.

@@ -46,6 +46,9 @@ class tStaticObjectList {
         _register(name, &createAbstractInstance, &destroyAbstractInstance, &T::kClassIDWord);
     }
 
+    // The names this library registered, in order.
+    const std::vector<const char*>& getRegisteredNames() const { return mRegisteredNames; }
+
     // The first failure met while building; 0 when everything was built.
     int32_t getStatus() const { return mStatus; }
     void destroyAll();
@@ -73,6 +76,7 @@ class tStaticObjectList {
     void _fail(int32_t code) { mergeCode(mStatus, code); }
 
     std::vector<std::unique_ptr<tEntry>> mObjects;
+    std::vector<const char*> mRegisteredNames;
     int32_t mStatus = 0;
 };
 

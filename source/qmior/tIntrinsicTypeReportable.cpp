@@ -44,6 +44,29 @@ void format(iReportTranslator& t, const std::u16string& v, std::u16string& out) 
     t.formatWideString(v, out);
 }
 
+// Copies a list without throwing; answers 0, or the line of the failure: the list's own
+// storage (listLine) or, for wide strings, an element's (319). A failed element is left empty.
+template <class T>
+uint32_t copyValues(std::vector<T>& into, const std::vector<T>& from, uint32_t listLine) {
+    std::vector<T> copy;
+    try {
+        copy.reserve(from.size());
+    } catch (const std::bad_alloc&) {
+        return listLine;
+    }
+    uint32_t line = 0;
+    for (const T& value : from) {
+        try {
+            copy.push_back(value);
+        } catch (const std::bad_alloc&) {
+            copy.emplace_back();  // within the reserved storage, and an empty string needs none
+            if (line == 0) line = 319;
+        }
+    }
+    into.swap(copy);
+    return line;
+}
+
 template <class T>
 nQOBJ100::tObject* create(int32_t& status) {
     if (status < 0) return nullptr;
@@ -107,12 +130,10 @@ tIntrinsicTypeReportable<T>::tIntrinsicTypeReportable(const T& value, tStatus2& 
 template <class T>
 tIntrinsicTypeReportable<T>::tIntrinsicTypeReportable(const std::vector<T>& values,
                                                       tStatus2& status) {
-    try {
-        mValues = values;
-    } catch (const std::bad_alloc&) {
+    const uint32_t line = copyValues(mValues, values, 85);
+    if (line != 0) {
         mAllocationFailed = true;
-        nQVELR100::setError(status, nQVELR100::kErrAllocationFailed, kSource,
-                            std::is_same_v<T, std::u16string> ? 319 : 85);
+        nQVELR100::setError(status, nQVELR100::kErrAllocationFailed, kSource, line);
     }
 }
 
@@ -201,14 +222,12 @@ nQOBJ100::iCloneable* tIntrinsicTypeReportable<T>::clone(int32_t& status) const 
         discard();
         return nullptr;
     }
-    try {
-        copy->mValues = mValues;
-    } catch (const std::bad_alloc&) {
+    const uint32_t line = copyValues(copy->mValues, mValues, 239);
+    if (line != 0) {
         copy->mAllocationFailed = true;
         tStatus2 detailed;
         detailed.code = status;
-        nQVELR100::setError(detailed, nQVELR100::kErrAllocationFailed, kSource,
-                            std::is_same_v<T, std::u16string> ? 319 : 239);
+        nQVELR100::setError(detailed, nQVELR100::kErrAllocationFailed, kSource, line);
         status = detailed.code;
     }
     if (status < 0) {

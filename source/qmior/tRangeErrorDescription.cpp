@@ -3,6 +3,7 @@
 #include <new>
 
 #include "qmior/status.h"
+#include "qmiox/invalidStringValueReportItems.h"
 #include "qmiox/reportItems.h"
 #include "qstat/reportables.h"
 #include "qstat/tIntrinsicTypeReportable.h"
@@ -52,6 +53,25 @@ tDiscreteRangeErrorDescription<double>::tDiscreteRangeErrorDescription(
     addAttributeID(*this, status, attributeID);
     addValue<double>(*this, status, kItemRequestedValue, requested);
     addValue<double>(*this, status, kItemValidValues, validValues);
+}
+
+template <>
+tDiscreteRangeErrorDescription<nQSTR100::tCaseInsensitiveBasicString<char16_t>>::
+    tDiscreteRangeErrorDescription(
+        const nQSTR100::tCaseInsensitiveBasicString<char16_t>& requested, uint32_t attributeID,
+        const std::vector<nQSTR100::tCaseInsensitiveBasicString<char16_t>>& validValues,
+        nQSTAT100::tStatus2& status) {
+    if (status.isFatal()) return;
+    try {
+        const std::u16string plainRequested(requested.str());
+        std::vector<std::u16string> plainValid;
+        plainValid.reserve(validValues.size());
+        for (const auto& value : validValues) plainValid.push_back(value.str());
+        nQVELX100::addInvalidStringValueReportItems(plainRequested, attributeID, plainValid, *this,
+                                                    status);
+    } catch (const std::bad_alloc&) {
+        setCode(status, kErrAllocationFailed);
+    }
 }
 
 template <class T>

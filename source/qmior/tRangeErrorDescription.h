@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "qexp/tCaseInsensitiveBasicString.h"
 #include "qmior/tGenericStatusDescription.h"
 
 namespace nQVELR100::nQGLORN_1_0 {
@@ -23,7 +24,23 @@ class tContinuousRangeErrorDescription : public tGenericStatusDescription {
                                      const T& upper, nQSTAT100::tStatus2& status);
 };
 
-// Defined for int32_t and double (discrete) and for uint64_t and double (continuous); the
-// case-insensitive string form lives with the string type.
+// Defined for these types only.
+template <>
+tDiscreteRangeErrorDescription<int32_t>::tDiscreteRangeErrorDescription(
+    const int32_t& requested, uint32_t attributeID, const std::vector<int32_t>& validValues,
+    nQSTAT100::tStatus2& status);
+template <>
+tDiscreteRangeErrorDescription<double>::tDiscreteRangeErrorDescription(
+    const double& requested, uint32_t attributeID, const std::vector<double>& validValues,
+    nQSTAT100::tStatus2& status);
+// The items carry the texts as plain wide strings.
+template <>
+tDiscreteRangeErrorDescription<nQSTR100::tCaseInsensitiveBasicString<char16_t>>::
+    tDiscreteRangeErrorDescription(
+        const nQSTR100::tCaseInsensitiveBasicString<char16_t>& requested, uint32_t attributeID,
+        const std::vector<nQSTR100::tCaseInsensitiveBasicString<char16_t>>& validValues,
+        nQSTAT100::tStatus2& status);
+extern template class tContinuousRangeErrorDescription<uint64_t>;
+extern template class tContinuousRangeErrorDescription<double>;
 
 }  // namespace nQVELR100::nQGLORN_1_0

@@ -2,9 +2,11 @@
 // promises when created by name.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
+#include "package/tStaticObjects.h"
 #include "qobj/tClass.h"
 #include "qobj/testing.h"
 #include "support/registeredClassNames.h"
@@ -22,8 +24,19 @@ const nQVELRU_TEST::tRegisteredName* findPublished(const std::string& name) {
     return nullptr;
 }
 
+std::vector<std::string> pluginNames() {
+    std::vector<std::string> names;
+    for (const char* name : nQVELR100::staticObjects().getRegisteredNames()) names.push_back(name);
+    return names;
+}
+
 TEST_F(RegisteredClasses, EveryRegisteredNameIsPublishedAndUnique) {
-    const auto names = nQOBJ100::testing::registeredNames();
+    EXPECT_EQ(nQVELR100::staticObjects().getStatus(), 0);
+    const auto names = pluginNames();
+    // Every name the library registered is known to the broker.
+    const auto known = nQOBJ100::testing::registeredNames();
+    for (const auto& name : names)
+        EXPECT_NE(std::find(known.begin(), known.end(), name), known.end()) << name;
     ASSERT_FALSE(names.empty());
     std::set<std::string> seen;
     for (const auto& name : names) {
@@ -33,7 +46,7 @@ TEST_F(RegisteredClasses, EveryRegisteredNameIsPublishedAndUnique) {
 }
 
 TEST_F(RegisteredClasses, ConcreteNamesCreateObjectsOfTheirClassAbstractOnesRefuse) {
-    for (const auto& name : nQOBJ100::testing::registeredNames()) {
+    for (const auto& name : pluginNames()) {
         const auto* published = findPublished(name);
         if (published == nullptr) continue;
         SCOPED_TRACE(name);

@@ -10,6 +10,7 @@
 
 #include "qhost/testing.h"
 #include "qmior/tRangeErrorDescription.h"
+#include "qmiox/invalidStringValueReportItems.h"
 #include "qmiox/newReportableInstance.h"
 #include "qobj/testing.h"
 #include "qstat/reportables.h"
@@ -128,6 +129,18 @@ TEST_F(Reportables, ConstructionFailureIsReported) {
     EXPECT_TRUE(reportable.isAllocationFailed());
 }
 
+TEST_F(Reportables, WideStringListFailuresTellTheListFromAnElement) {
+    const std::vector<std::u16string> names{u"Dev1/ai0 with a long name", u"Dev1/ai1 too long"};
+    for (auto [nth, line] : {std::pair{1u, 85u}, {3u, 319u}}) {  // the list, the second name
+        tStatus2 status;
+        nQVELRU_TEST::tGlobalAllocationFailure failure(nth);
+        tIntrinsicTypeReportable<std::u16string> reportable(names, status);
+        EXPECT_EQ(status.code, -50352);
+        EXPECT_EQ(status.getLine(), line);
+        EXPECT_TRUE(reportable.isAllocationFailed());
+    }
+}
+
 TEST_F(Reportables, NewInstanceOfAnotherClassIsRefusedAndDeleted) {
     int32_t status = 0;
     nQOBJ100::tClass* uints = tIntrinsicTypeReportable<uint32_t>::classImplementation().getClass();
@@ -174,6 +187,30 @@ TEST_F(Reportables, RangeErrorDescriptionsCarryTheirItemsInOrder) {
     EXPECT_EQ(kinds(notADouble), (std::vector<uint32_t>{43, 36, 19}));
     EXPECT_EQ(valuesOf<double>(notADouble, 2), (std::vector<double>{0.1, 0.2}));
     EXPECT_EQ(status.code, 0);
+}
+
+TEST_F(Reportables, RefusedStringsAreReportedAsPlainWideStrings) {
+    using tText = nQSTR100::tCaseInsensitiveBasicString<char16_t>;
+    tStatus2 status;
+    nQVELR100::nQGLORN_1_0::tDiscreteRangeErrorDescription<tText> notATerminal(
+        u"pfi9", 0x18CA, {u"PFI0", u"RTSI0"}, status);
+    EXPECT_EQ(status.code, 0);
+    EXPECT_EQ(kinds(notATerminal), (std::vector<uint32_t>{43, 36, 19}));
+    EXPECT_EQ(
+        dynamic_cast<const nQSTAT100::tPropertyIDReportable&>(*notATerminal.getItems()[0].value)
+            .getID(),
+        0x18CAu);
+    EXPECT_EQ(valuesOf<std::u16string>(notATerminal, 1), std::vector<std::u16string>{u"pfi9"});
+    EXPECT_EQ(valuesOf<std::u16string>(notATerminal, 2),
+              (std::vector<std::u16string>{u"PFI0", u"RTSI0"}));
+
+    // Nothing over an error.
+    nQSTAT100::tStatus2Description untouched;
+    tStatus2 failed;
+    failed.code = -1;
+    nQVELX100::addInvalidStringValueReportItems(u"x", 1, {u"y"}, untouched, failed);
+    EXPECT_TRUE(untouched.getItems().empty());
+    EXPECT_EQ(failed.code, -1);
 }
 
 }  // namespace

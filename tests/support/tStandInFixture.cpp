@@ -1,7 +1,9 @@
 #include "support/tStandInFixture.h"
 
+#include "qexp/testing.h"
 #include "qhost/testing.h"
 #include "qobj/testing.h"
+#include "qrtl/testing.h"
 #include "qstat/testing.h"
 #include "win/testing.h"
 
@@ -11,7 +13,9 @@ void tStandInFixture::SetUp() {
     nQHOST::testing::reset();
     nQOBJ100::testing::reset();
     nQSTAT100::testing::reset();
+    nQRTL100::testing::reset();
     nWIN::testing::reset();
+    nQEXP200::testing::reset();
     mLiveAllocationsAtStart = nQHOST::testing::liveAllocations();
 }
 

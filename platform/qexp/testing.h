@@ -1,0 +1,156 @@
+// Test controls of the measurement framework stand-in. Never included by the plug-in.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "qexp/iAttribute.h"
+#include "qexp/iRange.h"
+#include "qexp/iTaskFacade.h"
+#include "qexp/tCaseInsensitiveBasicString.h"
+#include "qexp/tContinuousRangeFlyweight.h"
+#include "qexp/tDiscreteRangeFlyweight.h"
+
+namespace nQSTR100::testing {
+
+struct tCaseInsensitiveStringAccess {
+    template <class tChar>
+    static void setAllocationFailed(tCaseInsensitiveBasicString<tChar>& text, bool failed) {
+        text.mAllocationFailed = failed;
+    }
+};
+
+// Sets or clears a string's allocation-failed flag, as a failed allocation would.
+template <class tChar>
+void forceAllocationFailed(tCaseInsensitiveBasicString<tChar>& text, bool failed = true) {
+    tCaseInsensitiveStringAccess::setAllocationFailed(text, failed);
+}
+
+}  // namespace nQSTR100::testing
+
+namespace nQEXP200::testing {
+
+// What a range instance of the factory was asked, and what it is told to do instead.
+class tStandInRange {
+  public:
+    virtual ~tStandInRange() = default;
+    uint64_t coerceCount() const { return mCoerceCount; }
+    nQATTR100::tAttributeID lastAttributeID() const { return mLastAttributeID; }
+    const void* lastDescription() const { return mLastDescription; }
+    const void* getFlyweight() const { return mFlyweight; }
+    // Every coercion from now on fails with the code (0 switches it off).
+    void scriptError(int32_t code) { mScriptedError = code; }
+
+  protected:
+    explicit tStandInRange(const void* flyweight) : mFlyweight(flyweight) {}
+    // Records the call; false when the coercion must not go on.
+    bool _enter(nQATTR100::tAttributeID id, const void* description, nQSTAT100::tStatus2& status);
+    void _refuse(nQSTAT100::tStatus2& status, const char* source) const;
+
+  private:
+    const void* mFlyweight;
+    uint64_t mCoerceCount = 0;
+    nQATTR100::tAttributeID mLastAttributeID = 0;
+    const void* mLastDescription = nullptr;
+    int32_t mScriptedError = 0;
+};
+
+// A range of listed values: a candidate equal to one of them is kept (or replaced by the
+// listed form), any other is refused with kValueNotInRange. Texts match without regard to the
+// case of ASCII letters (the stand-in does not fold other letters) and are replaced by the
+// listed spelling.
+template <class T, class tListed = T>
+class tDiscreteRange : public iRange<T>, public tStandInRange {
+  public:
+    explicit tDiscreteRange(const tDiscreteRangeFlyweight<tListed>& flyweight)
+        : tStandInRange(&flyweight), mFlyweight(flyweight) {}
+    bool contains(const T& value) const override;
+    void coerce(T& candidate, nQATTR100::tAttributeID id, const void* description,
+                nQSTAT100::tStatus2& status) override;
+    tRangeKind getKind() const override { return tRangeKind::kDiscrete; }
+    std::vector<T> getValues() const;
+    // Every accepted coercion from now on answers this value instead.
+    void scriptReplacement(const T& value) { mReplacement = value; }
+
+  private:
+    const tDiscreteRangeFlyweight<tListed>& mFlyweight;
+    std::optional<T> mReplacement;
+};
+
+// A range between two bounds, both allowed: any other value (and a NaN) is refused with
+// kValueNotInRange.
+template <class T>
+class tContinuousRange : public iRange<T>, public tStandInRange {
+  public:
+    explicit tContinuousRange(const tContinuousRangeFlyweight<T>& flyweight)
+        : tStandInRange(&flyweight), mFlyweight(flyweight) {}
+    bool contains(const T& value) const override;
+    void coerce(T& candidate, nQATTR100::tAttributeID id, const void* description,
+                nQSTAT100::tStatus2& status) override;
+    tRangeKind getKind() const override { return tRangeKind::kContinuous; }
+    T getMinimum() const { return mFlyweight.minimum; }
+    T getMaximum() const { return mFlyweight.maximum; }
+    void scriptReplacement(const T& value) { mReplacement = value; }
+
+  private:
+    const tContinuousRangeFlyweight<T>& mFlyweight;
+    std::optional<T> mReplacement;
+};
+
+// The type a discrete flyweight lists for attributes of value type T.
+template <class T>
+struct tListedValue {
+    using type = T;
+};
+
+template <>
+struct tListedValue<nQSTR100::tCaseInsensitiveBasicString<char16_t>> {
+    using type = const char16_t*;
+};
+
+template <class T>
+tDiscreteRange<T, typename tListedValue<T>::type>* asDiscreteRange(iRange<T>* range) {
+    return dynamic_cast<tDiscreteRange<T, typename tListedValue<T>::type>*>(range);
+}
+template <class T>
+tContinuousRange<T>* asContinuousRange(iRange<T>* range) {
+    return dynamic_cast<tContinuousRange<T>*>(range);
+}
+
+// Range instances the factory has made since the last reset.
+std::size_t rangeInstanceCount();
+
+// A task facade whose answers the test sets.
+class tTaskFacade : public iTaskFacade {
+  public:
+    uint32_t isTaskCommitted(nQSTAT100::tStatus2& status) override;
+    uint32_t isAttributeChangeRefused(nQSTAT100::tStatus2& status) override;
+
+    void setCommitted(bool committed) { mCommitted = committed; }
+    void setChangesRefused(bool refused) { mRefused = refused; }
+    // The refusal query fails with the code (0 switches it off).
+    void scriptRefusalQueryError(int32_t code) { mRefusalQueryError = code; }
+    uint64_t refusalQueries() const { return mRefusalQueries; }
+
+    // The framework's task-level set: the attribute's own setter, then, when that left no
+    // error, the state "requested for the task".
+    template <class tAttr, class tValue>
+    uint32_t setAttributeAsUser(tAttr& attribute, const tValue& value,
+                                nQSTAT100::tStatus2& status) {
+        const uint32_t result = attribute.setUserDesiredValue(value, status);
+        if (status.isNotFatal()) attribute.setState(iAttribute::kStateRequested);
+        return result;
+    }
+
+  private:
+    bool mCommitted = false;
+    bool mRefused = false;
+    int32_t mRefusalQueryError = 0;
+    uint64_t mRefusalQueries = 0;
+};
+
+// Forgets every range instance and script.
+void reset();
+
+}  // namespace nQEXP200::testing

@@ -1,0 +1,38 @@
+// Object writer of the serialised form: little-endian values at their width, a string as a
+// u32 byte count and its bytes. It also keeps the tape of what was written.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "qobj/iObjectStream.h"
+#include "qobj/tObjectStreamTape.h"
+
+namespace nQOBJ100 {
+
+class tRecordingObjectWriter : public iObjectWriter {
+  public:
+    void writeString(const std::string& value, int32_t& status) override;
+    void writeI16(int16_t value, int32_t& status) override;
+    void writeU16(uint16_t value, int32_t& status) override;
+    void writeI32(int32_t value, int32_t& status) override;
+    void writeU32(uint32_t value, int32_t& status) override;
+    void writeU64(uint64_t value, int32_t& status) override;
+
+    const std::vector<uint8_t>& bytes() const { return mBytes; }
+    const tTape& tape() const { return mTape; }
+    void clear();
+
+    // The n-th value written from now on (1 = the next) fails with the code and writes nothing.
+    void failAtValue(uint64_t n, int32_t code);
+
+  private:
+    void _write(const tStreamValue& value, int32_t& status);
+
+    std::vector<uint8_t> mBytes;
+    tTape mTape;
+    uint64_t mFailAt = 0;
+    int32_t mFailCode = 0;
+};
+
+}  // namespace nQOBJ100

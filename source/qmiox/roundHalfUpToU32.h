@@ -1,0 +1,10 @@
+// Rounding of a non-negative double to a u32 count, such as a clock divisor.
+#pragma once
+#include <cstdint>
+
+namespace nQVELX100 {
+
+// x + 0.5 truncated toward zero, clamped to 0 .. 4294967295; NaN gives 0.
+uint32_t roundHalfUpToU32(double x);
+
+}  // namespace nQVELX100

@@ -1,0 +1,21 @@
+// For tests only: makes the global allocation functions fail, so that the paths that catch
+// std::bad_alloc can be reached. Every test executable uses these replacements; they fail only
+// while armed, and only on the thread that armed them.
+#pragma once
+#include <cstdint>
+
+namespace nQVELRU_TEST {
+
+// The n-th global allocation from now on this thread fails (1 = the next); 0 disarms.
+void failNthGlobalAllocation(uint64_t n);
+
+// Arms on construction, disarms on destruction.
+class tFailNthGlobalAllocation {
+  public:
+    explicit tFailNthGlobalAllocation(uint64_t n) { failNthGlobalAllocation(n); }
+    ~tFailNthGlobalAllocation() { failNthGlobalAllocation(0); }
+    tFailNthGlobalAllocation(const tFailNthGlobalAllocation&) = delete;
+    tFailNthGlobalAllocation& operator=(const tFailNthGlobalAllocation&) = delete;
+};
+
+}  // namespace nQVELRU_TEST
