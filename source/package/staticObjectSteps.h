@@ -14,6 +14,7 @@ void buildDeviceServiceStatics(tStaticObjectList& list);
 void registerDeviceServiceClasses(tStaticObjectList& list);
 
 // Step 6: the runtime settings classes but the analog trigger settings.
+void registerAISettingsClasses(tStaticObjectList& list);
 void registerCalibrationHardwareSettingsClasses(tStaticObjectList& list);
 
 // Step 7: the primitive-type names.
