@@ -27,14 +27,15 @@ class tAIDMATapSettings : public tSettingsFrame<tAIDMATapSettings> {
 
     nQRTL100::tGeneralIdentifier identifier;
     uint32_t fifoPrimitiveID = kNoPrimitiveID;
-    // The buffer library's DMA transfer coordinator and its own DMA tap.
+    // The buffer library's DMA transfer coordinator and its own DMA tap, in this order on the
+    // stream (the DMA input expert's answers at its slots 43 and 42).
     uint32_t transferCoordinatorPrimitiveID = kNoPrimitiveID;
     uint32_t bufferDMATapPrimitiveID = kNoPrimitiveID;
     uint32_t finiteTransferFlag = 0;
     uint32_t bulkTransferFlag = 0;
     nQRTL100::tGeneralIdentifier secondIdentifier;  // left default by the library
     uint32_t reserved1 = 0;
-    uint32_t reserved2 = 0;
+    uint32_t reserved2 = 0;  // the device expert puts the device flag (0 or 1) here
 };
 
 }  // namespace nQVELR100

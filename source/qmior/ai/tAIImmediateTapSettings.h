@@ -49,7 +49,7 @@ class tAIImmediateTapSettings : public tSettingsFrame<tAIImmediateTapSettings> {
     uint32_t reserved3 = 1;
     uint32_t scanSizeInBytes = 0;
     uint32_t reserved4 = 0;
-    // Read by the device expert's side as the device flag (0 or 1).
+    // The device expert puts the device flag (0 or 1) here.
     uint32_t reserved5 = 0;
     nQRTL100::tGeneralIdentifier identifier;
 };

@@ -31,7 +31,7 @@ class tAIWFNSCSettings : public tSettingsFrame<tAIWFNSCSettings> {
     int32_t waitModeCode = 1;
     uint32_t attribute8941Value = 100;
     uint32_t reserved1 = 1;
-    uint32_t deviceValue = 0;
+    uint32_t deviceValue = 0;  // the device flag (0 or 1) of the device expert
     nQRTL100::tGeneralIdentifier identifier;
 };
 
