@@ -17,6 +17,7 @@ void buildDeviceServiceStatics(tStaticObjectList& list);
 void registerDeviceServiceClasses(tStaticObjectList& list);
 
 // Step 6: the runtime settings classes but the analog trigger settings.
+void registerAISettingsClasses(tStaticObjectList& list);
 void registerCalibrationHardwareSettingsClasses(tStaticObjectList& list);
 void registerDigitalSettingsClasses(tStaticObjectList& list);
 
