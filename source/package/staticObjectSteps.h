@@ -17,11 +17,16 @@ void buildDeviceServiceStatics(tStaticObjectList& list);
 void registerDeviceServiceClasses(tStaticObjectList& list);
 
 // Step 6: the runtime settings classes but the analog trigger settings.
+void registerAISettingsClasses(tStaticObjectList& list);
 void registerAOSettingsClasses(tStaticObjectList& list);
 void registerCalibrationHardwareSettingsClasses(tStaticObjectList& list);
+void registerDigitalSettingsClasses(tStaticObjectList& list);
 
 // Step 7: the primitive-type names.
 void buildPrimitiveTypeNames(tStaticObjectList& list);
+
+// Step 8: the analog trigger settings.
+void registerAnalogTriggerSettingsClass(tStaticObjectList& list);
 
 // Step 9: the registry driver-parameters provider, then the driver-parameters cache.
 void buildDriverParametersCache(tStaticObjectList& list);

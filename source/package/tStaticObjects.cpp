@@ -46,11 +46,14 @@ void buildAll(tStaticObjectList& list) {
     // 4. The expert layers, the attribute-hash singletons and the terminal names.
     // 5. The route topographies: each one's sync object and shared state, then its class.
     // 6. The runtime settings classes but the analog trigger settings.
+    registerAISettingsClasses(list);
     registerAOSettingsClasses(list);
     registerCalibrationHardwareSettingsClasses(list);
+    registerDigitalSettingsClasses(list);
     // 7. The primitive-type names.
     buildPrimitiveTypeNames(list);
     // 8. The analog trigger settings.
+    registerAnalogTriggerSettingsClass(list);
     // 9. The registry driver-parameters provider and the driver-parameters cache.
     buildDriverParametersCache(list);
 }

@@ -32,10 +32,15 @@ void printPackageEvents(std::size_t from) {
 
 int main(int argc, char** argv) {
     std::string path;
+    bool listModels = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0) {
-            std::printf("usage: qvelhost [PATH-TO-libqvelru.so]\n");
+            std::printf("usage: qvelhost [--models] [PATH-TO-libqvelru.so]\n");
             return 0;
+        }
+        if (std::strcmp(argv[i], "--models") == 0) {
+            listModels = true;
+            continue;
         }
         path = argv[i];
     }
@@ -61,6 +66,18 @@ int main(int argc, char** argv) {
           std::pair{"oldest compatible version", "_ZN9nQVELR10026getOldestCompatibleVersionEv"}})
         if (void* function = module.lookup(symbol))
             std::printf("  %s: 0x%08X\n", label, reinterpret_cast<tVersionWord>(function)());
+
+    if (listModels) {
+        // The plug-in writes its own table: this tool does not include the plug-in's headers.
+        using tWriteModels = uint32_t (*)(FILE*);
+        if (void* function = module.lookup("qvelruWriteDeviceModelTable")) {
+            std::printf("device models:\n");
+            std::fflush(stdout);
+            reinterpret_cast<tWriteModels>(function)(stdout);
+        } else {
+            std::printf("device models: not offered by this plug-in\n");
+        }
+    }
 
     const auto names = nQOBJ100::testing::registeredNames();
     std::printf("registered classes (%zu):\n", names.size());

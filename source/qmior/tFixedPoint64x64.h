@@ -1,0 +1,15 @@
+// A signed 64.64 fixed-point number of seconds: 64 bits of whole seconds and 64 bits of
+// fraction, as one 128-bit two's-complement value.
+#pragma once
+#include <cstdint>
+
+namespace nQVELR100 {
+
+struct tFixedPoint64x64 {
+    uint64_t low = 0;   // the fraction, in units of 2^-64
+    uint64_t high = 0;  // the whole part, two's complement over both words
+
+    friend bool operator==(const tFixedPoint64x64&, const tFixedPoint64x64&) = default;
+};
+
+}  // namespace nQVELR100
