@@ -13,6 +13,10 @@ void completeUnboundedRangeFlyweights(tStaticObjectList& list);
 void buildDeviceServiceStatics(tStaticObjectList& list);
 void registerDeviceServiceClasses(tStaticObjectList& list);
 
+// Step 4: the attribute-hash singletons; the channel expert bases of subsystem 3.
+void buildAttributeHashes(tStaticObjectList& list);
+void registerChannelExpertBaseClasses(tStaticObjectList& list);
+
 // Step 7: the primitive-type names.
 void buildPrimitiveTypeNames(tStaticObjectList& list);
 
