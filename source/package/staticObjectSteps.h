@@ -16,6 +16,10 @@ void completeUnboundedRangeFlyweights(tStaticObjectList& list);
 void buildDeviceServiceStatics(tStaticObjectList& list);
 void registerDeviceServiceClasses(tStaticObjectList& list);
 
+// Step 4: the attribute-hash singletons; the channel expert bases of subsystem 3.
+void buildAttributeHashes(tStaticObjectList& list);
+void registerChannelExpertBaseClasses(tStaticObjectList& list);
+
 // Step 6: the runtime settings classes but the analog trigger settings.
 void registerAISettingsClasses(tStaticObjectList& list);
 void registerAOSettingsClasses(tStaticObjectList& list);
