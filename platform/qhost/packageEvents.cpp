@@ -14,6 +14,7 @@ uint64_t nextSequenceStamp() {
 }
 namespace testing {
 void resetAllocator();
+void resetTimers();
 }
 }  // namespace nQHOST
 
@@ -63,5 +64,6 @@ void reset() {
     packageLog().clear();
     eventLog().clear();
     resetAllocator();
+    resetTimers();
 }
 }  // namespace nQHOST::testing
