@@ -19,6 +19,8 @@ void registerDeviceServiceClasses(tStaticObjectList& list);
 // Step 4: the attribute-hash singletons; the channel expert bases of subsystem 3.
 void buildAttributeHashes(tStaticObjectList& list);
 void registerChannelExpertBaseClasses(tStaticObjectList& list);
+// The analog trigger interfaces and chip sub-experts of subsystem 3.
+void registerAnalogTriggerClasses(tStaticObjectList& list);
 
 // Step 6: the runtime settings classes but the analog trigger settings.
 void registerAISettingsClasses(tStaticObjectList& list);

@@ -1,0 +1,15 @@
+// The analog trigger classes the library registers by name.
+#include "package/staticObjectSteps.h"
+#include "package/tStaticObjects.h"
+#include "qmiox/iCapsProvider.h"
+#include "qmiox/iChipAnalogTriggerSubExpert.h"
+
+namespace nQVELR100 {
+
+void registerAnalogTriggerClasses(tStaticObjectList& list) {
+    list.registerAbstractClass<nQVELX100::iChipAnalogTriggerSubExpert>(
+        nQVELX100::iChipAnalogTriggerSubExpert::kClassName);
+    list.registerAbstractClass<nQVELX100::iCapsProvider>(nQVELX100::iCapsProvider::kClassName);
+}
+
+}  // namespace nQVELR100
