@@ -20,6 +20,10 @@ void registerDeviceServiceClasses(tStaticObjectList& list);
 void buildAttributeHashes(tStaticObjectList& list);
 void registerChannelExpertBaseClasses(tStaticObjectList& list);
 
+// Step 4: the expert layers; among them the terminal names and the route classes.
+void buildTerminalNames(tStaticObjectList& list);
+void registerRouteClasses(tStaticObjectList& list);
+
 // Step 6: the runtime settings classes but the analog trigger settings.
 void registerAISettingsClasses(tStaticObjectList& list);
 void registerAOSettingsClasses(tStaticObjectList& list);
