@@ -24,6 +24,9 @@ void registerChannelExpertBaseClasses(tStaticObjectList& list);
 void buildTerminalNames(tStaticObjectList& list);
 void registerRouteClasses(tStaticObjectList& list);
 
+// Step 4: the expert layers.
+void registerCalibrationDataRetrieverClasses(tStaticObjectList& list);
+
 // Step 6: the runtime settings classes but the analog trigger settings.
 void registerAISettingsClasses(tStaticObjectList& list);
 void registerAOSettingsClasses(tStaticObjectList& list);
