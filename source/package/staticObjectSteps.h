@@ -19,6 +19,13 @@ void registerDeviceServiceClasses(tStaticObjectList& list);
 // Step 4: the attribute-hash singletons; the channel expert bases of subsystem 3.
 void buildAttributeHashes(tStaticObjectList& list);
 void registerChannelExpertBaseClasses(tStaticObjectList& list);
+
+// Step 4: the expert layers; among them the terminal names and the route classes.
+void buildTerminalNames(tStaticObjectList& list);
+void registerRouteClasses(tStaticObjectList& list);
+
+// Step 4: the expert layers.
+void registerCalibrationDataRetrieverClasses(tStaticObjectList& list);
 // The analog trigger interfaces and chip sub-experts of subsystem 3.
 void registerAnalogTriggerClasses(tStaticObjectList& list);
 
