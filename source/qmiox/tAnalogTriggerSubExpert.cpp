@@ -1,22 +1,29 @@
 #include "qmiox/tAnalogTriggerSubExpert.h"
 
 #include <cmath>
+#include <cstring>
 #include <new>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "qexp/iChannelTaskFacade.h"
 #include "qmior/primitiveTypeNames.h"
 #include "qmior/status.h"
 #include "qmior/tGenericStatusDescription.h"
 #include "qmior/tRangeErrorDescription.h"
+#include "qmiox/iAnalogTriggerCalibrationDataRetriever.h"
 #include "qmiox/iChipAnalogTriggerSubExpert.h"
 #include "qmiox/reportItems.h"
 #include "qmiox/tScalingChannelExpert.h"
 #include "qmiox/tValueWithTolerance.h"
+#include "qmiox/terminalNames.h"
 #include "qobj/tClass.h"
 #include "qrtl/tEnvironmentID.h"
 #include "qrtl/tGeneralIdentifier.h"
 #include "qrtx2/iPrimitiveSettingsManager.h"
+#include "qrtx2/iTerminalUtilities.h"
+#include "qstat/tIntrinsicTypeReportable.h"
 
 namespace nQVELX100 {
 namespace {
@@ -30,6 +37,14 @@ constexpr const char* kSourceFile = "qmiox/tAnalogTriggerSubExpert";
 constexpr int32_t kErrConflictingClaims = -200261;
 constexpr int32_t kErrLevelOutOfRange = -200077;
 constexpr int32_t kErrWindowBoundsReversed = -200082;
+constexpr int32_t kErrNotATriggerSource = -200265;
+
+// The selector of a source that is a channel of the task.
+constexpr uint32_t kSourceSelectorChannel = 1;
+// Report item of the list of dedicated trigger inputs.
+constexpr uint32_t kItemSourceList = 42;
+// The attribute id under which a description names the source channel's coupling.
+constexpr uint32_t kChannelCouplingID = 100;
 
 // Settings condition codes.
 constexpr int32_t kSettingsBelowLevel = 1;
@@ -91,6 +106,33 @@ void deleteThroughClass(nQOBJ100::tObject* object) {
     if (objectClass != nullptr) objectClass->deleteInstance(object, status);
 }
 
+// An object of the named class through the broker, as the interface; null, with -89000 when
+// the object is of another class.
+template <class tInterface>
+tInterface* createByName(const char* className, nQSTAT100::tStatus2& status, uint32_t line) {
+    int32_t plain = 0;
+    nQOBJ100::tClass* objectClass = nQOBJ100::tClass::forName(className, plain);
+    nQOBJ100::tObject* object = objectClass != nullptr ? objectClass->newInstance(plain) : nullptr;
+    nQVELR100::mergeCode(status, plain);
+    if (status.isFatal()) return nullptr;
+    auto* answer = nQOBJ100::checkedCast<tInterface>(object);
+    if (answer == nullptr) {
+        deleteThroughClass(object);
+        nQVELR100::setError(status, nQVELR100::kErrWrongClass, kSourceFile, line);
+    }
+    return answer;
+}
+
+bool isSameASCIINoCase(const std::string& a, const char* b) {
+    const std::size_t length = std::strlen(b);
+    if (a.size() != length) return false;
+    for (std::size_t i = 0; i < length; ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 // ---- claims ---------------------------------------------------------------------------------
@@ -145,6 +187,7 @@ void tAnalogTriggerSubExpert::_releaseClaims() {
 // ---- construction -------------------------------------------------------------------------
 
 tAnalogTriggerSubExpert::tAnalogTriggerSubExpert(nQRTX220::iPrimitiveSettingsManager* manager,
+                                                 nCFGDB::IcfgdbObjectEZPtr deviceObject,
                                                  nQRTX220::iTerminalUtilities* utilities,
                                                  const nQOBJ100::tGUID& device,
                                                  iRouteSpecifierStrategyParamBlock* parameterBlock,
@@ -157,25 +200,26 @@ tAnalogTriggerSubExpert::tAnalogTriggerSubExpert(nQRTX220::iPrimitiveSettingsMan
                                model->analogInput->analogTrigger == nullptr
                            ? 1
                            : 0),
+      mSource(terminalName(kTerminalEmpty)),
       mTerminalUtilities(utilities) {
     if (status.isFatal() || mNoAnalogTrigger != 0) return;
     const nQVELRLP100::tModelAnalogTriggerRecord& record = *_record();
 
-    // The chip sub-expert is created by the class name the record gives.
     const char* chipClassName = record.classes != nullptr ? record.classes->chipSubExpert : "";
-    int32_t plain = 0;
-    nQOBJ100::tClass* chipClass = nQOBJ100::tClass::forName(chipClassName, plain);
-    nQOBJ100::tObject* object = chipClass != nullptr ? chipClass->newInstance(plain) : nullptr;
-    nQVELR100::mergeCode(status, plain);
+    mChipSubExpert = createByName<iChipAnalogTriggerSubExpert>(chipClassName, status, 268);
     if (status.isFatal()) return;
-    mChipSubExpert = nQOBJ100::checkedCast<iChipAnalogTriggerSubExpert>(object);
-    if (mChipSubExpert == nullptr) {
-        deleteThroughClass(object);
-        nQVELR100::setError(status, nQVELR100::kErrWrongClass, kSourceFile, 268);
-        return;
-    }
     mChipSubExpert->initialize(mManager, mTerminalUtilities, this, parameterBlock, status);
     if (status.isFatal()) return;
+
+    const nQVELRLP100::tModelCalibrationRecord* calibration = mModel->calibration;
+    if (calibration != nullptr && calibration->analogTriggerCalibrationDataRetriever != nullptr &&
+        calibration->analogTriggerCalibrationDataRetriever[0] != '\0') {
+        mRetriever = createByName<iAnalogTriggerCalibrationDataRetriever>(
+            calibration->analogTriggerCalibrationDataRetriever, status, 281);
+        if (status.isFatal()) return;
+        mRetriever->initialize(std::move(deviceObject), mModel, status);
+        if (status.isFatal()) return;
+    }
 
     if (mManager != nullptr) {
         const nQRTL100::tEnvironmentID environment(2, 0, status);
@@ -195,6 +239,8 @@ tAnalogTriggerSubExpert::tAnalogTriggerSubExpert(nQRTX220::iPrimitiveSettingsMan
 tAnalogTriggerSubExpert::~tAnalogTriggerSubExpert() {
     deleteThroughClass(mChipSubExpert);
     mChipSubExpert = nullptr;
+    deleteThroughClass(mRetriever);
+    mRetriever = nullptr;
     mOwnSource.scaler = nullptr;
     mOwnSource.channel = nullptr;
 }
@@ -207,6 +253,99 @@ const nQVELRLP100::tModelAnalogTriggerRecord* tAnalogTriggerSubExpert::_record()
 uint32_t tAnalogTriggerSubExpert::_invertedDefault() const {
     const auto* record = _record();
     return record != nullptr ? record->invertedByDefault : 0;
+}
+
+// ---- the source ---------------------------------------------------------------------------
+
+bool tAnalogTriggerSubExpert::isDedicatedSource(nQEXP200::tAttribute<tName>& source,
+                                                nQSTAT100::tStatus2& status) {
+    if (status.isFatal() || mTerminalUtilities == nullptr) return false;
+    const tName& name = source.getCoercedValue(status);
+    nQOBJ100::tGUID device;
+    std::string localName;
+    mTerminalUtilities->resolveTerminalDevice(name.str(), mDevice, device, localName, status);
+    if (status.isFatal()) return false;
+    const auto* record = _record();
+    if (record == nullptr || record->dedicatedSourceTerminals == nullptr) return false;
+    for (const char* const* entry = record->dedicatedSourceTerminals; *entry != nullptr; ++entry)
+        if (isSameASCIINoCase(localName, *entry)) return true;
+    return false;
+}
+
+void tAnalogTriggerSubExpert::configureSource(nQEXP200::tAttribute<tName>& source,
+                                              nQEXP200::tAttribute<int32_t>& coupling,
+                                              iTriggerAttributeDescriptionSetter& trigger,
+                                              tAnalogTriggerSource*& sourceRecord,
+                                              nQSTAT100::tStatus2& status) {
+    if (status.isFatal()) return;
+    if (sourceRecord == nullptr) {
+        if (!isDedicatedSource(source, status) && status.isNotFatal()) {
+            tGenericStatusDescription description;
+            description.addPropertyAndStringValue(source.getID(),
+                                                  source.getCoercedValue(status).str());
+            int32_t listCode = 0;
+            try {
+                std::vector<std::u16string> names;
+                const auto* record = _record();
+                if (record != nullptr && record->dedicatedSourceTerminals != nullptr)
+                    for (const char* const* entry = record->dedicatedSourceTerminals;
+                         *entry != nullptr; ++entry)
+                        names.emplace_back(*entry, *entry + std::strlen(*entry));
+                nQSTAT100::tStatus2 listStatus;
+                const nQSTAT100::tIntrinsicTypeReportable<std::u16string> list(names, listStatus);
+                listCode = listStatus.code < 0 ? listStatus.code
+                                               : description.addReportItem(kItemSourceList, list);
+            } catch (const std::bad_alloc&) {
+                listCode = nQVELR100::kErrAllocationFailed;
+            }
+            if (listCode == nQVELR100::kErrAllocationFailed)
+                nQVELR100::setError(status, nQVELR100::kErrAllocationFailed, kSourceFile, 347);
+            else
+                nQVELR100::setError(status, kErrNotATriggerSource, kSourceFile, 349, &description);
+        }
+        if (status.isNotFatal() && mTerminalUtilities != nullptr) {
+            std::u16string qualified;
+            mTerminalUtilities->qualifyTerminalName(source.getCoercedValue(status).str(), mDevice,
+                                                    qualified, status);
+            if (status.isNotFatal() && !(source.peekCoercedValue() == qualified)) {
+                source.setCoercedValue(tName(qualified), status);
+                if (source.peekCoercedValue().isAllocationFailed())
+                    nQVELR100::setError(status, nQVELR100::kErrAllocationFailed, kSourceFile, 362);
+            }
+        }
+        if (mChipSubExpert != nullptr && status.isNotFatal()) {
+            mChipSubExpert->setSource(source.getCoercedValue(status), trigger, status);
+            const uint32_t selector = mChipSubExpert->getSourceSelector(status);
+            if (status.isNotFatal()) mSourceSelector = selector;
+        }
+        // A dedicated input has no channel number; one left from a channel source would reach
+        // the settings.
+        mChannelNumber = 0;
+        sourceRecord = &mOwnSource;
+    } else {
+        mChannelNumber = sourceRecord->channelNumber;
+        mSourceSelector = kSourceSelectorChannel;
+        const int32_t requested = coupling.getCoercedValue(status);
+        const auto channelCoupling = static_cast<int32_t>(sourceRecord->coupling);
+        if (coupling.getState() != nQEXP200::iAttribute::kStateDefault &&
+            requested != channelCoupling) {
+            tGenericStatusDescription description;
+            description.addPropertyAndStringValue(source.getID(),
+                                                  source.getCoercedValue(status).str());
+            description.addPropertyAndEnumValue(coupling.getID(), requested);
+            description.addPropertyAndEnumValue(kChannelCouplingID, channelCoupling);
+            nQVELR100::setError(status, kErrConflictingClaims, kSourceFile, 384, &description);
+        } else if (requested != channelCoupling) {
+            coupling.setCoercedValue(channelCoupling, status);
+        }
+    }
+    mSource.claim(source.getCoercedValue(status), trigger,
+                  &iTriggerAttributeDescriptionSetter::setSourceDescription, status);
+    mCoupling.claim(static_cast<uint32_t>(coupling.getCoercedValue(status)), trigger,
+                    &iTriggerAttributeDescriptionSetter::setCouplingDescription, status);
+    const int32_t couplingValue = coupling.peekCoercedValue();
+    if (couplingValue == static_cast<int32_t>(kCouplingAC)) mACCoupling = 1;
+    if (couplingValue == static_cast<int32_t>(kCouplingDC)) mACCoupling = 0;
 }
 
 // ---- levels and codes -----------------------------------------------------------------------
@@ -262,10 +401,13 @@ double tAnalogTriggerSubExpert::_levelToCalibratedCode(double level, const f64kI
     const uint32_t coarse = roundHalfUpToCode(x);
     const double coarseVolts = mapValueBetweenIntervals(coarse, mCodeInterval, voltage, status);
 
+    // Without a retriever the comparator counts as ideal.
     double gain = 1.0;
     double offset = 0.0;
-    (void)source;
-    (void)high;
+    if (mRetriever != nullptr) {
+        gain = mRetriever->getGain(source.rangeKey, source.channelNumber, high, status);
+        offset = mRetriever->getOffset(source.rangeKey, source.channelNumber, high, status);
+    }
 
     const uint32_t fineSteps = roundHalfUpToCode(voltage.getUpper(status) / kFineRangeVolts);
     if (status.isFatal()) return 0.0;

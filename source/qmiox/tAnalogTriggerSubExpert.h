@@ -10,8 +10,9 @@
 #pragma once
 #include <cstdint>
 
+#include "cfgdb/cfgdbObjects.h"
 #include "qexp/iChannelExpertScaler.h"
-#include "qexp/iItemAdder.h"
+#include "qexp/routeExpertInterfaces.h"
 #include "qexp/tAttribute.h"
 #include "qexp/tCaseInsensitiveBasicString.h"
 #include "qmior/tAnalogTriggerSettings.h"
@@ -92,8 +93,10 @@ class tAnalogTriggerSubExpert {
     };
 
     // On a model without analog trigger the object stays inert: it creates no chip sub-expert,
-    // retriever or settings and answers that it has no analog trigger.
+    // retriever or settings and answers that it has no analog trigger. The device reference
+    // goes to the calibration-data retriever and is released in any case.
     tAnalogTriggerSubExpert(nQRTX220::iPrimitiveSettingsManager* manager,
+                            nCFGDB::IcfgdbObjectEZPtr deviceObject,
                             nQRTX220::iTerminalUtilities* utilities, const nQOBJ100::tGUID& device,
                             iRouteSpecifierStrategyParamBlock* parameterBlock,
                             const nQVELRLP100::tDeviceModelRecord* model,
@@ -106,6 +109,7 @@ class tAnalogTriggerSubExpert {
     // 1 when the model has no analog trigger circuit; the timing experts tell their triggers.
     uint32_t getNoAnalogTriggerFlag() const { return mNoAnalogTrigger; }
     iChipAnalogTriggerSubExpert* getChipSubExpert() const { return mChipSubExpert; }
+    iAnalogTriggerCalibrationDataRetriever* getRetriever() const { return mRetriever; }
 
     // Whether the attribute names a terminal that is an analog trigger input of its own.
     bool isDedicatedSource(nQEXP200::tAttribute<tName>& source, nQSTAT100::tStatus2& status);
