@@ -16,6 +16,9 @@ void completeUnboundedRangeFlyweights(tStaticObjectList& list);
 void buildDeviceServiceStatics(tStaticObjectList& list);
 void registerDeviceServiceClasses(tStaticObjectList& list);
 
+// Step 4: the expert layers.
+void registerTimingClasses(tStaticObjectList& list);
+
 // Step 6: the runtime settings classes but the analog trigger settings.
 void registerAISettingsClasses(tStaticObjectList& list);
 void registerCalibrationHardwareSettingsClasses(tStaticObjectList& list);
