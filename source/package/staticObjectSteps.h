@@ -16,11 +16,15 @@ void completeUnboundedRangeFlyweights(tStaticObjectList& list);
 void buildDeviceServiceStatics(tStaticObjectList& list);
 void registerDeviceServiceClasses(tStaticObjectList& list);
 
-// Step 4: the expert layers.
+// Step 4: the attribute-hash singletons; the channel expert bases of subsystem 3.
+void buildAttributeHashes(tStaticObjectList& list);
+void registerChannelExpertBaseClasses(tStaticObjectList& list);
+// Step 4 too: the timing expert base, its timebase sub-experts, the wait for the next sample clock.
 void registerTimingClasses(tStaticObjectList& list);
 
 // Step 6: the runtime settings classes but the analog trigger settings.
 void registerAISettingsClasses(tStaticObjectList& list);
+void registerAOSettingsClasses(tStaticObjectList& list);
 void registerCalibrationHardwareSettingsClasses(tStaticObjectList& list);
 void registerDigitalSettingsClasses(tStaticObjectList& list);
 
