@@ -17,6 +17,8 @@ class tAttributeBase : public iAttribute {
     ~tAttributeBase() override;
 
     nQATTR100::tAttributeID getID() const override { return mID; }
+    // For an attribute built before its owner knows its id.
+    void setID(nQATTR100::tAttributeID id) { mID = id; }
 
     // Records the code with this attribute's id as report item 43, unless the status already
     // holds an error.

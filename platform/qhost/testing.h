@@ -57,4 +57,30 @@ bool sleepOverrun();
 // Restores the load state of every part, timers included.
 void reset();
 
+// Sync objects (qhost/sync.h). Those opened while the plug-in loads stay open across tests.
+constexpr int32_t kSyncTimedOut = -88337;  // a limited wait on a lock held elsewhere
+constexpr int32_t kSyncMisused = -88338;   // unlock not held, close of a held or unknown object
+enum class tSyncCall { kOpen, kClose, kLock, kUnlock };
+struct tSyncCallRecord {
+    uint64_t stamp;
+    tSyncCall call;
+    uint64_t object;  // 1 upward in opening order; 0 when none was opened
+    uint32_t value;   // the kind of an open, the timeout of a lock
+    int32_t statusOnEntry;
+    int32_t statusOnExit;
+};
+struct tSyncState {
+    uint64_t object;
+    uint32_t kind;
+    uint64_t locks;
+    uint64_t unlocks;
+    uint32_t depth;  // locks held now
+};
+void failNthSyncOpen(uint64_t n, int32_t code);  // 1 = the next open; 0 stops it
+void failSyncLocks(int32_t code);                // every lock from now on; 0 stops it
+std::vector<tSyncState> openSyncObjects();
+std::vector<tSyncCallRecord> syncCalls();
+// Forgets the journal and the injected failures; open objects stay open.
+void resetSync();
+
 }  // namespace nQHOST::testing

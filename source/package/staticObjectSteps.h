@@ -22,6 +22,13 @@ void registerChannelExpertBaseClasses(tStaticObjectList& list);
 // Step 4 too: the timing expert base, its timebase sub-experts, the wait for the next sample clock.
 void registerTimingClasses(tStaticObjectList& list);
 
+// Step 4: the expert layers; among them the terminal names and the route classes.
+void buildTerminalNames(tStaticObjectList& list);
+void registerRouteClasses(tStaticObjectList& list);
+
+// Step 4: the expert layers.
+void registerCalibrationDataRetrieverClasses(tStaticObjectList& list);
+
 // Step 6: the runtime settings classes but the analog trigger settings.
 void registerAISettingsClasses(tStaticObjectList& list);
 void registerAOSettingsClasses(tStaticObjectList& list);

@@ -46,6 +46,9 @@ void buildAll(tStaticObjectList& list) {
     // 4. The expert layers, the attribute-hash singletons and the terminal names.
     buildAttributeHashes(list);
     registerChannelExpertBaseClasses(list);
+    buildTerminalNames(list);
+    registerRouteClasses(list);
+    registerCalibrationDataRetrieverClasses(list);
     registerTimingClasses(list);
     // 5. The route topographies: each one's sync object and shared state, then its class.
     // 6. The runtime settings classes but the analog trigger settings.

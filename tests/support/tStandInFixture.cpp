@@ -5,6 +5,7 @@
 #include "qhost/testing.h"
 #include "qobj/testing.h"
 #include "qrtl/testing.h"
+#include "qrtx2/testing.h"
 #include "qstat/testing.h"
 #include "win/testing.h"
 
@@ -15,6 +16,8 @@ void tStandInFixture::SetUp() {
     nQOBJ100::testing::reset();
     nQSTAT100::testing::reset();
     nQRTL100::testing::reset();
+    nQRTX220::testing::reset();
+    nQHOST::testing::resetSync();
     nWIN::testing::reset();
     nQEXP200::testing::reset();
     nCFGDB::testing::reset();
@@ -29,6 +32,8 @@ void tStandInFixture::TearDown() {
     EXPECT_EQ(nWIN::testing::openFiles(), 0) << "files left open";
     EXPECT_EQ(nWIN::testing::heldCriticalSections(), 0) << "critical sections left entered";
     EXPECT_EQ(nCFGDB::testing::heldReferences(), 0) << "store objects left referenced";
+    EXPECT_EQ(nQRTX220::testing::liveTerminalUtilities(), 0) << "terminal utilities left";
+    EXPECT_EQ(nQRTX220::testing::liveTopographyInformation(), 0) << "topographies left acquired";
     nQHOST::testing::reset();
 }
 
