@@ -197,6 +197,7 @@ void tTimingExpert::initialize(nQEXP200::iTaskFacade* taskFacade,
 
         if (mTiming->exportRoute == 0) return;
         nQATTR100::tAttributeID exportID = 0;
+        // The record's timebase export flag: the board exports its 20 MHz timebase.
         if (mTiming->timebaseExportFlag != 0) {
             mExportSource = &terminalName(kTerminal20MHzTimebase);
             exportID = kTimebaseExportID;
