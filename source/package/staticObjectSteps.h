@@ -20,6 +20,9 @@ void registerDeviceServiceClasses(tStaticObjectList& list);
 void buildTerminalNames(tStaticObjectList& list);
 void registerRouteClasses(tStaticObjectList& list);
 
+// Step 5: each route topography's shared state and lock, then its class.
+void registerRouteTopographies(tStaticObjectList& list);
+
 // Step 6: the runtime settings classes but the analog trigger settings.
 void registerAISettingsClasses(tStaticObjectList& list);
 void registerCalibrationHardwareSettingsClasses(tStaticObjectList& list);

@@ -47,6 +47,7 @@ void buildAll(tStaticObjectList& list) {
     buildTerminalNames(list);
     registerRouteClasses(list);
     // 5. The route topographies: each one's sync object and shared state, then its class.
+    registerRouteTopographies(list);
     // 6. The runtime settings classes but the analog trigger settings.
     registerAISettingsClasses(list);
     registerCalibrationHardwareSettingsClasses(list);
