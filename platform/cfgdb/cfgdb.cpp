@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cfgdb/objectModel.h"
 #include "cfgdb/testing.h"
 
 namespace {
@@ -16,7 +17,12 @@ class tConfiguration final : public nCFGDB::IcfgdbConfiguration {
   public:
     uint32_t AddRef() override;
     uint32_t Release() override;
+    HRESULT getDeviceObject(const nQOBJ100::tGUID& guid, nCFGDB::IcfgdbObject** object) override {
+        return nCFGDB::detail::deviceObject(host, guid, object);
+    }
+    HRESULT commitChanges() override { return nCFGDB::detail::commit(host); }
     uint32_t references = 0;
+    std::u16string host;
 };
 
 struct tModel {
@@ -49,7 +55,10 @@ uint32_t tConfiguration::Release() {
 
 tConfiguration* configurationLocked(tModel& m, const std::u16string& host) {
     auto& slot = m.configurations[host];
-    if (!slot) slot = std::make_unique<tConfiguration>();
+    if (!slot) {
+        slot = std::make_unique<tConfiguration>();
+        slot->host = host;
+    }
     return slot.get();
 }
 
@@ -156,7 +165,7 @@ int64_t heldReferences() {
     int64_t held = 0;
     for (const auto& [host, configuration] : model().configurations)
         held += configuration->references;
-    return held;
+    return held + nCFGDB::detail::objectModelReferences();
 }
 
 void reset() {
@@ -169,6 +178,7 @@ void reset() {
     m.getResult = S_OK;
     m.getGivesObject = true;
     m.configurations.clear();
+    nCFGDB::detail::resetObjectModel();
 }
 
 }  // namespace nCFGDB::testing

@@ -5,7 +5,13 @@
 
 #include "win/winTypes.h"
 
+namespace nQOBJ100 {
+class tGUID;
+}
+
 namespace nCFGDB {
+
+class IcfgdbObject;  // cfgdb/cfgdbObjects.h
 
 // Reference-counted store objects.
 class IcfgdbUnknown {
@@ -20,6 +26,12 @@ class IcfgdbUnknown {
 // The hardware configuration of one machine. Its device queries join it with the hardware
 // configuration library that wraps it.
 class IcfgdbConfiguration : public IcfgdbUnknown {
+  public:
+    // The store object of the device with the GUID, with a reference for the caller.
+    virtual HRESULT getDeviceObject(const nQOBJ100::tGUID& guid, IcfgdbObject** object) = 0;
+    // Makes the values written through this configuration's objects the stored ones.
+    virtual HRESULT commitChanges() = 0;
+
   protected:
     ~IcfgdbConfiguration() = default;
 };

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cfgdb/cfgdb.h"
+#include "cfgdb/cfgdbObjects.h"
 
 namespace nCFGDB::testing {
 
@@ -31,6 +32,54 @@ void scriptGetConfiguration(HRESULT result, bool withObject);
 IcfgdbConfiguration* configurationFor(const std::u16string& host);
 // References that callers hold, over all objects.
 int64_t heldReferences();
+
+// ---- the object model: per host ("" for the local machine) devices and other objects ----
+// Objects are named by ids counted from 1; 0 names none. Operations on an unknown id do nothing.
+using tObjectID = uint32_t;
+
+tObjectID addDevice(const std::u16string& host, const nQOBJ100::tGUID& guid,
+                    const std::u16string& name);
+// An object that is no device (a capability, an accessory, a port).
+tObjectID addObject(const std::u16string& host);
+// A new object that is a member of the class, appended to the device's capability list.
+tObjectID addCapability(tObjectID device, const nQOBJ100::tGUID& classID);
+
+// The stored value of a u32 property; reads of a property never set answer kCfgdbNotFound.
+void setU32Property(tObjectID object, uint32_t key, uint32_t value);
+// Reads and writes of the property answer `result` and change nothing.
+void failU32Property(tObjectID object, uint32_t key, HRESULT result);
+// The stored value; values that users write are stored by the configuration's commitChanges.
+bool committedU32Property(tObjectID object, uint32_t key, uint32_t& value);
+
+void setObjectProperty(tObjectID object, uint32_t key, tObjectID target);
+void addChild(tObjectID parent, uint32_t list, tObjectID child);
+void addClassMembership(tObjectID object, const nQOBJ100::tGUID& classID);
+void addConnectionObject(const std::u16string& host, const nQOBJ100::tGUID& guid, tObjectID object);
+
+// A blob property with these bytes.
+void setBlob(tObjectID object, uint32_t key, const std::vector<uint8_t>& bytes);
+// Getting the blob answers `result`.
+void failBlob(tObjectID object, uint32_t key, HRESULT result);
+// Getting the blob succeeds without an object.
+void blobWithoutObject(tObjectID object, uint32_t key);
+// Reads deliver at most `limit` bytes, while the size query still answers the full length.
+void limitBlobReads(tObjectID object, uint32_t key, uint32_t limit);
+std::vector<uint8_t> blobBytes(tObjectID object, uint32_t key);
+
+std::u16string objectName(tObjectID object);
+// The object itself, without a reference.
+IcfgdbObject* objectFor(tObjectID object);
+uint32_t objectReferences(tObjectID object);
+uint32_t commitCount(const std::u16string& host);
+
+// Every call on an object, blob or storage, in order (object 0: a storage or configuration).
+struct tObjectCall {
+    tObjectID object;
+    std::string operation;
+    uint32_t key;  // property key or list; 0 where none
+    HRESULT answer;
+};
+std::vector<tObjectCall> objectCalls();
 
 void reset();
 

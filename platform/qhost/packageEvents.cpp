@@ -15,6 +15,7 @@ uint64_t nextSequenceStamp() {
 }
 namespace testing {
 void resetAllocator();
+void resetTimers();
 }
 }  // namespace nQHOST
 
@@ -64,5 +65,6 @@ void reset() {
     packageLog().clear();
     eventLog().clear();
     resetAllocator();
+    resetTimers();
 }
 }  // namespace nQHOST::testing

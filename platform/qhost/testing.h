@@ -34,6 +34,27 @@ struct tLoggedEvent {
 };
 const std::vector<tLoggedEvent>& loggedEvents();
 
+// Timers. The counter starts at 0 with a resolution of 1 microsecond; the sleeper sleeps in
+// milliseconds and may always sleep. Every sleep moves the counter by its amount (at least one
+// tick); after a million sleeps maySleepNow answers false and records an overrun.
+void setTimerCounter(uint64_t ticks);  // may go backwards
+uint64_t timerCounter();
+void setTimebaseResolution(uint64_t value, int32_t unit);
+void setSleeperResolutionUnit(int32_t unit);
+void setMaySleepNow(bool answer);
+void scriptMaySleepNow(const std::vector<bool>& answers);  // answered first, in order
+struct tSleep {
+    uint64_t stamp;
+    uint64_t amount;
+    int32_t unit;
+    uint64_t counterBefore;
+    uint64_t counterAfter;
+};
+const std::vector<tSleep>& sleeps();
+uint64_t maySleepQueries();
+bool sleepOverrun();
+
+// Restores the load state of every part, timers included.
 void reset();
 
 // Sync objects (qhost/sync.h). Those opened while the plug-in loads stay open across tests.

@@ -16,6 +16,10 @@ void completeUnboundedRangeFlyweights(tStaticObjectList& list);
 void buildDeviceServiceStatics(tStaticObjectList& list);
 void registerDeviceServiceClasses(tStaticObjectList& list);
 
+// Step 4: the attribute-hash singletons; the channel expert bases of subsystem 3.
+void buildAttributeHashes(tStaticObjectList& list);
+void registerChannelExpertBaseClasses(tStaticObjectList& list);
+
 // Step 4: the expert layers; among them the terminal names and the route classes.
 void buildTerminalNames(tStaticObjectList& list);
 void registerRouteClasses(tStaticObjectList& list);
@@ -25,6 +29,7 @@ void registerRouteTopographies(tStaticObjectList& list);
 
 // Step 6: the runtime settings classes but the analog trigger settings.
 void registerAISettingsClasses(tStaticObjectList& list);
+void registerAOSettingsClasses(tStaticObjectList& list);
 void registerCalibrationHardwareSettingsClasses(tStaticObjectList& list);
 void registerDigitalSettingsClasses(tStaticObjectList& list);
 

@@ -44,12 +44,15 @@ void buildAll(tStaticObjectList& list) {
     buildDeviceServiceStatics(list);
     registerDeviceServiceClasses(list);
     // 4. The expert layers, the attribute-hash singletons and the terminal names.
+    buildAttributeHashes(list);
+    registerChannelExpertBaseClasses(list);
     buildTerminalNames(list);
     registerRouteClasses(list);
     // 5. The route topographies: each one's sync object and shared state, then its class.
     registerRouteTopographies(list);
     // 6. The runtime settings classes but the analog trigger settings.
     registerAISettingsClasses(list);
+    registerAOSettingsClasses(list);
     registerCalibrationHardwareSettingsClasses(list);
     registerDigitalSettingsClasses(list);
     // 7. The primitive-type names.

@@ -2,7 +2,9 @@
 
 #include <cstddef>
 
+#include "qexp/tLocaleConsideringWideStringComparitor.h"
 #include "qmior/status.h"
+#include "qmior/tScaledValue.h"
 
 namespace nQVELRLP100 {
 
@@ -22,26 +24,10 @@ constexpr nQVELR100::tScaledValue unit2(int32_t mantissa, int16_t exponent = 0) 
 // Until the shared scaled-range comparison is reachable here, rows match by address or by equal
 // fields. Every key of the one table has exponent 0, so this misses only requests written with
 // another exponent, which the aligned comparison would accept.
-bool matchesRange(const tScaledRange& a, const tScaledRange& b, int32_t& /*statusCode*/) {
-    if (&a == &b) return true;
-    const auto same = [](const nQVELR100::tScaledValue& x, const nQVELR100::tScaledValue& y) {
-        return x.mantissa == y.mantissa && x.exponent == y.exponent && x.unit == y.unit;
-    };
-    return same(a.minimum, b.minimum) && same(a.maximum, b.maximum);
-}
-
-// Every name in the device tables is ASCII, and no unit outside ASCII folds onto the letters and
-// digits they use, so ASCII folding decides equality with them exactly as full folding does.
-char16_t foldAscii(char16_t unit) {
-    return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit - u'A' + u'a') : unit;
-}
-
 bool equalIgnoringCase(const char16_t* text, std::u16string_view name) {
     const std::u16string_view own = text != nullptr ? std::u16string_view(text) : u"";
-    if (own.size() != name.size()) return false;
-    for (std::size_t i = 0; i < own.size(); ++i)
-        if (foldAscii(own[i]) != foldAscii(name[i])) return false;
-    return true;
+    return nQSTR100::tLocaleConsideringWideStringComparitor::compare(
+               own.data(), own.data() + own.size(), name.data(), name.data() + name.size()) == 0;
 }
 
 template <class tRecord, class tKeyOf>
@@ -124,7 +110,7 @@ const tCalRangeRow* tCalRanges::findByRange(const tCalRanges* table, const tScal
     }
     if (table->rangeRows == nullptr || range == nullptr) return nullptr;
     for (const tCalRangeRow* row = table->rangeRows; row->range != nullptr; ++row)
-        if (matchesRange(*range, *row->range, status.code)) return row;
+        if (nQVELR100::isEqualScaledRange(*range, *row->range, status.code)) return row;
     return nullptr;
 }
 

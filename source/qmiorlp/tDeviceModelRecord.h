@@ -320,9 +320,9 @@ struct tModelAORecord {
     uint32_t optionWords[4];                        // 1, 0, 1, 1
     uint32_t pairWords[2];                          // 1, 1
     uint32_t transferWord;                          // 2
-    uint32_t defaultRegenerationFlag;  // 0; the AO device expert reads it (the 6287 default)
-    tCounterLimits repeatLimits;       // the maximum is the repeat maximum
-    tCounterLimits sampleCountLimits;  // minimum finite samples, chunk maximum
+    uint32_t default6287Flag;                       // 0; the AO device expert reads it
+    tCounterLimits repeatLimits;                    // the maximum is the repeat maximum
+    tCounterLimits sampleCountLimits;               // minimum finite samples, chunk maximum
     tCounterLimits startDelay;
     tModelAOUpdateDivisor updateDivisor;
     uint32_t fixedDivisor;         // 0

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "qexp/iTaskFacade.h"
+#include "qexp/tScaleNameAttributeSerializationStrategy.h"
 #include "qmior/status.h"
 
 namespace nQEXP200 {
@@ -283,6 +284,7 @@ template class tAttribute<double>;
 template class tAttribute<std::vector<double>>;
 template class tAttribute<tText>;
 template class tAttribute<std::vector<tText>>;
+template class tAttribute<tText, tScaleNameAttributeSerializationStrategy>;
 #define QVELRU_ENUM_ATTRIBUTE(E) template class tAttributeEnum<nQATTR100::E>;
 QEXP_FOR_EACH_ATTRIBUTE_ENUMERATION(QVELRU_ENUM_ATTRIBUTE)
 #undef QVELRU_ENUM_ATTRIBUTE

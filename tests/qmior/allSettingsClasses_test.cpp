@@ -3,7 +3,6 @@
 // recreate-and-read-back.
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -120,14 +119,10 @@ TEST_F(tAllSettingsClassesTest, EachRegisteredOneStreamsClonesAndReadsBack) {
         }
         deleteObject(object);
     }
-    EXPECT_LT(skipped.size(), names.size()) << "no settings class checked at all";
-    if (!skipped.empty()) {
-        std::string list;
-        for (const auto& name : skipped) list += " " + name;
-        std::cout << "[ SKIPPED  ] " << skipped.size() << " settings names not registered:" << list
-                  << "\n";
-        RecordProperty("skippedSettingsNames", list);
-    }
+    EXPECT_EQ(names.size(), 32u);
+    std::string list;
+    for (const auto& name : skipped) list += " " + name;
+    EXPECT_TRUE(skipped.empty()) << "settings names not registered:" << list;
 }
 
 }  // namespace

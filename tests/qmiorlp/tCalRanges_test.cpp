@@ -224,4 +224,14 @@ TEST_F(tCalRangesTest, findNamedEntrySearchesAnyListAndToleratesNone) {
     EXPECT_EQ(status.code, 0);
 }
 
+TEST_F(tCalRangesTest, findByRangeComparesValuesAfterAligningExponents) {
+    nQSTAT100::tStatus2 status;
+    const tScaledRange millivolts = {{-10000, -3, 1}, {10000, -3, 1}};
+    const tCalRangeRow* row =
+        tCalRanges::findByRange(&kNewerCalibrationRanges, &millivolts, status);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->range, kRangeBipolar10V);
+    EXPECT_EQ(status.code, 0);
+}
+
 }  // namespace

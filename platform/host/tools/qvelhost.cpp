@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 
 #include "host/host.h"
+#include "qhost/tQFWVersion.h"
 #include "qhost/testing.h"
 #include "qobj/tClass.h"
 #include "qobj/testing.h"
@@ -60,12 +61,16 @@ int main(int argc, char** argv) {
                              "writeEEPROM", "writeEEPROM_MultiByte", "setEEPROM", "writeCaldac",
                              "disableCaldacLoading", "enableCaldacLoading"})
         if (module.lookup(name) != nullptr) std::printf("  %s\n", name);
-    using tVersionWord = uint32_t (*)();
+    // nQVELR100::getCurrentVersion(int32_t&) and getOldestCompatibleVersion(int32_t&).
+    using tVersionWord = tQFWVersion (*)(int32_t&);
     for (const auto& [label, symbol] :
-         {std::pair{"current version", "_ZN9nQVELR10017getCurrentVersionEv"},
-          std::pair{"oldest compatible version", "_ZN9nQVELR10026getOldestCompatibleVersionEv"}})
-        if (void* function = module.lookup(symbol))
-            std::printf("  %s: 0x%08X\n", label, reinterpret_cast<tVersionWord>(function)());
+         {std::pair{"current version", "_ZN9nQVELR10017getCurrentVersionERi"},
+          std::pair{"oldest compatible version", "_ZN9nQVELR10026getOldestCompatibleVersionERi"}})
+        if (void* function = module.lookup(symbol)) {
+            int32_t status = 0;
+            std::printf("  %s: 0x%08X\n", label,
+                        reinterpret_cast<tVersionWord>(function)(status).getWord());
+        }
 
     if (listModels) {
         // The plug-in writes its own table: this tool does not include the plug-in's headers.
