@@ -28,6 +28,9 @@ void registerPhysicalChannelSupplierClasses(tStaticObjectList& list);
 // Step 5: each route topography's shared state and lock, then its class.
 void registerRouteTopographies(tStaticObjectList& list);
 
+// Step 4: the expert layers.
+void registerCalibrationDataRetrieverClasses(tStaticObjectList& list);
+
 // Step 6: the runtime settings classes but the analog trigger settings.
 void registerAISettingsClasses(tStaticObjectList& list);
 void registerAOSettingsClasses(tStaticObjectList& list);

@@ -49,6 +49,7 @@ void buildAll(tStaticObjectList& list) {
     buildTerminalNames(list);
     registerRouteClasses(list);
     registerPhysicalChannelSupplierClasses(list);
+    registerCalibrationDataRetrieverClasses(list);
     // 5. The route topographies: each one's sync object and shared state, then its class.
     registerRouteTopographies(list);
     // 6. The runtime settings classes but the analog trigger settings.

@@ -21,9 +21,6 @@ constexpr nQVELR100::tScaledValue unit2(int32_t mantissa, int16_t exponent = 0) 
     return {mantissa, exponent, 2};
 }
 
-// Until the shared scaled-range comparison is reachable here, rows match by address or by equal
-// fields. Every key of the one table has exponent 0, so this misses only requests written with
-// another exponent, which the aligned comparison would accept.
 bool equalIgnoringCase(const char16_t* text, std::u16string_view name) {
     const std::u16string_view own = text != nullptr ? std::u16string_view(text) : u"";
     return nQSTR100::tLocaleConsideringWideStringComparitor::compare(

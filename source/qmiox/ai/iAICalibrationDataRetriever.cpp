@@ -6,6 +6,8 @@
 
 namespace nQVELX100 {
 
+QVELRU_DEFINE_CLASS_FRAME(iAICalibrationDataRetriever, nQOBJ100::tObject)
+
 namespace {
 constexpr const char* kSourceFile = "iAICalibrationDataRetriever";
 constexpr int32_t kErrCountTooLarge = -50175;
