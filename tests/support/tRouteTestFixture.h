@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "qexp/routeExpertInterfaces.h"
+#include "qexp/iItemAdder.h"
 #include "qexp/testing.h"
 #include "qmiox/iRouteSpecifierStrategyParamBlock.h"
 #include "qobj/tGUID.h"
