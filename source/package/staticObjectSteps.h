@@ -25,6 +25,10 @@ void registerTimingClasses(tStaticObjectList& list);
 // Step 4: the expert layers; among them the terminal names and the route classes.
 void buildTerminalNames(tStaticObjectList& list);
 void registerRouteClasses(tStaticObjectList& list);
+void registerPhysicalChannelSupplierClasses(tStaticObjectList& list);
+
+// Step 5: each route topography's shared state and lock, then its class.
+void registerRouteTopographies(tStaticObjectList& list);
 
 // Step 4: the expert layers.
 void registerCalibrationDataRetrieverClasses(tStaticObjectList& list);
