@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 
+#include "qobj/tClass.h"
 #include "qobj/tObject.h"
 #include "qstat/tStatus2.h"
 
@@ -11,6 +12,8 @@ class iWaitForNextSampleClockExpert : public virtual nQOBJ100::tObject {
   public:
     static nQOBJ100::tClassIDWord kClassIDWord;
     void* ___CPPKRLDynamicCast(const void* classID) override;
+    // The class a query for this interface names.
+    static const nQOBJ100::tClass& getInterfaceClass();
 
     // Waits at most the timeout in seconds (-1.0 or +infinity: no limit); the code flag is
     // taken from the status code that the wait leaves.

@@ -230,6 +230,11 @@ TEST_F(WaitForNextSampleClock, AnswersTheFrameworkInterface) {
     EXPECT_EQ(nQOBJ100::checkedCast<nQEXP200::iWaitForNextSampleClockExpert>(object),
               static_cast<nQEXP200::iWaitForNextSampleClockExpert*>(&expert));
     EXPECT_EQ(nQOBJ100::checkedCast<tWaitForNextSampleClockExpert>(object), &expert);
+    // Device experts answer a query by the interface's class with the expert.
+    const nQOBJ100::tClass& queried = nQEXP200::iWaitForNextSampleClockExpert::getInterfaceClass();
+    EXPECT_STREQ(queried.getName(), "nQEXP200::iWaitForNextSampleClockExpert");
+    EXPECT_EQ(object->___CPPKRLDynamicCast(queried.getClassIDWord()),
+              static_cast<nQEXP200::iWaitForNextSampleClockExpert*>(&expert));
 }
 
 }  // namespace
