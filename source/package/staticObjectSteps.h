@@ -19,10 +19,16 @@ void registerDeviceServiceClasses(tStaticObjectList& list);
 // Step 4: the attribute-hash singletons; the channel expert bases of subsystem 3.
 void buildAttributeHashes(tStaticObjectList& list);
 void registerChannelExpertBaseClasses(tStaticObjectList& list);
+// Step 4 too: the timing expert base, its timebase sub-experts, the wait for the next sample clock.
+void registerTimingClasses(tStaticObjectList& list);
 
 // Step 4: the expert layers; among them the terminal names and the route classes.
 void buildTerminalNames(tStaticObjectList& list);
 void registerRouteClasses(tStaticObjectList& list);
+void registerPhysicalChannelSupplierClasses(tStaticObjectList& list);
+
+// Step 5: each route topography's shared state and lock, then its class.
+void registerRouteTopographies(tStaticObjectList& list);
 
 // Step 4: the expert layers.
 void registerCalibrationDataRetrieverClasses(tStaticObjectList& list);

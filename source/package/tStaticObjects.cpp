@@ -48,9 +48,12 @@ void buildAll(tStaticObjectList& list) {
     registerChannelExpertBaseClasses(list);
     buildTerminalNames(list);
     registerRouteClasses(list);
+    registerPhysicalChannelSupplierClasses(list);
     registerCalibrationDataRetrieverClasses(list);
+    registerTimingClasses(list);
     registerAnalogTriggerClasses(list);
     // 5. The route topographies: each one's sync object and shared state, then its class.
+    registerRouteTopographies(list);
     // 6. The runtime settings classes but the analog trigger settings.
     registerAISettingsClasses(list);
     registerAOSettingsClasses(list);

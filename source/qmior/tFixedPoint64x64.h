@@ -2,6 +2,7 @@
 // fraction, as one 128-bit two's-complement value.
 #pragma once
 #include <cstdint>
+#include <optional>
 
 namespace nQVELR100 {
 
@@ -11,5 +12,10 @@ struct tFixedPoint64x64 {
 
     friend bool operator==(const tFixedPoint64x64&, const tFixedPoint64x64&) = default;
 };
+
+// seconds x 2^64, bits below 2^-64 dropped, negated in two's complement when negative. None
+// for infinities, NaN and magnitudes from 2^63 on, which do not fit: what they give is the
+// caller's choice.
+std::optional<tFixedPoint64x64> toFixedPoint64x64(double seconds);
 
 }  // namespace nQVELR100

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "package/tClassFrame.h"
-#include "qexp/routeExpertInterfaces.h"
+#include "qexp/iItemAdder.h"
 #include "qexp/tCaseInsensitiveBasicString.h"
 #include "qrtl/tControlOperation.h"
 #include "qstat/tStatus2.h"

@@ -12,7 +12,7 @@
 
 #include "cfgdb/cfgdbObjects.h"
 #include "qexp/iChannelExpertScaler.h"
-#include "qexp/routeExpertInterfaces.h"
+#include "qexp/iItemAdder.h"
 #include "qexp/tAttribute.h"
 #include "qexp/tCaseInsensitiveBasicString.h"
 #include "qmior/tAnalogTriggerSettings.h"

@@ -9,7 +9,7 @@
 
 #include "package/tClassFrame.h"
 #include "qexp/attributeEnumerations.h"
-#include "qexp/routeExpertInterfaces.h"
+#include "qexp/iItemAdder.h"
 #include "qexp/tAttribute.h"
 #include "qexp/tCaseInsensitiveBasicString.h"
 #include "qobj/iObjectStream.h"

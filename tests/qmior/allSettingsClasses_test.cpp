@@ -12,11 +12,13 @@
 #include "qrtl/tEnvironmentID.h"
 #include "qrtx2/testing.h"
 #include "support/registeredClassNames.h"
+#include "support/settingsStreams.h"
 #include "support/tStandInFixture.h"
 
 namespace {
 
 using nQOBJ100::tTape;
+using namespace nQVELRU_TEST;
 
 // The settings classes are the first names of the published list, up to the analog trigger
 // settings.
@@ -29,35 +31,15 @@ std::vector<std::string> settingsClassNames() {
     return names;
 }
 
-tTape tapeOf(const nQOBJ100::iExternalizable& object, int32_t& status) {
-    nQOBJ100::tRecordingObjectWriter writer;
-    object.writeExternal(writer, status);
-    return writer.tape();
-}
-
-void deleteObject(nQOBJ100::tObject* object) {
-    int32_t status = 0;
-    nQOBJ100::tClass* cls = object->getClass(status);
-    ASSERT_NE(cls, nullptr);
-    cls->deleteInstance(object, status);
-    EXPECT_EQ(status, 0);
-}
-
-// Writes the object, reads the bytes into a new object of the named class and writes that.
+// Reads the object's bytes into a new object of the named class.
 void expectRecreatedByHand(const char* name, const nQOBJ100::iExternalizable& object) {
     int32_t status = 0;
-    nQOBJ100::tRecordingObjectWriter writer;
-    object.writeExternal(writer, status);
     nQOBJ100::tClass* cls = nQOBJ100::tClass::forName(name, status);
     ASSERT_NE(cls, nullptr);
     nQOBJ100::tObject* recreated = cls->newInstance(status);
     auto* streamed = dynamic_cast<nQOBJ100::iExternalizable*>(recreated);
     ASSERT_NE(streamed, nullptr);
-    nQOBJ100::tBytesObjectReader reader(writer);
-    streamed->readExternal(reader, status);
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(reader.remaining(), 0u);
-    EXPECT_EQ(tapeOf(*streamed, status), writer.tape());
+    expectReadBack(object, *streamed);
     deleteObject(recreated);
 }
 
@@ -101,10 +83,8 @@ TEST_F(tAllSettingsClassesTest, EachRegisteredOneStreamsClonesAndReadsBack) {
         if (auto* settings = nQOBJ100::checkedCast<nQRTL100::iPrimitiveSettings>(object)) {
             nQRTX220::testing::tRecordingSettingsManager runtime;
             nQSTAT100::tStatus2 runtimeStatus;
-            const uint32_t id = runtime.reservePrimitiveID(runtimeStatus);
-            settings->setRuntimePrimitiveID(id, runtimeStatus);
-            runtime.addSettings(*settings, "nQVELR100::tSomeSupervisor",
-                                nQRTL100::tEnvironmentID(1, 0, runtimeStatus), runtimeStatus);
+            const uint32_t id = addThroughRuntime(
+                runtime, *settings, nQRTL100::tEnvironmentID(1, 0, runtimeStatus), runtimeStatus);
             EXPECT_EQ(runtimeStatus.code, 0);
             ASSERT_EQ(runtime.addedSettings().count(id), 1u);
             const auto& snapshot = runtime.addedSettings().at(id).snapshot;

@@ -11,6 +11,7 @@
 #include "qmior/eeprom/tRefVoltageControllerSettings.h"
 #include "qobj/testing.h"
 #include "qrtx2/testing.h"
+#include "support/settingsStreams.h"
 #include "support/tStandInFixture.h"
 
 namespace nQVELR100 {
@@ -19,43 +20,7 @@ namespace {
 using V = nQOBJ100::tStreamValue;
 using nQOBJ100::tTape;
 
-const nQOBJ100::tGUID kDevice(0xA1B2C3D4, 0x0102, 0x0304, {9, 8, 7, 6, 5, 4, 3, 2});
-const tTape kDefaultIdentifier{V::u32(0), V::u32(0),     V::u32(0),
-                               V::u32(0), V::string(""), V::i32(-1)};
-
-tTape concat(std::initializer_list<tTape> parts) {
-    tTape all;
-    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
-
-// An object created by registered name, deleted through its class at the end.
-class tByName {
-  public:
-    explicit tByName(const char* name) {
-        int32_t status = 0;
-        mClass = nQOBJ100::tClass::forName(name, status);
-        if (mClass != nullptr) mObject = mClass->newInstance(status);
-        settings = nQOBJ100::checkedCast<nQRTL100::iPrimitiveSettings>(mObject);
-    }
-    ~tByName() {
-        int32_t status = 0;
-        if (mObject != nullptr) mClass->deleteInstance(mObject, status);
-    }
-    tByName(const tByName&) = delete;
-    tByName& operator=(const tByName&) = delete;
-    nQRTL100::iPrimitiveSettings* settings = nullptr;
-
-  private:
-    nQOBJ100::tClass* mClass = nullptr;
-    nQOBJ100::tObject* mObject = nullptr;
-};
-
-tTape tapeOf(const nQOBJ100::iExternalizable& object, int32_t& status) {
-    nQOBJ100::tRecordingObjectWriter writer;
-    object.writeExternal(writer, status);
-    return writer.tape();
-}
+using namespace nQVELRU_TEST;
 
 struct tClassCase {
     const char* name;
@@ -77,18 +42,7 @@ class tCalibrationHardwareSettingsTest : public nQVELRU_TEST::tStandInFixture,
 TEST_P(tCalibrationHardwareSettingsTest, DefaultStreamAndStatusRules) {
     tByName object(GetParam().name);
     ASSERT_NE(object.settings, nullptr);
-    int32_t status = 0;
-    EXPECT_EQ(tapeOf(*object.settings, status), GetParam().defaultTape)
-        << nQOBJ100::printTape(tapeOf(*object.settings, status));
-    EXPECT_EQ(status, 0);
-
-    int32_t warning = 17;
-    EXPECT_EQ(tapeOf(*object.settings, warning), GetParam().defaultTape);
-    EXPECT_EQ(warning, 17) << "a warning writes everything and stays";
-
-    int32_t error = -17;
-    EXPECT_TRUE(tapeOf(*object.settings, error).empty());
-    EXPECT_EQ(error, -17);
+    expectStatusRulesOfWrite(*object.settings, GetParam().defaultTape);
 }
 
 TEST_P(tCalibrationHardwareSettingsTest, ReadsBackThroughTheRuntime) {
@@ -96,9 +50,7 @@ TEST_P(tCalibrationHardwareSettingsTest, ReadsBackThroughTheRuntime) {
     ASSERT_NE(object.settings, nullptr);
     nQRTX220::testing::tRecordingSettingsManager runtime;
     nQSTAT100::tStatus2 status;
-    object.settings->setRuntimePrimitiveID(runtime.reservePrimitiveID(status), status);
-    runtime.addSettings(*object.settings, "nQVELR100::tSomeSupervisor",
-                        nQRTL100::tEnvironmentID(1, 0, status), status);
+    addThroughRuntime(runtime, *object.settings, nQRTL100::tEnvironmentID(1, 0, status), status);
     EXPECT_EQ(status.code, 0);
     EXPECT_EQ(runtime.addedSettings().at(1).snapshot.className, GetParam().name);
 }
@@ -106,17 +58,7 @@ TEST_P(tCalibrationHardwareSettingsTest, ReadsBackThroughTheRuntime) {
 TEST_P(tCalibrationHardwareSettingsTest, ATruncatedStreamFailsCleanly) {
     tByName source(GetParam().name);
     ASSERT_NE(source.settings, nullptr);
-    nQOBJ100::tRecordingObjectWriter writer;
-    int32_t status = 0;
-    source.settings->writeExternal(writer, status);
-    const auto& bytes = writer.bytes();
-    for (std::size_t length = 0; length < bytes.size(); ++length) {
-        tByName target(GetParam().name);
-        nQOBJ100::tBytesObjectReader reader(bytes.data(), length);
-        int32_t readStatus = 0;
-        target.settings->readExternal(reader, readStatus);
-        EXPECT_EQ(readStatus, nQOBJ100::testing::kStreamEnded) << "length " << length;
-    }
+    expectTruncatedStreamsFail(GetParam().name, *source.settings);
 }
 
 INSTANTIATE_TEST_SUITE_P(Classes, tCalibrationHardwareSettingsTest, ::testing::ValuesIn(kClasses),
@@ -140,7 +82,7 @@ TEST_F(tCalibrationSettingsTest, PWMAndSensorWithEqualContentsWriteTheSameStream
     nQSTAT100::tStatus2 status;
     tCalPWMSettings pwm;
     tTemperatureSensorSettings sensor;
-    pwm.identifier = nQRTL100::tGeneralIdentifier(kDevice, "TemperatureSensor", 0, status);
+    pwm.identifier = identifier("TemperatureSensor");
     sensor.identifier = pwm.identifier;
     pwm.setRuntimePrimitiveID(4, status);
     sensor.setRuntimePrimitiveID(4, status);
@@ -151,7 +93,7 @@ TEST_F(tCalibrationSettingsTest, PWMAndSensorWithEqualContentsWriteTheSameStream
 TEST_F(tCalibrationSettingsTest, ACloneCarriesIdentifierAndRuntimeId) {
     nQSTAT100::tStatus2 status;
     tTemperatureSensorSettings sensor;
-    sensor.identifier = nQRTL100::tGeneralIdentifier(kDevice, "TemperatureSensor", 0, status);
+    sensor.identifier = identifier("TemperatureSensor");
     sensor.setRuntimePrimitiveID(5, status);
     int32_t code = 0;
     nQOBJ100::iCloneable* clone = sensor.clone(code);
@@ -171,7 +113,7 @@ TEST_F(tCalibrationSettingsTest, ACloneCarriesIdentifierAndRuntimeId) {
 TEST_F(tCalibrationSettingsTest, EEPROMSettingsCopyAndReadEveryField) {
     nQSTAT100::tStatus2 status;
     tEEPROMSettings eeprom;
-    eeprom.identifier = nQRTL100::tGeneralIdentifier(kDevice, "tEEPROM", 0, status);
+    eeprom.identifier = identifier("tEEPROM");
     eeprom.linkedPrimitiveID = 12;
     eeprom.setRuntimePrimitiveID(3, status);
     tEEPROMSettings copy;
@@ -184,21 +126,16 @@ TEST_F(tCalibrationSettingsTest, EEPROMSettingsCopyAndReadEveryField) {
     EXPECT_EQ(tape[6], V::u32(12));
     EXPECT_EQ(tape[7], V::u32(3));
 
-    nQOBJ100::tRecordingObjectWriter writer;
-    eeprom.writeExternal(writer, code);
     tEEPROMSettings back;
-    nQOBJ100::tBytesObjectReader reader(writer);
-    back.readExternal(reader, code);
-    EXPECT_EQ(code, 0);
+    expectReadBack(eeprom, back);
     EXPECT_EQ(tapeOf(back, code), tape);
 }
 
 TEST_F(tCalibrationSettingsTest, ReferenceVoltageStreamsDifferOnlyInTheIdentifierName) {
-    nQSTAT100::tStatus2 status;
     tRefVoltageControllerSettings ai;
     tRefVoltageControllerSettings ao;
-    ai.identifier = nQRTL100::tGeneralIdentifier(kDevice, "AIRefVoltageController", 0, status);
-    ao.identifier = nQRTL100::tGeneralIdentifier(kDevice, "AORefVoltageController", 0, status);
+    ai.identifier = identifier("AIRefVoltageController");
+    ao.identifier = identifier("AORefVoltageController");
     int32_t code = 0;
     tTape aiTape = tapeOf(ai, code);
     tTape aoTape = tapeOf(ao, code);

@@ -22,6 +22,7 @@
 #include "qmior/tAnalogTriggerSettings.h"
 #include "qmior/tChangeDetectionSettings.h"
 #include "qobj/testing.h"
+#include "support/settingsStreams.h"
 #include "support/tStandInFixture.h"
 
 namespace nQVELR100 {
@@ -30,40 +31,9 @@ namespace {
 using V = nQOBJ100::tStreamValue;
 using nQOBJ100::tTape;
 
-constexpr uint32_t kNone = 0xFFFFFFFF;
-const nQOBJ100::tGUID kDevice(0xA1B2C3D4, 0x0102, 0x0304, {9, 8, 7, 6, 5, 4, 3, 2});
+using namespace nQVELRU_TEST;
 
-tTape concat(std::initializer_list<tTape> parts) {
-    tTape all;
-    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
-
-tTape tapeOf(const nQOBJ100::iExternalizable& object, int32_t& status) {
-    nQOBJ100::tRecordingObjectWriter writer;
-    object.writeExternal(writer, status);
-    return writer.tape();
-}
-
-const tTape kDefaultIdentifier{V::u32(0), V::u32(0),     V::u32(0),
-                               V::u32(0), V::string(""), V::i32(-1)};
-const tTape kDefaultBase{V::u32(kNone)};
 const tTape kFilledBase{V::u32(77)};
-
-nQRTL100::tGeneralIdentifier identifier(const char* type, int32_t number) {
-    nQSTAT100::tStatus2 status;
-    return nQRTL100::tGeneralIdentifier(kDevice, type, number, status);
-}
-// The identifier's own form belongs to the runtime library: taken from its writer.
-tTape identifierTape(const char* type, int32_t number) {
-    int32_t status = 0;
-    return tapeOf(identifier(type, number), status);
-}
-
-template <class T>
-T& as(nQOBJ100::tObject& object) {
-    return *nQOBJ100::checkedCast<T>(&object);
-}
 
 void setBase(nQOBJ100::tObject& object) {
     nQSTAT100::tStatus2 status;
@@ -334,56 +304,15 @@ const std::vector<tClassCase>& classCases() {
     return cases;
 }
 
-// An object created by registered name, deleted through its class at the end.
-class tByName {
-  public:
-    explicit tByName(const char* name) {
-        int32_t status = 0;
-        mClass = nQOBJ100::tClass::forName(name, status);
-        if (mClass != nullptr) object = mClass->newInstance(status);
-        streamed = dynamic_cast<nQOBJ100::iCloneableExternalizable*>(object);
-    }
-    ~tByName() {
-        int32_t status = 0;
-        if (object != nullptr) mClass->deleteInstance(object, status);
-    }
-    tByName(const tByName&) = delete;
-    tByName& operator=(const tByName&) = delete;
-
-    nQOBJ100::tObject* object = nullptr;
-    nQOBJ100::iCloneableExternalizable* streamed = nullptr;
-
-  private:
-    nQOBJ100::tClass* mClass = nullptr;
-};
-
-// Deletes a clone through its class.
-void deleteClone(nQOBJ100::iCloneable* clone) {
-    auto* object = dynamic_cast<nQOBJ100::tObject*>(clone);
-    ASSERT_NE(object, nullptr);
-    int32_t status = 0;
-    object->getClass(status)->deleteInstance(object, status);
-    EXPECT_EQ(status, 0);
-}
-
 class tDigitalSettingsTest : public nQVELRU_TEST::tStandInFixture,
                              public ::testing::WithParamInterface<tClassCase> {};
 
 TEST_P(tDigitalSettingsTest, DefaultStreamAndStatusRules) {
     tByName object(GetParam().name);
     ASSERT_NE(object.streamed, nullptr);
-    int32_t status = 0;
-    EXPECT_EQ(tapeOf(*object.streamed, status), GetParam().defaultTape)
-        << nQOBJ100::printTape(tapeOf(*object.streamed, status));
-    EXPECT_EQ(status, 0);
-
-    int32_t warning = 17;
-    EXPECT_EQ(tapeOf(*object.streamed, warning), GetParam().defaultTape);
-    EXPECT_EQ(warning, 17) << "a warning writes everything and stays";
+    expectStatusRulesOfWrite(*object.streamed, GetParam().defaultTape);
 
     int32_t error = -17;
-    EXPECT_TRUE(tapeOf(*object.streamed, error).empty());
-    EXPECT_EQ(error, -17);
     EXPECT_EQ(object.streamed->clone(error), nullptr);
     EXPECT_EQ(error, -17);
 }
@@ -398,16 +327,13 @@ TEST_P(tDigitalSettingsTest, EveryFieldAtItsPlaceReadBackAndCloned) {
         << nQOBJ100::printTape(tapeOf(*source.streamed, status));
 
     // Read into a fresh object, every read checked against the kind written.
-    nQOBJ100::tRecordingObjectWriter writer;
-    source.streamed->writeExternal(writer, status);
     tByName target(GetParam().name);
-    nQOBJ100::tBytesObjectReader reader(writer);
-    target.streamed->readExternal(reader, status);
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(reader.remaining(), 0u);
+    expectReadBack(*source.streamed, *target.streamed);
     EXPECT_EQ(tapeOf(*target.streamed, status), expected);
 
     // A read with an error in the status leaves the object as it was.
+    nQOBJ100::tRecordingObjectWriter writer;
+    source.streamed->writeExternal(writer, status);
     tByName untouched(GetParam().name);
     nQOBJ100::tBytesObjectReader again(writer);
     int32_t error = -5;
@@ -426,17 +352,7 @@ TEST_P(tDigitalSettingsTest, ATruncatedStreamFailsCleanly) {
     tByName source(GetParam().name);
     ASSERT_NE(source.streamed, nullptr);
     GetParam().fill(*source.object);
-    nQOBJ100::tRecordingObjectWriter writer;
-    int32_t status = 0;
-    source.streamed->writeExternal(writer, status);
-    const auto& bytes = writer.bytes();
-    for (std::size_t length = 0; length < bytes.size(); ++length) {
-        tByName target(GetParam().name);
-        nQOBJ100::tBytesObjectReader reader(bytes.data(), length);
-        int32_t readStatus = 0;
-        target.streamed->readExternal(reader, readStatus);
-        EXPECT_EQ(readStatus, nQOBJ100::testing::kStreamEnded) << "length " << length;
-    }
+    expectTruncatedStreamsFail(GetParam().name, *source.streamed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Classes, tDigitalSettingsTest, ::testing::ValuesIn(classCases()),

@@ -4,10 +4,11 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "qexp/routeExpertInterfaces.h"
+#include "qexp/iItemAdder.h"
 #include "qexp/testing.h"
 #include "qmiox/iRouteSpecifierStrategyParamBlock.h"
 #include "qobj/tGUID.h"

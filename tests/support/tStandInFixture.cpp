@@ -3,6 +3,7 @@
 #include "cfgdb/testing.h"
 #include "qexp/testing.h"
 #include "qhost/testing.h"
+#include "qhwc/testing.h"
 #include "qobj/testing.h"
 #include "qrtl/testing.h"
 #include "qrtx2/testing.h"
@@ -21,6 +22,7 @@ void tStandInFixture::SetUp() {
     nWIN::testing::reset();
     nQEXP200::testing::reset();
     nCFGDB::testing::reset();
+    nQHWC100::testing::reset();
     mLiveAllocationsAtStart = nQHOST::testing::liveAllocations();
 }
 
@@ -32,6 +34,7 @@ void tStandInFixture::TearDown() {
     EXPECT_EQ(nWIN::testing::openFiles(), 0) << "files left open";
     EXPECT_EQ(nWIN::testing::heldCriticalSections(), 0) << "critical sections left entered";
     EXPECT_EQ(nCFGDB::testing::heldReferences(), 0) << "store objects left referenced";
+    EXPECT_EQ(nQHWC100::testing::openConfigurations(), 0) << "hardware configurations left open";
     EXPECT_EQ(nQRTX220::testing::liveTerminalUtilities(), 0) << "terminal utilities left";
     EXPECT_EQ(nQRTX220::testing::liveTopographyInformation(), 0) << "topographies left acquired";
     nQHOST::testing::reset();

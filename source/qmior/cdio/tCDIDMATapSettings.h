@@ -3,31 +3,22 @@
 #include <cstdint>
 
 #include "package/tClassFrame.h"
-#include "qmior/tSettingsFrame.h"
-#include "qrtl/tGeneralIdentifier.h"
+#include "qmior/cdio/tClockedDigitalSettingsFrames.h"
 
 namespace nQVELR100 {
 
-class tCDIDMATapSettings : public tSettingsFrame<tCDIDMATapSettings> {
+class tCDIDMATapSettings : public tCDDMATapSettingsFrame<tCDIDMATapSettings> {
     QVELRU_CLASS_FRAME()
   public:
     static constexpr const char* kClassName = "nQVELR100::tCDIDMATapSettings";
     static constexpr const char* kSourceFile = "qmior/cdio/tCDIDMATapSettings";
+    // Lines of the local status for writing and for reading.
+    static constexpr uint32_t kWriteLine = 22;
+    static constexpr uint32_t kReadLine = 33;
 
     tCDIDMATapSettings() = default;
     tCDIDMATapSettings& operator=(const tCDIDMATapSettings& other);
     ~tCDIDMATapSettings() override;
-
-    // The fields in order, then the base part, against a local status.
-    void writeExternal(nQOBJ100::iObjectWriter& writer, int32_t& status) const override;
-    void readExternal(nQOBJ100::iObjectReader& reader, int32_t& status) override;
-
-    // Filled by the stream settings builder; a linked part is its runtime primitive id.
-    nQRTL100::tGeneralIdentifier identifier;
-    uint32_t firstDMAPart = kNoPrimitiveID;
-    uint32_t secondDMAPart = kNoPrimitiveID;
-    int32_t mode = 0;
-    nQRTL100::tGeneralIdentifier secondIdentifier;
 };
 
 }  // namespace nQVELR100

@@ -3,29 +3,22 @@
 #include <cstdint>
 
 #include "package/tClassFrame.h"
-#include "qmior/tSettingsFrame.h"
-#include "qrtl/tGeneralIdentifier.h"
+#include "qmior/cdio/tClockedDigitalSettingsFrames.h"
 
 namespace nQVELR100 {
 
-class tCDIFIFOSettings : public tSettingsFrame<tCDIFIFOSettings> {
+class tCDIFIFOSettings : public tCDFIFOSettingsFrame<tCDIFIFOSettings> {
     QVELRU_CLASS_FRAME()
   public:
     static constexpr const char* kClassName = "nQVELR100::tCDIFIFOSettings";
     static constexpr const char* kSourceFile = "qmior/cdio/tCDIFIFOSettings";
+    // Lines of the local status for writing and for reading.
+    static constexpr uint32_t kWriteLine = 20;
+    static constexpr uint32_t kReadLine = 29;
 
     tCDIFIFOSettings() = default;
     tCDIFIFOSettings& operator=(const tCDIFIFOSettings& other);
     ~tCDIFIFOSettings() override;
-
-    // The fields in order, then the base part, against a local status.
-    void writeExternal(nQOBJ100::iObjectWriter& writer, int32_t& status) const override;
-    void readExternal(nQOBJ100::iObjectReader& reader, int32_t& status) override;
-
-    // Filled by the stream settings builder; a linked part is its runtime primitive id.
-    int32_t conditionCode = 0;
-    uint32_t secondWord = 1;
-    nQRTL100::tGeneralIdentifier identifier;
 };
 
 }  // namespace nQVELR100

@@ -6,50 +6,26 @@ QVELRU_DEFINE_CLASS_FRAME(tCDIImmediateTapSettings, nQRTL100::tPrimitiveSettings
 
 tCDIImmediateTapSettings& tCDIImmediateTapSettings::operator=(
     const tCDIImmediateTapSettings& other) {
-    if (this == &other) return *this;
-    fifoPart = other.fifoPart;
-    fifoSize = other.fifoSize;
-    mode = other.mode;
-    samples = other.samples;
-    singlePoint = other.singlePoint;
-    singlePointAgain = other.singlePointAgain;
-    samplePeriod = other.samplePeriod;
-    identifier = other.identifier;
-    nQRTL100::tPrimitiveSettings::operator=(other);
+    assign(other);
     return *this;
 }
 
 tCDIImmediateTapSettings::~tCDIImmediateTapSettings() = default;
 
-void tCDIImmediateTapSettings::writeExternal(nQOBJ100::iObjectWriter& writer,
-                                             int32_t& status) const {
-    if (status < 0) return;
-    tLocalStreamStatus local(status, kSourceFile, __LINE__);
-    writer.writeU32(fifoPart, local.code());
-    writer.writeU32(fifoSize, local.code());
-    writer.writeI32(mode, local.code());
-    writer.writeU32(samples, local.code());
-    writer.writeU32(singlePoint, local.code());
-    writer.writeU32(singlePointAgain, local.code());
-    writeSplitU64(writer, samplePeriod.integerPart, local.code());
-    writeSplitU64(writer, samplePeriod.fraction, local.code());
-    identifier.writeExternal(writer, local.code());
-    nQRTL100::tPrimitiveSettings::writeExternal(writer, local.code());
+void tCDIImmediateTapSettings::assignDirectionFields(const tCDIImmediateTapSettings& other) {
+    samplePeriod = other.samplePeriod;
 }
 
-void tCDIImmediateTapSettings::readExternal(nQOBJ100::iObjectReader& reader, int32_t& status) {
-    if (status < 0) return;
-    tLocalStreamStatus local(status, kSourceFile, __LINE__);
-    reader.readU32(fifoPart, local.code());
-    reader.readU32(fifoSize, local.code());
-    reader.readI32(mode, local.code());
-    reader.readU32(samples, local.code());
-    reader.readU32(singlePoint, local.code());
-    reader.readU32(singlePointAgain, local.code());
-    readSplitU64(reader, samplePeriod.integerPart, local.code());
-    readSplitU64(reader, samplePeriod.fraction, local.code());
-    identifier.readExternal(reader, local.code());
-    nQRTL100::tPrimitiveSettings::readExternal(reader, local.code());
+void tCDIImmediateTapSettings::writeDirectionFields(nQOBJ100::iObjectWriter& writer,
+                                                    int32_t& status) const {
+    writeSplitU64(writer, samplePeriod.integerPart, status);
+    writeSplitU64(writer, samplePeriod.fraction, status);
+}
+
+void tCDIImmediateTapSettings::readDirectionFields(nQOBJ100::iObjectReader& reader,
+                                                   int32_t& status) {
+    readSplitU64(reader, samplePeriod.integerPart, status);
+    readSplitU64(reader, samplePeriod.fraction, status);
 }
 
 }  // namespace nQVELR100

@@ -4,35 +4,32 @@
 
 #include "package/tClassFrame.h"
 #include "qmior/cdio/fixedPointPeriod.h"
-#include "qmior/tSettingsFrame.h"
-#include "qrtl/tGeneralIdentifier.h"
+#include "qmior/cdio/tClockedDigitalSettingsFrames.h"
 
 namespace nQVELR100 {
 
-class tCDIImmediateTapSettings : public tSettingsFrame<tCDIImmediateTapSettings> {
+class tCDIImmediateTapSettings : public tCDImmediateTapSettingsFrame<tCDIImmediateTapSettings> {
     QVELRU_CLASS_FRAME()
   public:
     static constexpr const char* kClassName = "nQVELR100::tCDIImmediateTapSettings";
     static constexpr const char* kSourceFile = "qmior/cdio/tCDIImmediateTapSettings";
+    // Lines of the local status for writing and for reading.
+    static constexpr uint32_t kWriteLine = 27;
+    static constexpr uint32_t kReadLine = 42;
 
     tCDIImmediateTapSettings() = default;
     tCDIImmediateTapSettings& operator=(const tCDIImmediateTapSettings& other);
     ~tCDIImmediateTapSettings() override;
 
-    // The fields in order, then the base part, against a local status.
-    void writeExternal(nQOBJ100::iObjectWriter& writer, int32_t& status) const override;
-    void readExternal(nQOBJ100::iObjectReader& reader, int32_t& status) override;
-
-    // Filled by the stream settings builder; a linked part is its runtime primitive id.
-    uint32_t fifoPart = kNoPrimitiveID;
-    uint32_t fifoSize = 0;
-    int32_t mode = 3;
-    uint32_t samples = 0;
-    uint32_t singlePoint = 0;
-    uint32_t singlePointAgain = 0;
-    // Signed 64.64 seconds: the integer half, then the fraction.
+    // Signed 64.64 seconds: the integer half, then the fraction; between the single-point words
+    // and the identifier.
     tFixedPointPeriod samplePeriod;
-    nQRTL100::tGeneralIdentifier identifier;
+
+  private:
+    friend class tCDImmediateTapSettingsFrame<tCDIImmediateTapSettings>;
+    void assignDirectionFields(const tCDIImmediateTapSettings& other);
+    void writeDirectionFields(nQOBJ100::iObjectWriter& writer, int32_t& status) const;
+    void readDirectionFields(nQOBJ100::iObjectReader& reader, int32_t& status);
 };
 
 }  // namespace nQVELR100

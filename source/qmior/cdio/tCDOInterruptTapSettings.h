@@ -3,34 +3,31 @@
 #include <cstdint>
 
 #include "package/tClassFrame.h"
-#include "qmior/tSettingsFrame.h"
-#include "qrtl/tGeneralIdentifier.h"
+#include "qmior/cdio/tClockedDigitalSettingsFrames.h"
 
 namespace nQVELR100 {
 
-class tCDOInterruptTapSettings : public tSettingsFrame<tCDOInterruptTapSettings> {
+class tCDOInterruptTapSettings : public tCDInterruptTapSettingsFrame<tCDOInterruptTapSettings> {
     QVELRU_CLASS_FRAME()
   public:
     static constexpr const char* kClassName = "nQVELR100::tCDOInterruptTapSettings";
     static constexpr const char* kSourceFile = "qmior/cdio/tCDOInterruptTapSettings";
+    // Lines of the local status for writing and for reading.
+    static constexpr uint32_t kWriteLine = 27;
+    static constexpr uint32_t kReadLine = 41;
 
     tCDOInterruptTapSettings() = default;
     tCDOInterruptTapSettings& operator=(const tCDOInterruptTapSettings& other);
     ~tCDOInterruptTapSettings() override;
 
-    // The fields in order, then the base part, against a local status.
-    void writeExternal(nQOBJ100::iObjectWriter& writer, int32_t& status) const override;
-    void readExternal(nQOBJ100::iObjectReader& reader, int32_t& status) override;
-
-    // Filled by the stream settings builder; a linked part is its runtime primitive id.
-    uint32_t kernelStreamPart = kNoPrimitiveID;
-    uint32_t fifoPart = kNoPrimitiveID;
-    uint32_t doubleFIFO = 0;
-    int32_t mode = 3;
-    uint32_t interruptThreshold = 0;
-    uint32_t samples = 0;
+    // Between samples and the identifier.
     uint32_t transferCount = 0;
-    nQRTL100::tGeneralIdentifier identifier;
+
+  private:
+    friend class tCDInterruptTapSettingsFrame<tCDOInterruptTapSettings>;
+    void assignDirectionFields(const tCDOInterruptTapSettings& other);
+    void writeDirectionFields(nQOBJ100::iObjectWriter& writer, int32_t& status) const;
+    void readDirectionFields(nQOBJ100::iObjectReader& reader, int32_t& status);
 };
 
 }  // namespace nQVELR100

@@ -18,6 +18,7 @@
 #include "qmiox/tSettingsManager.h"
 #include "qobj/testing.h"
 #include "qrtx2/testing.h"
+#include "support/settingsStreams.h"
 #include "support/tStandInFixture.h"
 
 namespace nQVELR100 {
@@ -26,71 +27,9 @@ namespace {
 using V = nQOBJ100::tStreamValue;
 using nQOBJ100::tTape;
 
-constexpr uint32_t kNone = 0xFFFFFFFF;
+using namespace nQVELRU_TEST;
+
 constexpr uint32_t kRuntimeID = 77;
-const nQOBJ100::tGUID kDevice(0xA1B2C3D4, 0x0102, 0x0304, {9, 8, 7, 6, 5, 4, 3, 2});
-
-// Zero GUID, empty type name, number -1.
-const tTape kDefaultIdentifier{V::u32(0), V::u32(0),     V::u32(0),
-                               V::u32(0), V::string(""), V::i32(-1)};
-const tTape kDefaultBase{V::u32(kNone)};
-
-tTape concat(std::initializer_list<tTape> parts) {
-    tTape all;
-    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
-
-tTape u32s(std::initializer_list<uint32_t> values) {
-    tTape tape;
-    for (uint32_t value : values) tape.push_back(V::u32(value));
-    return tape;
-}
-
-tTape tapeOf(const nQOBJ100::iExternalizable& object, int32_t& status) {
-    nQOBJ100::tRecordingObjectWriter writer;
-    object.writeExternal(writer, status);
-    return writer.tape();
-}
-
-nQRTL100::tGeneralIdentifier identifier(const char* typeName, int32_t number = 0) {
-    nQSTAT100::tStatus2 status;
-    return nQRTL100::tGeneralIdentifier(kDevice, typeName, number, status);
-}
-
-// The identifier's own form belongs to the runtime library: take it from there.
-tTape identifierTape(const char* typeName, int32_t number = 0) {
-    int32_t status = 0;
-    return tapeOf(identifier(typeName, number), status);
-}
-
-// An object created by registered name, deleted through its class at the end.
-class tByName {
-  public:
-    explicit tByName(const std::string& name) {
-        int32_t status = 0;
-        mClass = nQOBJ100::tClass::forName(name.c_str(), status);
-        if (mClass != nullptr) object = mClass->newInstance(status);
-        settings = nQOBJ100::checkedCast<nQRTL100::iPrimitiveSettings>(object);
-    }
-    ~tByName() {
-        int32_t status = 0;
-        if (object != nullptr) mClass->deleteInstance(object, status);
-    }
-    tByName(const tByName&) = delete;
-    tByName& operator=(const tByName&) = delete;
-
-    nQOBJ100::tObject* object = nullptr;
-    nQRTL100::iPrimitiveSettings* settings = nullptr;
-
-  private:
-    nQOBJ100::tClass* mClass = nullptr;
-};
-
-template <class T>
-T& as(nQOBJ100::tObject& object) {
-    return *nQOBJ100::checkedCast<T>(&object);
-}
 
 // Every own field of each class is set to a value that tells it apart: 32-bit fields take
 // their place on the stream as value (negated for signed fields), so the expected streams
@@ -403,18 +342,7 @@ class tAISettingsStreamTest : public nQVELRU_TEST::tStandInFixture,
 TEST_P(tAISettingsStreamTest, DefaultStreamAndStatusRules) {
     tByName object(GetParam().name);
     ASSERT_NE(object.settings, nullptr);
-    int32_t status = 0;
-    const tTape tape = tapeOf(*object.settings, status);
-    EXPECT_EQ(tape, GetParam().defaultTape) << nQOBJ100::printTape(tape);
-    EXPECT_EQ(status, 0);
-
-    int32_t warning = 17;
-    EXPECT_EQ(tapeOf(*object.settings, warning), GetParam().defaultTape);
-    EXPECT_EQ(warning, 17) << "a warning writes everything and stays";
-
-    int32_t error = -17;
-    EXPECT_TRUE(tapeOf(*object.settings, error).empty());
-    EXPECT_EQ(error, -17);
+    expectStatusRulesOfWrite(*object.settings, GetParam().defaultTape);
 }
 
 TEST_P(tAISettingsStreamTest, EveryFieldTakesItsPlaceAndTheRuntimeReadsItBack) {
@@ -428,13 +356,11 @@ TEST_P(tAISettingsStreamTest, EveryFieldTakesItsPlaceAndTheRuntimeReadsItBack) {
     // compares what the new object writes, byte for byte.
     nQRTX220::testing::tRecordingSettingsManager runtime;
     nQSTAT100::tStatus2 status;
-    const uint32_t id = runtime.reservePrimitiveID(status);
-    object.settings->setRuntimePrimitiveID(id, status);
+    const uint32_t id = addThroughRuntime(runtime, *object.settings,
+                                          nQRTL100::tEnvironmentID(2, 0, status), status);
+    EXPECT_EQ(status.code, 0);
     tTape expected = GetParam().filledTape;
     expected.back() = V::u32(id);
-    runtime.addSettings(*object.settings, "nQVELR100::tSomeSupervisor",
-                        nQRTL100::tEnvironmentID(2, 0, status), status);
-    EXPECT_EQ(status.code, 0);
     ASSERT_EQ(runtime.addedSettings().count(id), 1u);
     EXPECT_EQ(runtime.addedSettings().at(id).snapshot.className, GetParam().name);
     EXPECT_EQ(runtime.addedSettings().at(id).snapshot.tape, expected);
@@ -449,31 +375,14 @@ TEST_P(tAISettingsStreamTest, ReadingReplacesEveryFieldAndEveryList) {
         tByName source(GetParam().name);
         tByName target(GetParam().name);
         if (intoFilled) fill(target);
-        nQOBJ100::tRecordingObjectWriter writer;
-        int32_t status = 0;
-        (intoFilled ? source : filled).settings->writeExternal(writer, status);
-        nQOBJ100::tBytesObjectReader reader(writer);
-        target.settings->readExternal(reader, status);
-        EXPECT_EQ(status, 0);
-        EXPECT_EQ(reader.remaining(), 0u);
-        EXPECT_EQ(tapeOf(*target.settings, status), writer.tape());
+        expectReadBack(*(intoFilled ? source : filled).settings, *target.settings);
     }
 }
 
 TEST_P(tAISettingsStreamTest, ATruncatedStreamFailsAtItsEnd) {
     tByName source(GetParam().name);
     fill(source);
-    nQOBJ100::tRecordingObjectWriter writer;
-    int32_t status = 0;
-    source.settings->writeExternal(writer, status);
-    const auto& bytes = writer.bytes();
-    for (std::size_t length = 0; length < bytes.size(); ++length) {
-        tByName target(GetParam().name);
-        nQOBJ100::tBytesObjectReader reader(bytes.data(), length);
-        int32_t readStatus = 0;
-        target.settings->readExternal(reader, readStatus);
-        EXPECT_EQ(readStatus, nQOBJ100::testing::kStreamEnded) << "length " << length;
-    }
+    expectTruncatedStreamsFail(GetParam().name, *source.settings);
 }
 
 TEST_P(tAISettingsStreamTest, ACloneWritesTheSameStream) {

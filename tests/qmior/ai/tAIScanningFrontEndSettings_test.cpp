@@ -10,6 +10,7 @@
 
 #include "qobj/testing.h"
 #include "support/globalAllocationFailure.h"
+#include "support/settingsStreams.h"
 #include "support/tStandInFixture.h"
 
 namespace nQVELR100 {
@@ -19,12 +20,7 @@ using V = nQOBJ100::tStreamValue;
 using nQOBJ100::tTape;
 using tEntry = tAIScanningFrontEndSettings::tChannelEntry;
 
-tTape tapeOf(const nQOBJ100::iExternalizable& object) {
-    nQOBJ100::tRecordingObjectWriter writer;
-    int32_t status = 0;
-    object.writeExternal(writer, status);
-    return writer.tape();
-}
+using nQVELRU_TEST::tapeOf;
 
 tEntry entryNumbered(uint32_t n, std::vector<uint32_t> extraValues = {}) {
     tEntry entry;
@@ -73,12 +69,8 @@ TEST_F(tAIScanningFrontEndSettingsTest, ReadingThreeEntriesIntoFiveLeavesExactly
     for (uint32_t n : {11, 12, 13, 14, 15}) target.addChannel(entryNumbered(n, {7, 8, 9}), mStatus);
     ASSERT_EQ(mStatus.code, 0);
 
-    nQOBJ100::tRecordingObjectWriter writer;
-    int32_t code = 0;
-    source.writeExternal(writer, code);
-    nQOBJ100::tBytesObjectReader reader(writer);
-    target.readExternal(reader, code);
-    ASSERT_EQ(code, 0);
+    nQVELRU_TEST::expectReadBack(source, target);
+    ASSERT_FALSE(HasFailure());
 
     EXPECT_EQ(target.getNumberOfChannels(), 3u);
     for (uint32_t i = 0; i < 3; ++i) {
@@ -87,7 +79,6 @@ TEST_F(tAIScanningFrontEndSettingsTest, ReadingThreeEntriesIntoFiveLeavesExactly
         EXPECT_EQ(entry->channelIndex, i + 1);
         EXPECT_EQ(entry->extraValues, std::vector<uint32_t>{(i + 1) * 10});
     }
-    EXPECT_EQ(tapeOf(target), tapeOf(source));
 }
 
 TEST_F(tAIScanningFrontEndSettingsTest, GetChannelAnswersOnlyEntriesThatExist) {

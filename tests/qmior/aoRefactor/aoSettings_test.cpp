@@ -16,6 +16,7 @@
 #include "qmior/eeprom/tEEPROMSettings.h"
 #include "qobj/testing.h"
 #include "qrtx2/testing.h"
+#include "support/settingsStreams.h"
 #include "support/tStandInFixture.h"
 
 namespace nQVELR100 {
@@ -24,50 +25,7 @@ namespace {
 using V = nQOBJ100::tStreamValue;
 using nQOBJ100::tTape;
 
-constexpr uint32_t kNone = 0xFFFFFFFF;
-const nQOBJ100::tGUID kDevice(0xA1B2C3D4, 0x0102, 0x0304, {9, 8, 7, 6, 5, 4, 3, 2});
-const tTape kDefaultIdentifier{V::u32(0), V::u32(0),     V::u32(0),
-                               V::u32(0), V::string(""), V::i32(-1)};
-const tTape kDefaultBase{V::u32(kNone)};
-
-tTape concat(std::initializer_list<tTape> parts) {
-    tTape all;
-    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
-
-// An object created by registered name, deleted through its class at the end.
-class tByName {
-  public:
-    explicit tByName(const char* name) {
-        int32_t status = 0;
-        mClass = nQOBJ100::tClass::forName(name, status);
-        if (mClass != nullptr) object = mClass->newInstance(status);
-        settings = nQOBJ100::checkedCast<nQRTL100::iPrimitiveSettings>(object);
-    }
-    ~tByName() {
-        int32_t status = 0;
-        if (object != nullptr) mClass->deleteInstance(object, status);
-    }
-    tByName(const tByName&) = delete;
-    tByName& operator=(const tByName&) = delete;
-    nQOBJ100::tObject* object = nullptr;
-    nQRTL100::iPrimitiveSettings* settings = nullptr;
-
-  private:
-    nQOBJ100::tClass* mClass = nullptr;
-};
-
-tTape tapeOf(const nQOBJ100::iExternalizable& object, int32_t& status) {
-    nQOBJ100::tRecordingObjectWriter writer;
-    object.writeExternal(writer, status);
-    return writer.tape();
-}
-
-nQRTL100::tGeneralIdentifier identifier(const char* type, int32_t number) {
-    nQSTAT100::tStatus2 status;
-    return nQRTL100::tGeneralIdentifier(kDevice, type, number, status);
-}
+using namespace nQVELRU_TEST;
 
 // Fills every field with a value other than its default.
 void fillDAC(nQOBJ100::tObject* object) {
@@ -208,18 +166,7 @@ class tAOSettingsTest : public nQVELRU_TEST::tStandInFixture,
 TEST_P(tAOSettingsTest, DefaultStreamAndStatusRules) {
     tByName object(GetParam().name);
     ASSERT_NE(object.settings, nullptr);
-    int32_t status = 0;
-    const tTape tape = tapeOf(*object.settings, status);
-    EXPECT_EQ(tape, GetParam().defaultTape) << nQOBJ100::printTape(tape);
-    EXPECT_EQ(status, 0);
-
-    int32_t warning = 17;
-    EXPECT_EQ(tapeOf(*object.settings, warning), GetParam().defaultTape);
-    EXPECT_EQ(warning, 17) << "a warning writes everything and stays";
-
-    int32_t error = -17;
-    EXPECT_TRUE(tapeOf(*object.settings, error).empty());
-    EXPECT_EQ(error, -17);
+    expectStatusRulesOfWrite(*object.settings, GetParam().defaultTape);
 }
 
 TEST_P(tAOSettingsTest, AFilledObjectReadsBackThroughTheRuntime) {
@@ -229,8 +176,7 @@ TEST_P(tAOSettingsTest, AFilledObjectReadsBackThroughTheRuntime) {
     nQRTX220::testing::tRecordingSettingsManager runtime;
     nQSTAT100::tStatus2 status;
     const nQRTL100::tEnvironmentID kernel(2, 0, status);
-    object.settings->setRuntimePrimitiveID(runtime.reservePrimitiveID(status), status);
-    runtime.addSettings(*object.settings, "nQVELR100::tSomeSupervisor", kernel, status);
+    addThroughRuntime(runtime, *object.settings, kernel, status);
     runtime.updateSettings(*object.settings, kernel, 1, status);
     ASSERT_EQ(status.code, 0) << status.getComponent() << " " << status.getLine();
 
@@ -287,17 +233,7 @@ TEST_P(tAOSettingsTest, ATruncatedStreamFailsCleanly) {
     tByName source(GetParam().name);
     ASSERT_NE(source.settings, nullptr);
     GetParam().fill(source.object);
-    nQOBJ100::tRecordingObjectWriter writer;
-    int32_t status = 0;
-    source.settings->writeExternal(writer, status);
-    const auto& bytes = writer.bytes();
-    for (std::size_t length = 0; length < bytes.size(); ++length) {
-        tByName target(GetParam().name);
-        nQOBJ100::tBytesObjectReader reader(bytes.data(), length);
-        int32_t readStatus = 0;
-        target.settings->readExternal(reader, readStatus);
-        EXPECT_EQ(readStatus, nQOBJ100::testing::kStreamEnded) << "length " << length;
-    }
+    expectTruncatedStreamsFail(GetParam().name, *source.settings);
 }
 
 INSTANTIATE_TEST_SUITE_P(Classes, tAOSettingsTest, ::testing::ValuesIn(kClasses),

@@ -8,6 +8,7 @@
 #include "qobj/testing.h"
 #include "qrtl/testing.h"
 #include "support/globalAllocationFailure.h"
+#include "support/settingsStreams.h"
 #include "support/tStandInFixture.h"
 
 namespace nQVELR100 {
@@ -30,17 +31,8 @@ tRecord record(uint32_t dacIndex) {
     return r;
 }
 
-tTape tapeOf(const tAO_DACSettings& dac, int32_t& status) {
-    nQOBJ100::tRecordingObjectWriter writer;
-    dac.writeExternal(writer, status);
-    return writer.tape();
-}
-
-void deleteClone(nQOBJ100::iCloneable* clone) {
-    auto* object = dynamic_cast<nQOBJ100::tObject*>(clone);
-    int32_t status = 0;
-    object->getClass(status)->deleteInstance(object, status);
-}
+using nQVELRU_TEST::deleteClone;
+using nQVELRU_TEST::tapeOf;
 
 class tAO_DACSettingsTest : public nQVELRU_TEST::tStandInFixture {
   protected:

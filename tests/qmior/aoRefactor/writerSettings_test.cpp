@@ -9,6 +9,7 @@
 #include "qmior/aoRefactor/tAO_DMAWriterSettings.h"
 #include "qobj/testing.h"
 #include "support/globalAllocationFailure.h"
+#include "support/settingsStreams.h"
 #include "support/tStandInFixture.h"
 
 namespace nQVELR100 {
@@ -35,26 +36,7 @@ const tWriterCase kWriters[] = {
 
 void PrintTo(const tWriterCase& c, std::ostream* out) { *out << c.className; }
 
-class tByName {
-  public:
-    explicit tByName(const char* name) {
-        int32_t status = 0;
-        mClass = nQOBJ100::tClass::forName(name, status);
-        object = mClass->newInstance(status);
-        settings = nQOBJ100::checkedCast<nQRTL100::iPrimitiveSettings>(object);
-    }
-    ~tByName() {
-        int32_t status = 0;
-        mClass->deleteInstance(object, status);
-    }
-    tByName(const tByName&) = delete;
-    tByName& operator=(const tByName&) = delete;
-    nQOBJ100::tObject* object = nullptr;
-    nQRTL100::iPrimitiveSettings* settings = nullptr;
-
-  private:
-    nQOBJ100::tClass* mClass = nullptr;
-};
+using nQVELRU_TEST::tByName;
 
 class tWriterSettingsTest : public nQVELRU_TEST::tStandInFixture,
                             public ::testing::WithParamInterface<tWriterCase> {};

@@ -1,0 +1,51 @@
+#include "qmiox/tTimebaseSubExpert.h"
+
+namespace nQVELX100 {
+
+QVELRU_DEFINE_CLASS_FRAME(tTimebaseSubExpert, nQOBJ100::tObject)
+
+tTimebaseSubExpert::~tTimebaseSubExpert() = default;
+
+void tTimebaseSubExpert::initialize(nQEXP200::iTaskFacade*, nQRTX220::iTerminalUtilities* utilities,
+                                    const nQOBJ100::tGUID* device,
+                                    const nQVELRLP100::tModelTimingRecord* timing,
+                                    iRouteSpecifierStrategyParamBlock*, nQSTAT100::tStatus2&) {
+    mTerminalUtilities = utilities;
+    mDevice = device;
+    mTiming = timing;
+}
+
+const nQOBJ100::tGUID& tTimebaseSubExpert::_device() const {
+    static const nQOBJ100::tGUID kNoDevice;
+    return mDevice != nullptr ? *mDevice : kNoDevice;
+}
+
+double tTimebaseSubExpert::_nominalRate() const {
+    return mTiming != nullptr ? mTiming->timebaseRate : 0.0;
+}
+
+uint32_t tTimebaseSubExpert::_findSourceDivisor(const tName& source, nQSTAT100::tStatus2& status) {
+    if (status.code < 0 || mTiming == nullptr || mTerminalUtilities == nullptr) return 0;
+    const uint32_t* divisors = mTiming->timebaseDivisors;
+    const char16_t* const* names = mTiming->timebaseNames;
+    if (divisors == nullptr || names == nullptr) return 0;
+    for (std::size_t i = 0; divisors[i] != 0 && names[i] != nullptr; ++i) {
+        const uint32_t same =
+            mTerminalUtilities->isSameTerminal(source.str(), names[i], _device(), status);
+        if (status.code < 0) return 0;
+        if (same != 0) return divisors[i];
+    }
+    return 0;
+}
+
+const char16_t* findTimebaseName(const uint32_t* divisors, const char16_t* const* names,
+                                 uint32_t divisor) {
+    if (divisors == nullptr || names == nullptr) return nullptr;
+    for (std::size_t i = 0; divisors[i] != 0; ++i) {
+        if (names[i] == nullptr) return nullptr;
+        if (divisors[i] == divisor) return names[i];
+    }
+    return nullptr;
+}
+
+}  // namespace nQVELX100
