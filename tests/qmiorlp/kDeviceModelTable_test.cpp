@@ -288,6 +288,7 @@ TEST_P(tDeviceModelRowTest, recordHoldsTheModelData) {
     EXPECT_EQ(r->bus->busKind, x.busWord);
     EXPECT_EQ(r->bus->busCode, x.busC);
     EXPECT_EQ(r->bus->dmaWord, newer ? 8u : 3u);
+    EXPECT_EQ(r->bus->wordB, newer ? 0u : 1u);
 
     // analog input
     const tModelAIRecord& ai = *r->analogInput;
@@ -431,6 +432,27 @@ TEST_P(tDeviceModelRowTest, recordHoldsTheModelData) {
     EXPECT_EQ(supervisors, x.portSupervisors);
     EXPECT_EQ(r->staticDIO->powerUpStateCapability, x.powerUp);
     EXPECT_EQ(r->staticDIO->ports[0]->clockedCapable, x.cdioDepth != 0 ? 1u : 0u);
+    // The words around the ports: generation word, third port word, word A and the array head.
+    const bool z890 = x.productId == 0x5a50;
+    EXPECT_EQ(r->staticDIO->generationWord, newer ? 1u : 0u);
+    EXPECT_EQ(r->staticDIO->wordA, z890 ? 0u : 1u);
+    std::vector<uint32_t> portWords;
+    for (const tModelDIOPortRecord* const* p = r->staticDIO->ports; *p != nullptr; ++p) {
+        EXPECT_EQ((*p)->generationWord, newer ? 1u : 0u);
+        portWords.push_back((*p)->portWord);
+    }
+    const std::vector<uint32_t> expectedPortWords =
+        z890 ? std::vector<uint32_t>{0, 1} : std::vector<uint32_t>(lines.size(), 2);
+    EXPECT_EQ(portWords, expectedPortWords);
+    const std::vector<uint32_t> plainArray = {0,   524287, 1048584,    4194336,
+                                              128, 0,      1073756160, 32768};
+    const std::vector<uint32_t> cdioArray = {0,        1048575,   16,   64,
+                                             33554688, 134218752, 4096, 2147500032};
+    const std::vector<uint32_t> arrayHead(r->staticDIO->portWords,
+                                          r->staticDIO->portWords + (newer ? 2 : 8));
+    EXPECT_EQ(arrayHead, newer                          ? std::vector<uint32_t>(2, 0)
+                         : x.portSupervisors[0].empty() ? plainArray
+                                                        : cdioArray);
 
     // EEPROM and calibration
     EXPECT_EQ(r->eeprom->formatKind, x.eepromKind);
