@@ -583,6 +583,20 @@ TEST_F(AnalogTriggerSubExpert, FailedCompileKeepsTheClaims) {
     EXPECT_EQ(subExpert->getClaimedMode().getOwner(), &first);
 }
 
+TEST_F(AnalogTriggerSubExpert, ChipSubExpertOfAnotherClassIsRefusedAndDeleted) {
+    nQVELRLP100::tDeviceModelRecord board = *model("PCI-Z820");
+    nQVELRLP100::tModelAIRecord ai = *board.analogInput;
+    nQVELRLP100::tModelAnalogTriggerRecord trigger = *ai.analogTrigger;
+    const nQVELRLP100::tModelAnalogTriggerClassTable classes = {
+        trigger.classes->supervisor, trigger.classes->subExpert, "nQVELX100::tOutputRouteExpert"};
+    trigger.classes = &classes;
+    ai.analogTrigger = &trigger;
+    board.analogInput = &ai;
+    tAnalogTriggerSubExpert subExpert(&facade, {}, &utilities, kDev1, &block, &board, status);
+    EXPECT_EQ(status.code, -89000);
+    EXPECT_EQ(subExpert.getChipSubExpert(), nullptr);
+}
+
 TEST_F(AnalogTriggerSubExpert, BoardsWithoutAnalogTriggerStayInert) {
     auto subExpert = make("PCI-Z880");
     ASSERT_EQ(status.code, 0);

@@ -13,12 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "cfgdb/testing.h"
+#include "qhwc/capabilities.h"
+#include "qmiorlp/tCalRanges.h"
 #include "qmiox/tAnalogTriggerSubExpert.h"
 #include "qmiox/tEdgeTriggerExpert.h"
 #include "qmiox/tPauseTriggerExpert.h"
 #include "qmiox/tReferenceTriggerExpert.h"
 #include "qmiox/tStartTriggerExpert.h"
 #include "qmiox/zora/tZORAAnalogTriggerSubExpert.h"
+#include "qobj/tRecordingObjectWriter.h"
 #include "support/tRouteTestFixture.h"
 #include "support/tTriggerTestSupport.h"
 
@@ -40,6 +44,15 @@ const nQVELRLP100::tDeviceModelRecord* model(const char* name) {
         if (std::strcmp(record->modelName, name) == 0) return record;
     return nullptr;
 }
+
+f64k known(double value) {
+    f64k k;
+    k = value;
+    return k;
+}
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr uint32_t kMax = 4294967295u;
 
 template <class tAttr, class tValue>
 void setDefault(tAttr& attribute, const tValue& value) {
@@ -74,11 +87,32 @@ class Triggers : public nQVELRU_TEST::tRouteTestFixture {
         tRouteTestFixture::TearDown();
     }
 
-    tAnalogTriggerSubExpert& board(const char* name) {
-        subExpert = std::make_unique<tAnalogTriggerSubExpert>(&mFacade, nCFGDB::IcfgdbObjectEZPtr(),
+    tAnalogTriggerSubExpert& board(const char* name) { return board(model(name)); }
+    tAnalogTriggerSubExpert& board(const nQVELRLP100::tDeviceModelRecord* record) {
+        subExpert.reset();
+        subExpert = std::make_unique<tAnalogTriggerSubExpert>(&mFacade, storedCalibration(record),
                                                               &mUtilities, kDev1, &mParameterBlock,
-                                                              model(name), mStatus);
+                                                              record, mStatus);
         return *subExpert;
+    }
+    // The device with neutral stored calibration (all gains 1, offsets 0) when the board's
+    // retriever reads one; otherwise none.
+    static nCFGDB::IcfgdbObjectEZPtr storedCalibration(const nQVELRLP100::tDeviceModelRecord* r) {
+        if (r->calibration == nullptr ||
+            r->calibration->analogTriggerCalibrationDataRetriever[0] == '\0')
+            return {};
+        namespace T = nCFGDB::testing;
+        std::vector<uint8_t> bytes;
+        for (uint32_t word = 0; word < r->calibration->storedValueWords[0]; ++word) {
+            const uint32_t bits = word % 2 == 0 ? 0x3F800000u : 0u;  // gain 1.0f, offset 0
+            for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(bits >> (8 * i)));
+        }
+        const T::tObjectID device = T::addDevice(u"", kDev1, u"Dev1");
+        T::setU32Property(device, 0x58C00025, 0);
+        const T::tObjectID capability =
+            T::addCapability(device, nQHWC100::calibrationCapabilityClassID());
+        T::setBlob(capability, 0xE2C00014, bytes);
+        return nCFGDB::IcfgdbObjectEZPtr(T::objectFor(device));
     }
     uint32_t hasTrigger() const { return subExpert->getNoAnalogTriggerFlag() == 0 ? 1 : 0; }
 
@@ -221,6 +255,32 @@ TEST_F(Triggers, DigitalLevelPauseInvertsUnlessTheLevelIs10214) {
     auto edge = pause(10150);
     verify(*edge);
     EXPECT_EQ(mStatus.code, -50150);
+}
+
+TEST_F(Triggers, TerminalNameThatFailedToAllocateRoutesNothing) {
+    board("PCI-Z820");
+    auto trigger = start(10230);
+    tName terminal(u"ai/StartTrigger");
+    nQSTR100::testing::forceAllocationFailed(terminal);
+    trigger->verify(timingType, *subExpert, f64k(), f64k(), nullptr, 0, kMax, ticks, tName(),
+                    terminal, tName(u"ai/StartTrigger"), mStatus, nullptr);
+    EXPECT_EQ(mStatus.code, -50352);
+    EXPECT_EQ(routeFrom(u"Software"), nullptr);
+}
+
+TEST_F(Triggers, ExportWritesTheTriggerTypeRoutesAndAnalogAttributesInOrder) {
+    board("PCI-Z820");
+    auto trigger = start(10230);
+    nQOBJ100::tRecordingObjectWriter writer;
+    trigger->exportAttributes(writer, mStatus);
+    ASSERT_EQ(mStatus.code, 0);
+    // Each saved value begins with its attribute id.
+    const std::vector<uint32_t> expected = {5011, 1412, 5124, 5127, 5016, 5015, 5014,
+                                            5013, 8755, 5120, 5121, 5123, 5122, 8756};
+    std::size_t next = 0;
+    for (const auto& value : writer.tape())
+        if (next < expected.size() && value == nQOBJ100::tStreamValue::u32(expected[next])) ++next;
+    EXPECT_EQ(next, expected.size());
 }
 
 TEST_F(Triggers, AttributeLookupOrder) {
@@ -394,6 +454,76 @@ TEST_F(Triggers, PFI0IsEitherTheDigitalOrTheAnalogSourceOnZORABoards) {
                             "83:e10101", "43:4976", "83:s/Dev1/PFI0"));
 }
 
+// Each kind of start, reference and pause trigger verifies and compiles on every board; the
+// analog kinds only where the board has the circuit, from its dedicated input when it has one
+// and from an analog input channel of the task otherwise.
+TEST_F(Triggers, EveryKindOfTriggerOnEveryBoard) {
+    for (const auto* record : nQVELRLP100::kDeviceModelTable) {
+        SCOPED_TRACE(record->modelName);
+        board(record);
+        ASSERT_EQ(mStatus.code, 0);
+        const bool analog = hasTrigger() != 0;
+        const auto* trigger = analog ? record->analogInput->analogTrigger : nullptr;
+        const bool dedicated = trigger != nullptr && trigger->dedicatedSourceTerminals != nullptr;
+        nQVELX100::tAnalogTriggerSource channel;
+        channel.range = nQVELX100::f64kInterval(-10, 10);
+        channel.rangeKey = nQVELRLP100::kRangeBipolar10V;
+        nQVELX100::tAnalogTriggerSource* source = dedicated ? nullptr : &channel;
+        const char16_t* sourceName = dedicated ? u"PFI0" : u"Dev1/ai0";
+
+        struct tKind {
+            int32_t type;
+            int32_t settingsCondition;  // -2: no analog settings
+        };
+        const std::vector<tKind> digital = {{10230, -2}, {10150, -2}};
+        for (int which = 0; which < 3; ++which) {
+            std::vector<tKind> kinds = digital;
+            if (which == 2) kinds[1].type = 10152;
+            if (analog) {
+                kinds.push_back({which == 2 ? 10101 : 10099, -1});
+                kinds.push_back({10103, 2});
+            }
+            for (const tKind& kind : kinds) {
+                SCOPED_TRACE(::testing::Message() << "trigger " << which << " type " << kind.type);
+                uint64_t count = 0;
+                if (which == 0) {
+                    auto t = start(kind.type);
+                    setDefault(t->getAnalogAttributes().source, tName(sourceName));
+                    setDefault(t->getAnalogAttributes().windowSource, tName(sourceName));
+                    t->verify(timingType, *subExpert, f64k(), known(20e6), nullptr, 0, kMax, ticks,
+                              tName(), tName(u"ai/StartTrigger"), tName(u"ai/StartTrigger"),
+                              mStatus, source);
+                    subExpert->updateSettings(mStatus);
+                } else if (which == 1) {
+                    auto t = reference(kind.type);
+                    setDefault(t->getAnalogAttributes().source, tName(sourceName));
+                    setDefault(t->getAnalogAttributes().windowSource, tName(sourceName));
+                    t->verify(timingType, timingType, *subExpert, count, tName(), tName(), tName(),
+                              mStatus, source);
+                    subExpert->updateSettings(mStatus);
+                } else {
+                    auto t = pause(kind.type);
+                    setDefault(t->getAnalogAttributes().source, tName(sourceName));
+                    setDefault(t->getAnalogAttributes().windowSource, tName(sourceName));
+                    t->verify(timingType, *subExpert, tName(), tName(u"ai/PauseTrigger"),
+                              tName(u"ai/PauseTrigger"), mStatus, source);
+                    subExpert->updateSettings(mStatus);
+                }
+                ASSERT_EQ(mStatus.code, 0) << ::testing::PrintToString(descriptionItems(mStatus));
+                if (kind.settingsCondition == -2) continue;
+                const auto& settings = subExpert->getSettingsManager().settings;
+                if (kind.settingsCondition == 2) {
+                    EXPECT_EQ(settings.condition, 2);
+                } else {
+                    EXPECT_TRUE(settings.condition == 0 || settings.condition == 1);
+                }
+                EXPECT_EQ(settings.sourceSelector, dedicated ? 0 : 1);
+            }
+        }
+        subExpert.reset();
+    }
+}
+
 // ---- start trigger delay ------------------------------------------------------------------
 
 struct tDelayCase {
@@ -406,12 +536,6 @@ struct tDelayCase {
     uint32_t ticks;
     double coercedDelay;
 };
-
-f64k known(double value) {
-    f64k k;
-    k = value;
-    return k;
-}
 
 class StartTriggerDelay : public Triggers, public ::testing::WithParamInterface<tDelayCase> {};
 
@@ -433,9 +557,6 @@ TEST_P(StartTriggerDelay, TicksAndCoercedDelay) {
         EXPECT_DOUBLE_EQ(coerced, c.coercedDelay);
     }
 }
-
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr uint32_t kMax = 4294967295u;
 
 INSTANTIATE_TEST_SUITE_P(
     Units, StartTriggerDelay,
