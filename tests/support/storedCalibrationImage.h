@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
+#include <algorithm>
 #include <vector>
 
 namespace nQVELRU_TEST {
@@ -50,16 +51,15 @@ class tStoredCalibrationImage {
     // The header with the area's true size, or with `claimedAreaSize` instead.
     std::vector<uint8_t> blob() const { return blob(static_cast<uint16_t>(mArea.size())); }
     std::vector<uint8_t> blob(uint16_t claimedAreaSize) const {
-        std::vector<uint8_t> bytes = {static_cast<uint8_t>(mAreaBase),
-                                      static_cast<uint8_t>(mAreaBase >> 8),
-                                      0,
-                                      0,
-                                      static_cast<uint8_t>(claimedAreaSize),
-                                      static_cast<uint8_t>(claimedAreaSize >> 8),
-                                      0,
-                                      0};
-        bytes.insert(bytes.end(), mGeometry.g, mGeometry.g + 12);
-        bytes.insert(bytes.end(), mArea.begin(), mArea.end());
+        // Sized once and filled in place: growing a small vector by inserts trips a false
+        // array-bounds warning of GCC 12 at -O2.
+        std::vector<uint8_t> bytes(8 + 12 + mArea.size(), 0);
+        bytes[0] = static_cast<uint8_t>(mAreaBase);
+        bytes[1] = static_cast<uint8_t>(mAreaBase >> 8);
+        bytes[4] = static_cast<uint8_t>(claimedAreaSize);
+        bytes[5] = static_cast<uint8_t>(claimedAreaSize >> 8);
+        std::copy(mGeometry.g, mGeometry.g + 12, bytes.begin() + 8);
+        std::copy(mArea.begin(), mArea.end(), bytes.begin() + 20);
         return bytes;
     }
 

@@ -1,5 +1,7 @@
 #include "support/tStandInFixture.h"
 
+#include "package/tStaticObjects.h"
+
 #include "cfgdb/testing.h"
 #include "qexp/testing.h"
 #include "qhost/testing.h"
@@ -13,6 +15,9 @@
 namespace nQVELRU_TEST {
 
 void tStandInFixture::SetUp() {
+    // The plug-in's static objects were all built at load (this also keeps the plug-in linked
+    // into tests that reach it only through the broker).
+    ASSERT_EQ(nQVELR100::staticObjects().getStatus(), 0);
     nQHOST::testing::reset();
     nQOBJ100::testing::reset();
     nQSTAT100::testing::reset();

@@ -107,7 +107,8 @@ TEST_F(tAORefactorTimingSettingsTest, AHugeCountEndsWithTheStream) {
     source.writeExternal(writer, status);
     std::vector<uint8_t> bytes(writer.bytes().begin(), writer.bytes().begin() + 18 * 4);
     for (int i = 0; i < 4; ++i) bytes[17 * 4 + i] = 0xFF;  // the count
-    bytes.insert(bytes.end(), {7, 0, 0, 0});
+    bytes.resize(bytes.size() + 4, 0);  // one element, 7
+    bytes[bytes.size() - 4] = 7;
 
     tAORefactorTimingSettings target;
     nQOBJ100::tBytesObjectReader reader(bytes);
