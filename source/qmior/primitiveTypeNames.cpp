@@ -39,7 +39,13 @@ constexpr std::array<const char*, static_cast<std::size_t>(tPrimitiveType::kCoun
     "FREQ OUT",
     "tDravikLineFilterPrimitive"};
 
-using tNames = std::array<std::string, kTexts.size()>;
+// Built whole inside the static list, so that storage that cannot be had is recorded there.
+struct tNames {
+    tNames() {
+        for (std::size_t i = 0; i < kTexts.size(); ++i) texts[i] = kTexts[i];
+    }
+    std::array<std::string, kTexts.size()> texts;
+};
 tNames* gNames = nullptr;
 
 }  // namespace
@@ -47,18 +53,13 @@ tNames* gNames = nullptr;
 const std::string& getPrimitiveTypeName(tPrimitiveType type) {
     static const std::string kEmpty;
     const auto index = static_cast<std::size_t>(type);
-    if (gNames == nullptr || index >= gNames->size()) return kEmpty;
-    return (*gNames)[index];
+    if (gNames == nullptr || index >= gNames->texts.size()) return kEmpty;
+    return gNames->texts[index];
 }
 
 void buildPrimitiveTypeNames(tStaticObjectList& list) {
     tNames* names = list.add<tNames>();
     if (names == nullptr) return;
-    try {
-        for (std::size_t i = 0; i < kTexts.size(); ++i) (*names)[i] = kTexts[i];
-    } catch (const std::bad_alloc&) {
-        return;
-    }
     gNames = names;
     list.atUnload([] { gNames = nullptr; });
 }

@@ -460,7 +460,12 @@ TEST_F(AnalogTriggerSubExpert, DedicatedSourceIsQualifiedAndClearsTheChannelNumb
                                status);
     EXPECT_EQ(subExpert->getChannelNumber(), 3u);
     EXPECT_EQ(subExpert->getSourceSelector(), 1u);
-    subExpert->updateSettings(status);  // nothing claimed a level: the claims are released
+    setDouble(level, 0.0);
+    setDouble(hysteresis, 0.0);
+    subExpert->configureLevelAndHysteresis(kBelow, level, hysteresis, channel, first, status);
+    subExpert->updateSettings(status);
+    ASSERT_EQ(status.code, 0);
+    EXPECT_EQ(subExpert->getSettingsManager().settings.channelNumber, 3u);
 
     tAnalogTriggerSource* record = nullptr;
     subExpert->configureSource(sourceAttribute(u"pfi0"), couplingAttribute(10050), first, record,
@@ -471,6 +476,12 @@ TEST_F(AnalogTriggerSubExpert, DedicatedSourceIsQualifiedAndClearsTheChannelNumb
     EXPECT_EQ(subExpert->getClaimedSource().get().str(), u"/Dev1/pfi0");
     EXPECT_EQ(subExpert->getSourceSelector(), 0u);
     EXPECT_EQ(subExpert->getChannelNumber(), 0u);
+    // The recommit writes the dedicated source's channel number 0, not the channel's 3.
+    subExpert->configureLevelAndHysteresis(kBelow, level, hysteresis, *record, first, status);
+    subExpert->updateSettings(status);
+    ASSERT_EQ(status.code, 0);
+    EXPECT_EQ(subExpert->getSettingsManager().settings.channelNumber, 0u);
+    EXPECT_EQ(subExpert->getSettingsManager().settings.sourceSelector, 0);
 }
 
 TEST_F(AnalogTriggerSubExpert, OtherTerminalsAreNoAnalogTriggerSource) {

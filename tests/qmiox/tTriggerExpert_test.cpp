@@ -574,6 +574,12 @@ INSTANTIATE_TEST_SUITE_P(
         tDelayCase{"reference periods", 10286, 2, known(20e6), known(1e6), 0, kMax, 0, 40, 2},
         tDelayCase{"unknown tick rate", 10364, 1e-6, f64k(), f64k(), 0, kMax, -200149, 777, 1e-6},
         tDelayCase{"NaN delay", 10364, kNaN, known(20e6), f64k(), 3, kMax, -200333, 3, kNaN},
+        // A rate that is known but NaN or 0 must not reach the integer conversion either.
+        tDelayCase{"NaN tick rate", 10364, 1e-6, known(kNaN), f64k(), 3, kMax, -200333, 3, 1e-6},
+        tDelayCase{"NaN reference rate", 10286, 2, known(20e6), known(kNaN), 3, kMax, -200333, 3,
+                   2},
+        tDelayCase{"zero reference rate", 10286, 2, known(20e6), known(0.0), 0, 100, -200334, 100,
+                   2},
         tDelayCase{"other units", 12345, 5, f64k(), f64k(), 0, kMax, 0, 0, 0}),
     [](const ::testing::TestParamInfo<tDelayCase>& info) {
         return "case" + std::to_string(info.index);
@@ -590,6 +596,17 @@ TEST_F(Triggers, DelayLimitsAreReportedInDelayUnits) {
     EXPECT_THAT(descriptionItems(mStatus), ElementsAre("43:6230", "83:d9.9999999999999995e-08",
                                                        "116:d1.9999999999999999e-07"));
     EXPECT_EQ(ticks, 4u);
+
+    // Above the maximum the upper limit is reported, here in periods of the reference rate.
+    mStatus.clear();
+    setDefault(trigger->getDelayUnitsAttribute(), 10286);
+    setDefault(trigger->getDelayAttribute(), 8.0);
+    trigger->verify(timingType, *subExpert, known(1e6), known(20e6), nullptr, 4, 100, ticks,
+                    tName(), tName(u"ai/StartTrigger"), tName(u"ai/StartTrigger"), mStatus,
+                    nullptr);
+    EXPECT_EQ(mStatus.code, -200334);
+    EXPECT_THAT(descriptionItems(mStatus), ElementsAre("43:6230", "83:d8", "115:d5"));
+    EXPECT_EQ(ticks, 100u);
 }
 
 TEST_F(Triggers, DelayIsRefusedWhileTheTimingExpertBlocksIt) {
