@@ -5,18 +5,32 @@
 #pragma once
 #include <cstdint>
 
-#include "qmiox/tAnalogTriggerAttributes.h"
+#include "qmiox/tAnalogTriggerExpert.h"
 #include "qmiox/tLevelTriggerExpert.h"
 
 namespace nQVELX100 {
 
-class tAnalogTriggerSubExpert;
-struct tAnalogTriggerSource;
+struct tAnalogLevelTriggerKind {
+    using tDigitalBase = tLevelTriggerExpert;
+    using tAttributes = tAnalogLevelTriggerAttributes;
+    static constexpr int32_t kAnalogType = kTriggerTypeAnalogLevel;
+    static constexpr int32_t kDigitalType = kTriggerTypeDigitalLevel;
 
-class tAnalogLevelTriggerExpert : public tLevelTriggerExpert {
-  public:
     // Window condition that the route carries uninverted.
     static constexpr int32_t kWindowLeavingCondition = 10251;
+
+    // The level condition is the circuit's own; the window condition too, except that leaving
+    // is detected as entering and left to the route's inversion.
+    static uint32_t levelCondition(int32_t condition);
+    static tAnalogWindowRoute windowRoute(int32_t windowCondition);
+};
+
+extern template class tAnalogTriggerExpert<tAnalogLevelTriggerKind>;
+
+class tAnalogLevelTriggerExpert : public tAnalogTriggerExpert<tAnalogLevelTriggerKind> {
+  public:
+    static constexpr int32_t kWindowLeavingCondition =
+        tAnalogLevelTriggerKind::kWindowLeavingCondition;
 
     // The digital ids are the level trigger's own.
     tAnalogLevelTriggerExpert(nQOBJ100::tObject* taskFacade,
@@ -27,35 +41,6 @@ class tAnalogLevelTriggerExpert : public tLevelTriggerExpert {
                               const tAnalogTriggerAttributeIDs& analogIDs,
                               nQSTAT100::tStatus2& status);
     ~tAnalogLevelTriggerExpert() override;
-
-    void setSourceDescription(tDescription& description) override;
-    void setEdgeOrLevelDescription(tDescription& description) override;
-    void setLevelDescription(tDescription& description) override;
-    void setHysteresisDescription(tDescription& description) override;
-    void setWindowConditionDescription(tDescription& description) override;
-    void setWindowTopDescription(tDescription& description) override;
-    void setWindowBottomDescription(tDescription& description) override;
-    void setCouplingDescription(tDescription& description) override;
-
-    // The ten analog attributes first.
-    nQEXP200::iAttribute* getAttributePtr(nQATTR100::tAttributeID id,
-                                          nQSTAT100::tStatus2& status) override;
-    void exportAttributes(nQOBJ100::iObjectWriter& writer, nQSTAT100::tStatus2& status);
-    // The source attribute of an analog level or window trigger whose source is not a
-    // dedicated analog trigger input, else null.
-    nQEXP200::tAttribute<tName>* getAnalogSourceChannelAttribute(tAnalogTriggerSubExpert& subExpert,
-                                                                 nQSTAT100::tStatus2& status);
-    void verify(tTypeAttribute& timingType, tAnalogTriggerSubExpert& subExpert,
-                tAnalogTriggerSource* sourceChannel, const tName& defaultSource,
-                const tName& triggerTerminal, const tName& exportedSignal,
-                nQSTAT100::tStatus2& status);
-
-    tAnalogLevelTriggerAttributes& getAnalogAttributes() { return mAnalog; }
-    uint32_t getHasAnalogTriggerFlag() const { return mHasAnalogTrigger; }
-
-  protected:
-    tAnalogLevelTriggerAttributes mAnalog;
-    uint32_t mHasAnalogTrigger;
 };
 
 }  // namespace nQVELX100

@@ -11,6 +11,7 @@
 #include "qmiox/iChipAnalogTriggerSubExpert.h"
 #include "qmiox/tAnalogEdgeTriggerExpert.h"
 #include "qmiox/tAnalogLevelTriggerExpert.h"
+#include "qmiox/tAnalogTriggerExpert.h"
 #include "qmiox/tAnalogTriggerSubExpert.h"
 #include "qmiox/tEdgeTriggerExpert.h"
 #include "qmiox/tLevelTriggerExpert.h"
@@ -447,7 +448,158 @@ void claimDigitalSource(tInputRoute& route, tAnalogTriggerSubExpert& subExpert,
 
 }  // namespace
 
-// ---- analog edge ----------------------------------------------------------------------------
+// ---- analog edge and level ------------------------------------------------------------------
+
+uint32_t tAnalogEdgeTriggerKind::levelCondition(int32_t slope) {
+    return slope == kSlopeRising ? tAnalogTriggerSubExpert::kConditionBelowLevel
+                                 : tAnalogTriggerSubExpert::kConditionAboveLevel;
+}
+
+tAnalogWindowRoute tAnalogEdgeTriggerKind::windowRoute(int32_t windowCondition) {
+    return {tAnalogTriggerSubExpert::kWindowEntering,
+            windowCondition == kWindowEnteringCondition ? kSignalUnchanged : kSignalInverted};
+}
+
+uint32_t tAnalogLevelTriggerKind::levelCondition(int32_t condition) {
+    return static_cast<uint32_t>(condition);
+}
+
+tAnalogWindowRoute tAnalogLevelTriggerKind::windowRoute(int32_t windowCondition) {
+    if (windowCondition == kWindowLeavingCondition)
+        return {tAnalogTriggerSubExpert::kWindowEntering, kSignalInverted};
+    return {static_cast<uint32_t>(windowCondition), kSignalUnchanged};
+}
+
+template <class tKind>
+tAnalogTriggerExpert<tKind>::~tAnalogTriggerExpert() = default;
+
+template <class tKind>
+void tAnalogTriggerExpert<tKind>::setSourceDescription(tDescription& description) {
+    switch (this->_triggerType()) {
+        case tKind::kAnalogType:
+            mAnalog.describe(mAnalog.source, description);
+            break;
+        case kTriggerTypeAnalogWindow:
+            mAnalog.describe(mAnalog.windowSource, description);
+            break;
+        default:
+            tDigitalBase::setSourceDescription(description);
+    }
+}
+
+template <class tKind>
+void tAnalogTriggerExpert<tKind>::setEdgeOrLevelDescription(tDescription& description) {
+    if (this->_triggerType() == tKind::kAnalogType)
+        mAnalog.describe(mAnalog.condition, description);
+    else
+        tDigitalBase::setEdgeOrLevelDescription(description);
+}
+
+template <class tKind>
+void tAnalogTriggerExpert<tKind>::setLevelDescription(tDescription& description) {
+    if (this->_triggerType() == tKind::kAnalogType) mAnalog.describe(mAnalog.level, description);
+}
+
+template <class tKind>
+void tAnalogTriggerExpert<tKind>::setHysteresisDescription(tDescription& description) {
+    if (this->_triggerType() == tKind::kAnalogType)
+        mAnalog.describe(mAnalog.hysteresis, description);
+}
+
+template <class tKind>
+void tAnalogTriggerExpert<tKind>::setWindowConditionDescription(tDescription& description) {
+    if (this->_triggerType() == kTriggerTypeAnalogWindow)
+        mAnalog.describe(mAnalog.windowCondition, description);
+}
+
+template <class tKind>
+void tAnalogTriggerExpert<tKind>::setWindowTopDescription(tDescription& description) {
+    if (this->_triggerType() == kTriggerTypeAnalogWindow)
+        mAnalog.describe(mAnalog.windowTop, description);
+}
+
+template <class tKind>
+void tAnalogTriggerExpert<tKind>::setWindowBottomDescription(tDescription& description) {
+    if (this->_triggerType() == kTriggerTypeAnalogWindow)
+        mAnalog.describe(mAnalog.windowBottom, description);
+}
+
+template <class tKind>
+void tAnalogTriggerExpert<tKind>::setCouplingDescription(tDescription& description) {
+    const int32_t type = this->_triggerType();
+    if (type == tKind::kAnalogType) mAnalog.describe(mAnalog.coupling, description);
+    if (type == kTriggerTypeAnalogWindow) mAnalog.describe(mAnalog.windowCoupling, description);
+}
+
+template <class tKind>
+nQEXP200::iAttribute* tAnalogTriggerExpert<tKind>::getAttributePtr(nQATTR100::tAttributeID id,
+                                                                   nQSTAT100::tStatus2& status) {
+    if (status.isFatal()) return nullptr;
+    if (nQEXP200::iAttribute* found = mAnalog.find(id)) return found;
+    return tTriggerExpert::getAttributePtr(id, status);
+}
+
+template <class tKind>
+void tAnalogTriggerExpert<tKind>::exportAttributes(nQOBJ100::iObjectWriter& writer,
+                                                   nQSTAT100::tStatus2& status) {
+    if (status.isFatal()) return;
+    this->mTriggerType.exportUserDesiredValue(writer, status);
+    this->getOutputRouteExpert().exportAttributes(writer, status);
+    this->getInputRouteExpert().exportAttributes(writer, status);
+    mAnalog.exportUserDesiredValues(writer, status);
+}
+
+template <class tKind>
+nQEXP200::tAttribute<tName>* tAnalogTriggerExpert<tKind>::getAnalogSourceChannelAttribute(
+    tAnalogTriggerSubExpert& subExpert, nQSTAT100::tStatus2& status) {
+    if (status.isFatal()) return nullptr;
+    const int32_t type = this->mTriggerType.getCoercedValue(status);
+    nQEXP200::tAttribute<tName>* source = type == tKind::kAnalogType         ? &mAnalog.source
+                                          : type == kTriggerTypeAnalogWindow ? &mAnalog.windowSource
+                                                                             : nullptr;
+    if (source == nullptr || subExpert.isDedicatedSource(*source, status)) return nullptr;
+    return source;
+}
+
+template <class tKind>
+void tAnalogTriggerExpert<tKind>::verify(tTypeAttribute& timingType,
+                                         tAnalogTriggerSubExpert& subExpert,
+                                         tAnalogTriggerSource* sourceChannel,
+                                         const tName& defaultSource, const tName& triggerTerminal,
+                                         const tName& exportedSignal, nQSTAT100::tStatus2& status) {
+    if (!beginAnalogVerify(mAnalog, mHasAnalogTrigger, defaultSource, triggerTerminal,
+                           exportedSignal, status))
+        return;
+    const int32_t type = this->mTriggerType.getCoercedValue(status);
+    tAnalogTriggerSource* source = sourceChannel;
+    if (type == tKind::kAnalogType)
+        subExpert.configureSource(mAnalog.source, mAnalog.coupling, *this, source, status);
+    else if (type == kTriggerTypeAnalogWindow)
+        subExpert.configureSource(mAnalog.windowSource, mAnalog.windowCoupling, *this, source,
+                                  status);
+    else if (type == tKind::kDigitalType)
+        claimDigitalSource(this->mInputRoute, subExpert, *this, status);
+
+    const tName& comparison = terminalName(kTerminalAnalogComparisonEvent);
+    if (type == tKind::kAnalogType) {
+        const uint32_t condition = tKind::levelCondition(mAnalog.condition.getCoercedValue(status));
+        if (source != nullptr)
+            subExpert.configureLevelAndHysteresis(condition, mAnalog.level, mAnalog.hysteresis,
+                                                  *source, *this, status);
+        this->getRouteExpert().setRoute(comparison, triggerTerminal, kSignalUnchanged, status);
+    } else if (type == kTriggerTypeAnalogWindow) {
+        const tAnalogWindowRoute window =
+            tKind::windowRoute(mAnalog.windowCondition.getCoercedValue(status));
+        if (source != nullptr)
+            subExpert.configureWindow(window.condition, mAnalog.windowTop, mAnalog.windowBottom,
+                                      *source, *this, status);
+        this->getRouteExpert().setRoute(comparison, triggerTerminal, window.modifiers, status);
+    }
+    tDigitalBase::verify(timingType, defaultSource, triggerTerminal, exportedSignal, status);
+}
+
+template class tAnalogTriggerExpert<tAnalogEdgeTriggerKind>;
+template class tAnalogTriggerExpert<tAnalogLevelTriggerKind>;
 
 tAnalogEdgeTriggerExpert::tAnalogEdgeTriggerExpert(
     nQOBJ100::tObject* taskFacade, nQRTX220::iTerminalUtilities* utilities,
@@ -456,260 +608,21 @@ tAnalogEdgeTriggerExpert::tAnalogEdgeTriggerExpert(
     nQATTR100::tAttributeID outputTerminalsID, nQATTR100::tAttributeID digitalSourceID,
     nQATTR100::tAttributeID digitalEdgeID, const tAnalogTriggerAttributeIDs& analogIDs,
     nQSTAT100::tStatus2& status)
-    : tEdgeTriggerExpert(taskFacade, utilities, device, parameterBlock, triggerTypeID,
-                         outputTerminalsID, digitalSourceID, digitalEdgeID, status),
-      mAnalog(taskFacade, analogIDs, status),
-      mHasAnalogTrigger(hasAnalogTrigger) {}
+    : tAnalogTriggerExpert(taskFacade, utilities, device, parameterBlock, hasAnalogTrigger,
+                           analogIDs, status, triggerTypeID, outputTerminalsID, digitalSourceID,
+                           digitalEdgeID) {}
 
 tAnalogEdgeTriggerExpert::~tAnalogEdgeTriggerExpert() = default;
-
-void tAnalogEdgeTriggerExpert::setSourceDescription(tDescription& description) {
-    switch (_triggerType()) {
-        case kTriggerTypeAnalogEdge:
-            mAnalog.describe(mAnalog.source, description);
-            break;
-        case kTriggerTypeAnalogWindow:
-            mAnalog.describe(mAnalog.windowSource, description);
-            break;
-        default:
-            tEdgeTriggerExpert::setSourceDescription(description);
-    }
-}
-
-void tAnalogEdgeTriggerExpert::setEdgeOrLevelDescription(tDescription& description) {
-    if (_triggerType() == kTriggerTypeAnalogEdge)
-        mAnalog.describe(mAnalog.condition, description);
-    else
-        tEdgeTriggerExpert::setEdgeOrLevelDescription(description);
-}
-
-void tAnalogEdgeTriggerExpert::setLevelDescription(tDescription& description) {
-    if (_triggerType() == kTriggerTypeAnalogEdge) mAnalog.describe(mAnalog.level, description);
-}
-
-void tAnalogEdgeTriggerExpert::setHysteresisDescription(tDescription& description) {
-    if (_triggerType() == kTriggerTypeAnalogEdge) mAnalog.describe(mAnalog.hysteresis, description);
-}
-
-void tAnalogEdgeTriggerExpert::setWindowConditionDescription(tDescription& description) {
-    if (_triggerType() == kTriggerTypeAnalogWindow)
-        mAnalog.describe(mAnalog.windowCondition, description);
-}
-
-void tAnalogEdgeTriggerExpert::setWindowTopDescription(tDescription& description) {
-    if (_triggerType() == kTriggerTypeAnalogWindow)
-        mAnalog.describe(mAnalog.windowTop, description);
-}
-
-void tAnalogEdgeTriggerExpert::setWindowBottomDescription(tDescription& description) {
-    if (_triggerType() == kTriggerTypeAnalogWindow)
-        mAnalog.describe(mAnalog.windowBottom, description);
-}
-
-void tAnalogEdgeTriggerExpert::setCouplingDescription(tDescription& description) {
-    const int32_t type = _triggerType();
-    if (type == kTriggerTypeAnalogEdge) mAnalog.describe(mAnalog.coupling, description);
-    if (type == kTriggerTypeAnalogWindow) mAnalog.describe(mAnalog.windowCoupling, description);
-}
-
-nQEXP200::iAttribute* tAnalogEdgeTriggerExpert::getAttributePtr(nQATTR100::tAttributeID id,
-                                                                nQSTAT100::tStatus2& status) {
-    if (status.isFatal()) return nullptr;
-    if (nQEXP200::iAttribute* found = mAnalog.find(id)) return found;
-    return tTriggerExpert::getAttributePtr(id, status);
-}
-
-void tAnalogEdgeTriggerExpert::exportAttributes(nQOBJ100::iObjectWriter& writer,
-                                                nQSTAT100::tStatus2& status) {
-    if (status.isFatal()) return;
-    mTriggerType.exportUserDesiredValue(writer, status);
-    getOutputRouteExpert().exportAttributes(writer, status);
-    getInputRouteExpert().exportAttributes(writer, status);
-    mAnalog.exportUserDesiredValues(writer, status);
-}
-
-nQEXP200::tAttribute<tName>* tAnalogEdgeTriggerExpert::getAnalogSourceChannelAttribute(
-    tAnalogTriggerSubExpert& subExpert, nQSTAT100::tStatus2& status) {
-    if (status.isFatal()) return nullptr;
-    const int32_t type = mTriggerType.getCoercedValue(status);
-    nQEXP200::tAttribute<tName>* source = type == kTriggerTypeAnalogEdge     ? &mAnalog.source
-                                          : type == kTriggerTypeAnalogWindow ? &mAnalog.windowSource
-                                                                             : nullptr;
-    if (source == nullptr || subExpert.isDedicatedSource(*source, status)) return nullptr;
-    return source;
-}
-
-void tAnalogEdgeTriggerExpert::verify(tTypeAttribute& timingType,
-                                      tAnalogTriggerSubExpert& subExpert,
-                                      tAnalogTriggerSource* sourceChannel,
-                                      const tName& defaultSource, const tName& triggerTerminal,
-                                      const tName& exportedSignal, nQSTAT100::tStatus2& status) {
-    if (!beginAnalogVerify(mAnalog, mHasAnalogTrigger, defaultSource, triggerTerminal,
-                           exportedSignal, status))
-        return;
-    const int32_t type = mTriggerType.getCoercedValue(status);
-    tAnalogTriggerSource* source = sourceChannel;
-    if (type == kTriggerTypeAnalogEdge)
-        subExpert.configureSource(mAnalog.source, mAnalog.coupling, *this, source, status);
-    else if (type == kTriggerTypeAnalogWindow)
-        subExpert.configureSource(mAnalog.windowSource, mAnalog.windowCoupling, *this, source,
-                                  status);
-    else if (type == kTriggerTypeDigitalEdge)
-        claimDigitalSource(mInputRoute, subExpert, *this, status);
-
-    const tName& comparison = terminalName(kTerminalAnalogComparisonEvent);
-    if (type == kTriggerTypeAnalogEdge) {
-        const uint32_t condition = mAnalog.condition.getCoercedValue(status) == kSlopeRising
-                                       ? tAnalogTriggerSubExpert::kConditionBelowLevel
-                                       : tAnalogTriggerSubExpert::kConditionAboveLevel;
-        if (source != nullptr)
-            subExpert.configureLevelAndHysteresis(condition, mAnalog.level, mAnalog.hysteresis,
-                                                  *source, *this, status);
-        getRouteExpert().setRoute(comparison, triggerTerminal, kSignalUnchanged, status);
-    } else if (type == kTriggerTypeAnalogWindow) {
-        const uint32_t modifiers =
-            mAnalog.windowCondition.getCoercedValue(status) == kWindowEnteringCondition
-                ? kSignalUnchanged
-                : kSignalInverted;
-        if (source != nullptr)
-            subExpert.configureWindow(tAnalogTriggerSubExpert::kWindowEntering, mAnalog.windowTop,
-                                      mAnalog.windowBottom, *source, *this, status);
-        getRouteExpert().setRoute(comparison, triggerTerminal, modifiers, status);
-    }
-    tEdgeTriggerExpert::verify(timingType, defaultSource, triggerTerminal, exportedSignal, status);
-}
-
-// ---- analog level ---------------------------------------------------------------------------
 
 tAnalogLevelTriggerExpert::tAnalogLevelTriggerExpert(
     nQOBJ100::tObject* taskFacade, nQRTX220::iTerminalUtilities* utilities,
     const nQOBJ100::tGUID& device, iRouteSpecifierStrategyParamBlock* parameterBlock,
     uint32_t hasAnalogTrigger, const tAnalogTriggerAttributeIDs& analogIDs,
     nQSTAT100::tStatus2& status)
-    : tLevelTriggerExpert(taskFacade, utilities, device, parameterBlock, status),
-      mAnalog(taskFacade, analogIDs, status),
-      mHasAnalogTrigger(hasAnalogTrigger) {}
+    : tAnalogTriggerExpert(taskFacade, utilities, device, parameterBlock, hasAnalogTrigger,
+                           analogIDs, status) {}
 
 tAnalogLevelTriggerExpert::~tAnalogLevelTriggerExpert() = default;
-
-void tAnalogLevelTriggerExpert::setSourceDescription(tDescription& description) {
-    switch (_triggerType()) {
-        case kTriggerTypeAnalogLevel:
-            mAnalog.describe(mAnalog.source, description);
-            break;
-        case kTriggerTypeAnalogWindow:
-            mAnalog.describe(mAnalog.windowSource, description);
-            break;
-        default:
-            tLevelTriggerExpert::setSourceDescription(description);
-    }
-}
-
-void tAnalogLevelTriggerExpert::setEdgeOrLevelDescription(tDescription& description) {
-    if (_triggerType() == kTriggerTypeAnalogLevel)
-        mAnalog.describe(mAnalog.condition, description);
-    else
-        tLevelTriggerExpert::setEdgeOrLevelDescription(description);
-}
-
-void tAnalogLevelTriggerExpert::setLevelDescription(tDescription& description) {
-    if (_triggerType() == kTriggerTypeAnalogLevel) mAnalog.describe(mAnalog.level, description);
-}
-
-void tAnalogLevelTriggerExpert::setHysteresisDescription(tDescription& description) {
-    if (_triggerType() == kTriggerTypeAnalogLevel)
-        mAnalog.describe(mAnalog.hysteresis, description);
-}
-
-void tAnalogLevelTriggerExpert::setWindowConditionDescription(tDescription& description) {
-    if (_triggerType() == kTriggerTypeAnalogWindow)
-        mAnalog.describe(mAnalog.windowCondition, description);
-}
-
-void tAnalogLevelTriggerExpert::setWindowTopDescription(tDescription& description) {
-    if (_triggerType() == kTriggerTypeAnalogWindow)
-        mAnalog.describe(mAnalog.windowTop, description);
-}
-
-void tAnalogLevelTriggerExpert::setWindowBottomDescription(tDescription& description) {
-    if (_triggerType() == kTriggerTypeAnalogWindow)
-        mAnalog.describe(mAnalog.windowBottom, description);
-}
-
-void tAnalogLevelTriggerExpert::setCouplingDescription(tDescription& description) {
-    const int32_t type = _triggerType();
-    if (type == kTriggerTypeAnalogLevel) mAnalog.describe(mAnalog.coupling, description);
-    if (type == kTriggerTypeAnalogWindow) mAnalog.describe(mAnalog.windowCoupling, description);
-}
-
-nQEXP200::iAttribute* tAnalogLevelTriggerExpert::getAttributePtr(nQATTR100::tAttributeID id,
-                                                                 nQSTAT100::tStatus2& status) {
-    if (status.isFatal()) return nullptr;
-    if (nQEXP200::iAttribute* found = mAnalog.find(id)) return found;
-    return tTriggerExpert::getAttributePtr(id, status);
-}
-
-void tAnalogLevelTriggerExpert::exportAttributes(nQOBJ100::iObjectWriter& writer,
-                                                 nQSTAT100::tStatus2& status) {
-    if (status.isFatal()) return;
-    mTriggerType.exportUserDesiredValue(writer, status);
-    getOutputRouteExpert().exportAttributes(writer, status);
-    getInputRouteExpert().exportAttributes(writer, status);
-    mAnalog.exportUserDesiredValues(writer, status);
-}
-
-nQEXP200::tAttribute<tName>* tAnalogLevelTriggerExpert::getAnalogSourceChannelAttribute(
-    tAnalogTriggerSubExpert& subExpert, nQSTAT100::tStatus2& status) {
-    if (status.isFatal()) return nullptr;
-    const int32_t type = mTriggerType.getCoercedValue(status);
-    nQEXP200::tAttribute<tName>* source = type == kTriggerTypeAnalogLevel    ? &mAnalog.source
-                                          : type == kTriggerTypeAnalogWindow ? &mAnalog.windowSource
-                                                                             : nullptr;
-    if (source == nullptr || subExpert.isDedicatedSource(*source, status)) return nullptr;
-    return source;
-}
-
-void tAnalogLevelTriggerExpert::verify(tTypeAttribute& timingType,
-                                       tAnalogTriggerSubExpert& subExpert,
-                                       tAnalogTriggerSource* sourceChannel,
-                                       const tName& defaultSource, const tName& triggerTerminal,
-                                       const tName& exportedSignal, nQSTAT100::tStatus2& status) {
-    if (!beginAnalogVerify(mAnalog, mHasAnalogTrigger, defaultSource, triggerTerminal,
-                           exportedSignal, status))
-        return;
-    const int32_t type = mTriggerType.getCoercedValue(status);
-    tAnalogTriggerSource* source = sourceChannel;
-    if (type == kTriggerTypeAnalogLevel)
-        subExpert.configureSource(mAnalog.source, mAnalog.coupling, *this, source, status);
-    else if (type == kTriggerTypeAnalogWindow)
-        subExpert.configureSource(mAnalog.windowSource, mAnalog.windowCoupling, *this, source,
-                                  status);
-    else if (type == kTriggerTypeDigitalLevel)
-        claimDigitalSource(mInputRoute, subExpert, *this, status);
-
-    // The level route inverts what it is told.
-    const tName& comparison = terminalName(kTerminalAnalogComparisonEvent);
-    if (type == kTriggerTypeAnalogLevel) {
-        const auto condition = static_cast<uint32_t>(mAnalog.condition.getCoercedValue(status));
-        if (source != nullptr)
-            subExpert.configureLevelAndHysteresis(condition, mAnalog.level, mAnalog.hysteresis,
-                                                  *source, *this, status);
-        getRouteExpert().setRoute(comparison, triggerTerminal, kSignalUnchanged, status);
-    } else if (type == kTriggerTypeAnalogWindow) {
-        const int32_t windowCondition = mAnalog.windowCondition.getCoercedValue(status);
-        uint32_t condition = static_cast<uint32_t>(windowCondition);
-        uint32_t modifiers = kSignalUnchanged;
-        if (windowCondition == kWindowLeavingCondition) {
-            condition = tAnalogTriggerSubExpert::kWindowEntering;
-            modifiers = kSignalInverted;
-        }
-        if (source != nullptr)
-            subExpert.configureWindow(condition, mAnalog.windowTop, mAnalog.windowBottom, *source,
-                                      *this, status);
-        getRouteExpert().setRoute(comparison, triggerTerminal, modifiers, status);
-    }
-    tLevelTriggerExpert::verify(timingType, defaultSource, triggerTerminal, exportedSignal, status);
-}
 
 // ---- start, reference and pause ----------------------------------------------------------------
 
