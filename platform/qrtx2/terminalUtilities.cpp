@@ -133,6 +133,29 @@ bool qualify(const std::u16string& name, const nQOBJ100::tGUID& device, std::u16
     return true;
 }
 
+const std::u16string& asWide(const std::u16string& name) { return name; }
+std::u16string asWide(const std::string& name) { return widen(name); }
+
+// Both qualifying calls: journalled, and qualified only when the device is known.
+template <class tName>
+void qualifyRecorded(tTerminalCall call, uint64_t serial, const tName& name,
+                     const nQOBJ100::tGUID& device, std::u16string& qualified,
+                     nQSTAT100::tStatus2& status) {
+    try {
+        tCallScope scope(call, serial, status);
+        scope.record().name = asWide(name);
+        scope.record().device = device;
+        if (!scope.proceed()) return;
+        std::u16string answer;
+        if (qualify(asWide(name), device, answer, status)) {
+            qualified = answer;
+            scope.record().answer = answer;
+        }
+    } catch (const std::bad_alloc&) {
+        fail(status, -50352);
+    }
+}
+
 }  // namespace
 
 tScriptedTerminalUtilities::tScriptedTerminalUtilities() noexcept {
@@ -144,38 +167,14 @@ void tScriptedTerminalUtilities::qualifyNarrowTerminalName(const nQOBJ100::tGUID
                                                            const std::string& name,
                                                            std::u16string& qualified,
                                                            nQSTAT100::tStatus2& status) {
-    try {
-        tCallScope scope(tTerminalCall::kQualifyNarrow, mSerial, status);
-        scope.record().name = widen(name);
-        scope.record().device = device;
-        if (!scope.proceed()) return;
-        std::u16string answer;
-        if (qualify(widen(name), device, answer, status)) {
-            qualified = answer;
-            scope.record().answer = answer;
-        }
-    } catch (const std::bad_alloc&) {
-        fail(status, -50352);
-    }
+    qualifyRecorded(tTerminalCall::kQualifyNarrow, mSerial, name, device, qualified, status);
 }
 
 void tScriptedTerminalUtilities::qualifyTerminalName(const std::u16string& name,
                                                      const nQOBJ100::tGUID& device,
                                                      std::u16string& qualified,
                                                      nQSTAT100::tStatus2& status) {
-    try {
-        tCallScope scope(tTerminalCall::kQualify, mSerial, status);
-        scope.record().name = name;
-        scope.record().device = device;
-        if (!scope.proceed()) return;
-        std::u16string answer;
-        if (qualify(name, device, answer, status)) {
-            qualified = answer;
-            scope.record().answer = answer;
-        }
-    } catch (const std::bad_alloc&) {
-        fail(status, -50352);
-    }
+    qualifyRecorded(tTerminalCall::kQualify, mSerial, name, device, qualified, status);
 }
 
 void tScriptedTerminalUtilities::resolveTerminalDevice(const std::u16string& name,
