@@ -24,6 +24,13 @@ nQOBJ100::iCloneable* cloneValue(const T& self, int32_t& status) {
     }
 }
 
+// 1 when the other identifier is of the same class and holds the same value.
+template <class T>
+uint32_t equalValue(const T& self, const iResourceIdentifier& other) {
+    const auto* same = nQOBJ100::checkedCast<T>(&other);
+    return same != nullptr && *same == self ? 1 : 0;
+}
+
 // 64-bit FNV-1a over the bytes.
 uint64_t hashBytes(const std::string& text) {
     uint64_t hash = 14695981039346656037ull;
@@ -54,8 +61,7 @@ uint64_t tGUIDIdentifier::getHashCode() const {
 }
 
 uint32_t tGUIDIdentifier::equalTo(const iResourceIdentifier& other) const {
-    const auto* same = nQOBJ100::checkedCast<tGUIDIdentifier>(&other);
-    return same != nullptr && *same == *this ? 1 : 0;
+    return equalValue(*this, other);
 }
 
 nQOBJ100::iCloneable* tGUIDIdentifier::clone(int32_t& status) const {
@@ -97,8 +103,7 @@ bool tStringIdentifier::setName(std::string_view name) {
 uint64_t tStringIdentifier::getHashCode() const { return hashBytes(mName); }
 
 uint32_t tStringIdentifier::equalTo(const iResourceIdentifier& other) const {
-    const auto* same = nQOBJ100::checkedCast<tStringIdentifier>(&other);
-    return same != nullptr && *same == *this ? 1 : 0;
+    return equalValue(*this, other);
 }
 
 nQOBJ100::iCloneable* tStringIdentifier::clone(int32_t& status) const {
@@ -133,8 +138,7 @@ uint64_t tNumberIdentifier::getHashCode() const {
 }
 
 uint32_t tNumberIdentifier::equalTo(const iResourceIdentifier& other) const {
-    const auto* same = nQOBJ100::checkedCast<tNumberIdentifier>(&other);
-    return same != nullptr && *same == *this ? 1 : 0;
+    return equalValue(*this, other);
 }
 
 nQOBJ100::iCloneable* tNumberIdentifier::clone(int32_t& status) const {
@@ -195,8 +199,7 @@ uint64_t tGeneralIdentifier::getHashCode() const {
 }
 
 uint32_t tGeneralIdentifier::equalTo(const iResourceIdentifier& other) const {
-    const auto* same = nQOBJ100::checkedCast<tGeneralIdentifier>(&other);
-    return same != nullptr && *same == *this ? 1 : 0;
+    return equalValue(*this, other);
 }
 
 nQOBJ100::iCloneable* tGeneralIdentifier::clone(int32_t& status) const {

@@ -3,10 +3,12 @@
 #include <mutex>
 #include <new>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "qhost/sequence.h"
+#include "qrtx2/callJournal.h"
 #include "qrtx2/testing.h"
 
 namespace nQRTX220::testing {
@@ -64,34 +66,20 @@ class tCallScope {
         mRecord.statusOnEntry = status.code;
         mProceed = status.code >= 0;
         if (!mProceed) return;
-        const tKey key{kind, call};
-        auto every = state().failEvery.find(key);
-        if (every != state().failEvery.end() && every->second != 0) {
-            fail(status, every->second, sourceOf(kind));
-            mProceed = false;
-            return;
-        }
-        auto at = state().failAt.find(key);
-        if (at != state().failAt.end() && at->second.first != 0 && --at->second.first == 0) {
-            fail(status, at->second.second, sourceOf(kind));
+        int32_t code = 0;
+        if (nJournal::takeInjectedFailure(state().failEvery, state().failAt, tKey{kind, call},
+                                          code)) {
+            fail(status, code, sourceOf(kind));
             mProceed = false;
         }
     }
     ~tCallScope() {
         mRecord.statusOnExit = mStatus.code;
-        try {
-            state().calls.push_back(std::move(mRecord));
-        } catch (const std::bad_alloc&) {
-        }
+        nJournal::appendIfRoom(state().calls, std::move(mRecord));
     }
     bool proceed() const { return mProceed; }
     tSpecifierCallRecord& record() { return mRecord; }
-    void text(const std::u16string& value) {
-        try {
-            mRecord.texts.push_back(value);
-        } catch (const std::bad_alloc&) {
-        }
-    }
+    void text(const std::u16string& value) { nJournal::appendIfRoom(mRecord.texts, value); }
 
   private:
     nQSTAT100::tStatus2& mStatus;
@@ -100,33 +88,136 @@ class tCallScope {
     bool mProceed = false;
 };
 
-bool equalFolded(const std::u16string& a, const std::u16string& b) {
-    auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [&](auto x, auto y) { return fold(x) == fold(y); });
-}
-
 uint32_t expectsAnswer(tSpecifierKind kind) {
     auto found = state().expects.find(kind);
     return found == state().expects.end() ? 1 : found->second;
 }
 
-// The controls of a compiled specifier: {id, 1} and {id, 4}.
 template <class tSpecifier>
-nQRTL100::tControlOperation controlOf(tCallScope& scope, uint32_t id, uint32_t code,
-                                      tSpecifierKind kind, nQSTAT100::tStatus2& status) {
-    nQRTL100::tControlOperation answer{0xFFFFFFFF, 0};
-    if (!scope.proceed()) return answer;
-    if (id == 0xFFFFFFFF) {
-        fail(status, kRoutingMisused, sourceOf(kind));
-        return answer;
-    }
-    answer = {id, code};
-    scope.record().operation = answer;
-    return answer;
-}
+constexpr tSpecifierKind kKindOf =
+    std::is_same_v<tSpecifier, tRouteSpecifier> ? tSpecifierKind::kRoute
+                                                : tSpecifierKind::kTerminalOperation;
 
 }  // namespace
+
+// The bookkeeping both specifier kinds share: the live list, the manager, the runtime part
+// (primitive id) a compile reserves and a release gives back, and the compiled copy.
+struct tSpecifierCore {
+    template <class tSpecifier>
+    static void born(tSpecifier& specifier, std::vector<const tSpecifier*>& live) {
+        std::lock_guard guard(state().guard);
+        nJournal::appendIfRoom(live, &specifier);
+    }
+
+    template <class tSpecifier>
+    static void died(tSpecifier& specifier, std::vector<const tSpecifier*>& live) {
+        std::lock_guard guard(state().guard);
+        forget(live, static_cast<const tSpecifier*>(&specifier));
+        nQSTAT100::tStatus2 scratch;
+        tCallScope scope(kKindOf<tSpecifier>, specifier.mSerial, tSpecifierCall::kDestroyed,
+                         scratch);
+        scope.record().value = specifier.mPrimitiveID;
+    }
+
+    template <class tSpecifier>
+    static void initialize(tSpecifier& specifier, iPrimitiveSettingsManager& manager,
+                           nQSTAT100::tStatus2& status) {
+        tCallScope scope(kKindOf<tSpecifier>, specifier.mSerial, tSpecifierCall::kInitialize,
+                         status);
+        if (scope.proceed()) specifier.mManager = &manager;
+    }
+
+    template <class tSpecifier>
+    static void setDefaultDevice(tSpecifier& specifier, const nQOBJ100::tGUID& device,
+                                 nQSTAT100::tStatus2& status) {
+        tCallScope scope(kKindOf<tSpecifier>, specifier.mSerial, tSpecifierCall::kSetDefaultDevice,
+                         status);
+        scope.record().device = device;
+        if (scope.proceed()) specifier.mTold.defaultDevice = device;
+    }
+
+    // Stores what a setter was told; a full heap fails the call with -50352.
+    template <class tSpecifier, class tField, class tValue>
+    static void store(tCallScope& scope, tField& field, const tValue& value,
+                      nQSTAT100::tStatus2& status) {
+        if (!scope.proceed()) return;
+        try {
+            field = value;
+        } catch (const std::bad_alloc&) {
+            fail(status, -50352, sourceOf(kKindOf<tSpecifier>));
+        }
+    }
+
+    // False, with the misuse reported, when a compile cannot go on.
+    template <class tSpecifier>
+    static bool mayCompile(const tSpecifier& specifier, tCallScope& scope,
+                           nQSTAT100::tStatus2& status) {
+        if (!scope.proceed()) return false;
+        if (specifier.mManager == nullptr) {
+            fail(status, kRoutingMisused, sourceOf(kKindOf<tSpecifier>));
+            return false;
+        }
+        return true;
+    }
+
+    // The first good compile reserves the runtime part; each takes a copy of what was told.
+    template <class tSpecifier>
+    static void compile(tSpecifier& specifier, tCallScope& scope, nQSTAT100::tStatus2& status) {
+        try {
+            auto compiled = specifier.mTold;
+            if (specifier.mPrimitiveID == 0xFFFFFFFF) {
+                const uint32_t id = specifier.mManager->reservePrimitiveID(status);
+                if (status.code < 0) return;
+                specifier.mPrimitiveID = id;
+            }
+            specifier.mCompiled = std::move(compiled);
+            ++specifier.mCompileCount;
+            scope.record().value = specifier.mPrimitiveID;
+        } catch (const std::bad_alloc&) {
+            fail(status, -50352, sourceOf(kKindOf<tSpecifier>));
+        }
+    }
+
+    template <class tSpecifier>
+    static uint32_t expectsControlOperations(tSpecifier& specifier, nQSTAT100::tStatus2& status) {
+        constexpr tSpecifierKind kind = kKindOf<tSpecifier>;
+        tCallScope scope(kind, specifier.mSerial, tSpecifierCall::kExpectsControlOperations,
+                         status);
+        if (!scope.proceed() || specifier.mPrimitiveID == 0xFFFFFFFF) return 0;
+        const uint32_t answer = expectsAnswer(kind);
+        scope.record().value = answer;
+        return answer;
+    }
+
+    // The controls of a compiled specifier: {id, 1} and {id, 4}.
+    template <class tSpecifier>
+    static nQRTL100::tControlOperation control(tSpecifier& specifier, tSpecifierCall call,
+                                               uint32_t code, nQSTAT100::tStatus2& status) {
+        constexpr tSpecifierKind kind = kKindOf<tSpecifier>;
+        tCallScope scope(kind, specifier.mSerial, call, status);
+        nQRTL100::tControlOperation answer{0xFFFFFFFF, 0};
+        if (!scope.proceed()) return answer;
+        if (specifier.mPrimitiveID == 0xFFFFFFFF) {
+            fail(status, kRoutingMisused, sourceOf(kind));
+            return answer;
+        }
+        answer = {specifier.mPrimitiveID, code};
+        scope.record().operation = answer;
+        return answer;
+    }
+
+    template <class tSpecifier>
+    static void release(tSpecifier& specifier, nQSTAT100::tStatus2& status) {
+        tCallScope scope(kKindOf<tSpecifier>, specifier.mSerial, tSpecifierCall::kRelease, status);
+        scope.record().value = specifier.mPrimitiveID;
+        if (!scope.proceed() || specifier.mPrimitiveID == 0xFFFFFFFF ||
+            specifier.mManager == nullptr)
+            return;
+        specifier.mManager->releasePrimitiveID(specifier.mPrimitiveID, status);
+        specifier.mPrimitiveID = 0xFFFFFFFF;
+        specifier.mCompiled = {};
+    }
+};
 
 const char* specifierCallName(tSpecifierCall call) {
     switch (call) {
@@ -235,45 +326,28 @@ namespace nQRTX220 {
 
 using testing::tCallScope;
 using testing::tSpecifierCall;
+using testing::tSpecifierCore;
 using testing::tSpecifierKind;
 constexpr tSpecifierKind kRoute = tSpecifierKind::kRoute;
 
 tRouteSpecifier::tRouteSpecifier() noexcept : mSerial(testing::takeSerial(kRoute)) {
-    std::lock_guard guard(testing::state().guard);
-    try {
-        testing::state().routes.push_back(this);
-    } catch (const std::bad_alloc&) {
-    }
+    tSpecifierCore::born(*this, testing::state().routes);
 }
 
-tRouteSpecifier::~tRouteSpecifier() {
-    std::lock_guard guard(testing::state().guard);
-    testing::forget(testing::state().routes, static_cast<const tRouteSpecifier*>(this));
-    nQSTAT100::tStatus2 scratch;
-    tCallScope scope(kRoute, mSerial, tSpecifierCall::kDestroyed, scratch);
-    scope.record().value = mPrimitiveID;
-}
+tRouteSpecifier::~tRouteSpecifier() { tSpecifierCore::died(*this, testing::state().routes); }
 
 void tRouteSpecifier::initialize(iPrimitiveSettingsManager& manager, nQSTAT100::tStatus2& status) {
-    tCallScope scope(kRoute, mSerial, tSpecifierCall::kInitialize, status);
-    if (scope.proceed()) mManager = &manager;
+    tSpecifierCore::initialize(*this, manager, status);
 }
 
 void tRouteSpecifier::setDefaultDevice(const nQOBJ100::tGUID& device, nQSTAT100::tStatus2& status) {
-    tCallScope scope(kRoute, mSerial, tSpecifierCall::kSetDefaultDevice, status);
-    scope.record().device = device;
-    if (scope.proceed()) mTold.defaultDevice = device;
+    tSpecifierCore::setDefaultDevice(*this, device, status);
 }
 
 void tRouteSpecifier::setSource(const std::u16string& source, nQSTAT100::tStatus2& status) {
     tCallScope scope(kRoute, mSerial, tSpecifierCall::kSetSource, status);
     scope.text(source);
-    if (!scope.proceed()) return;
-    try {
-        mTold.source = source;
-    } catch (const std::bad_alloc&) {
-        testing::fail(status, -50352, "tRouteSpecifier");
-    }
+    tSpecifierCore::store<tRouteSpecifier>(scope, mTold.source, source, status);
 }
 
 void tRouteSpecifier::setDestination(const std::u16string& destination,
@@ -292,12 +366,7 @@ void tRouteSpecifier::setDestinations(const std::vector<std::u16string>& destina
                                       nQSTAT100::tStatus2& status) {
     tCallScope scope(kRoute, mSerial, tSpecifierCall::kSetDestinations, status);
     for (const auto& destination : destinations) scope.text(destination);
-    if (!scope.proceed()) return;
-    try {
-        mTold.destinations = destinations;
-    } catch (const std::bad_alloc&) {
-        testing::fail(status, -50352, "tRouteSpecifier");
-    }
+    tSpecifierCore::store<tRouteSpecifier>(scope, mTold.destinations, destinations, status);
 }
 
 void tRouteSpecifier::setSignalModifiers(uint32_t modifiers, nQSTAT100::tStatus2& status) {
@@ -332,63 +401,36 @@ void tRouteSpecifier::setErrorOnIdenticalTerminals(uint32_t flag, nQSTAT100::tSt
 }
 
 uint32_t tRouteSpecifier::expectsControlOperations(nQSTAT100::tStatus2& status) {
-    tCallScope scope(kRoute, mSerial, tSpecifierCall::kExpectsControlOperations, status);
-    if (!scope.proceed() || mPrimitiveID == 0xFFFFFFFF) return 0;
-    const uint32_t answer = testing::expectsAnswer(kRoute);
-    scope.record().value = answer;
-    return answer;
+    return tSpecifierCore::expectsControlOperations(*this, status);
 }
 
 void tRouteSpecifier::compile(nQSTAT100::tStatus2& status) {
     tCallScope scope(kRoute, mSerial, tSpecifierCall::kCompile, status);
     for (const auto& destination : mTold.destinations) scope.text(destination);
-    if (!scope.proceed()) return;
-    if (mManager == nullptr) {
-        testing::fail(status, testing::kRoutingMisused, "tRouteSpecifier");
-        return;
-    }
+    if (!tSpecifierCore::mayCompile(*this, scope, status)) return;
     if (mTold.errorOnIdenticalTerminals != 0) {
         for (const auto& destination : mTold.destinations) {
-            if (testing::equalFolded(mTold.source, destination)) {
+            if (testing::nJournal::equalFolded(mTold.source, destination)) {
                 testing::fail(status, testing::state().identicalCode, "tRouteSpecifier");
                 return;
             }
         }
     }
-    try {
-        tRouteDescription compiled = mTold;
-        if (mPrimitiveID == 0xFFFFFFFF) {
-            const uint32_t id = mManager->reservePrimitiveID(status);
-            if (status.code < 0) return;
-            mPrimitiveID = id;
-        }
-        mCompiled = std::move(compiled);
-        ++mCompileCount;
-        scope.record().value = mPrimitiveID;
-    } catch (const std::bad_alloc&) {
-        testing::fail(status, -50352, "tRouteSpecifier");
-    }
+    tSpecifierCore::compile(*this, scope, status);
 }
 
 nQRTL100::tControlOperation tRouteSpecifier::getCommitControlOperation(
     nQSTAT100::tStatus2& status) {
-    tCallScope scope(kRoute, mSerial, tSpecifierCall::kGetCommitControlOperation, status);
-    return testing::controlOf<tRouteSpecifier>(scope, mPrimitiveID, 1, kRoute, status);
+    return tSpecifierCore::control(*this, tSpecifierCall::kGetCommitControlOperation, 1, status);
 }
 
 nQRTL100::tControlOperation tRouteSpecifier::getUncommitControlOperation(
     nQSTAT100::tStatus2& status) {
-    tCallScope scope(kRoute, mSerial, tSpecifierCall::kGetUncommitControlOperation, status);
-    return testing::controlOf<tRouteSpecifier>(scope, mPrimitiveID, 4, kRoute, status);
+    return tSpecifierCore::control(*this, tSpecifierCall::kGetUncommitControlOperation, 4, status);
 }
 
 void tRouteSpecifier::release(nQSTAT100::tStatus2& status) {
-    tCallScope scope(kRoute, mSerial, tSpecifierCall::kRelease, status);
-    scope.record().value = mPrimitiveID;
-    if (!scope.proceed() || mPrimitiveID == 0xFFFFFFFF || mManager == nullptr) return;
-    mManager->releasePrimitiveID(mPrimitiveID, status);
-    mPrimitiveID = 0xFFFFFFFF;
-    mCompiled = {};
+    tSpecifierCore::release(*this, status);
 }
 
 }  // namespace nQRTX220
@@ -397,38 +439,27 @@ namespace nQRTX230 {
 
 using nQRTX220::testing::tCallScope;
 using nQRTX220::testing::tSpecifierCall;
+using nQRTX220::testing::tSpecifierCore;
 using nQRTX220::testing::tSpecifierKind;
 constexpr tSpecifierKind kOperation = tSpecifierKind::kTerminalOperation;
 
 tTerminalOperationSpecifier::tTerminalOperationSpecifier() noexcept
     : mSerial(nQRTX220::testing::takeSerial(kOperation)) {
-    std::lock_guard guard(nQRTX220::testing::state().guard);
-    try {
-        nQRTX220::testing::state().operations.push_back(this);
-    } catch (const std::bad_alloc&) {
-    }
+    tSpecifierCore::born(*this, nQRTX220::testing::state().operations);
 }
 
 tTerminalOperationSpecifier::~tTerminalOperationSpecifier() {
-    std::lock_guard guard(nQRTX220::testing::state().guard);
-    nQRTX220::testing::forget(nQRTX220::testing::state().operations,
-                              static_cast<const tTerminalOperationSpecifier*>(this));
-    nQSTAT100::tStatus2 scratch;
-    tCallScope scope(kOperation, mSerial, tSpecifierCall::kDestroyed, scratch);
-    scope.record().value = mPrimitiveID;
+    tSpecifierCore::died(*this, nQRTX220::testing::state().operations);
 }
 
 void tTerminalOperationSpecifier::initialize(nQRTX220::iPrimitiveSettingsManager& manager,
                                              nQSTAT100::tStatus2& status) {
-    tCallScope scope(kOperation, mSerial, tSpecifierCall::kInitialize, status);
-    if (scope.proceed()) mManager = &manager;
+    tSpecifierCore::initialize(*this, manager, status);
 }
 
 void tTerminalOperationSpecifier::setDefaultDevice(const nQOBJ100::tGUID& device,
                                                    nQSTAT100::tStatus2& status) {
-    tCallScope scope(kOperation, mSerial, tSpecifierCall::kSetDefaultDevice, status);
-    scope.record().device = device;
-    if (scope.proceed()) mTold.defaultDevice = device;
+    tSpecifierCore::setDefaultDevice(*this, device, status);
 }
 
 void tTerminalOperationSpecifier::setWhatToDo(uint32_t whatToDo, nQSTAT100::tStatus2& status) {
@@ -441,67 +472,32 @@ void tTerminalOperationSpecifier::setTerminal(const std::u16string& terminal,
                                               nQSTAT100::tStatus2& status) {
     tCallScope scope(kOperation, mSerial, tSpecifierCall::kSetTerminal, status);
     scope.text(terminal);
-    if (!scope.proceed()) return;
-    try {
-        mTold.terminal = terminal;
-    } catch (const std::bad_alloc&) {
-        nQRTX220::testing::fail(status, -50352, "tTerminalOperationSpecifier");
-    }
+    tSpecifierCore::store<tTerminalOperationSpecifier>(scope, mTold.terminal, terminal, status);
 }
 
 void tTerminalOperationSpecifier::compile(nQSTAT100::tStatus2& status) {
     tCallScope scope(kOperation, mSerial, tSpecifierCall::kCompile, status);
     scope.text(mTold.terminal);
-    if (!scope.proceed()) return;
-    if (mManager == nullptr) {
-        nQRTX220::testing::fail(status, nQRTX220::testing::kRoutingMisused,
-                                "tTerminalOperationSpecifier");
-        return;
-    }
-    try {
-        tTerminalOperationDescription compiled = mTold;
-        if (mPrimitiveID == 0xFFFFFFFF) {
-            const uint32_t id = mManager->reservePrimitiveID(status);
-            if (status.code < 0) return;
-            mPrimitiveID = id;
-        }
-        mCompiled = std::move(compiled);
-        ++mCompileCount;
-        scope.record().value = mPrimitiveID;
-    } catch (const std::bad_alloc&) {
-        nQRTX220::testing::fail(status, -50352, "tTerminalOperationSpecifier");
-    }
+    if (!tSpecifierCore::mayCompile(*this, scope, status)) return;
+    tSpecifierCore::compile(*this, scope, status);
 }
 
 uint32_t tTerminalOperationSpecifier::expectsControlOperation(nQSTAT100::tStatus2& status) {
-    tCallScope scope(kOperation, mSerial, tSpecifierCall::kExpectsControlOperations, status);
-    if (!scope.proceed() || mPrimitiveID == 0xFFFFFFFF) return 0;
-    const uint32_t answer = nQRTX220::testing::expectsAnswer(kOperation);
-    scope.record().value = answer;
-    return answer;
+    return tSpecifierCore::expectsControlOperations(*this, status);
 }
 
 nQRTL100::tControlOperation tTerminalOperationSpecifier::getCommitControlOperation(
     nQSTAT100::tStatus2& status) {
-    tCallScope scope(kOperation, mSerial, tSpecifierCall::kGetCommitControlOperation, status);
-    return nQRTX220::testing::controlOf<tTerminalOperationSpecifier>(scope, mPrimitiveID, 1,
-                                                                     kOperation, status);
+    return tSpecifierCore::control(*this, tSpecifierCall::kGetCommitControlOperation, 1, status);
 }
 
 nQRTL100::tControlOperation tTerminalOperationSpecifier::getUncommitControlOperation(
     nQSTAT100::tStatus2& status) {
-    tCallScope scope(kOperation, mSerial, tSpecifierCall::kGetUncommitControlOperation, status);
-    return nQRTX220::testing::controlOf<tTerminalOperationSpecifier>(scope, mPrimitiveID, 4,
-                                                                     kOperation, status);
+    return tSpecifierCore::control(*this, tSpecifierCall::kGetUncommitControlOperation, 4, status);
 }
 
 void tTerminalOperationSpecifier::release(nQSTAT100::tStatus2& status) {
-    tCallScope scope(kOperation, mSerial, tSpecifierCall::kRelease, status);
-    scope.record().value = mPrimitiveID;
-    if (!scope.proceed() || mPrimitiveID == 0xFFFFFFFF || mManager == nullptr) return;
-    mManager->releasePrimitiveID(mPrimitiveID, status);
-    mPrimitiveID = 0xFFFFFFFF;
-    mCompiled = {};
+    tSpecifierCore::release(*this, status);
 }
 
 }  // namespace nQRTX230

@@ -16,6 +16,17 @@ namespace {
 tEnvironment environmentOf(const nQRTL100::tEnvironmentID& environment) {
     return {environment.getKind(), environment.getNumber(), environment.getHostname()};
 }
+
+// Records the settings' primitive id and a checked snapshot of them; false, with the failure on
+// record, when the snapshot cannot be taken.
+bool recordSettings(nQRTL100::iPrimitiveSettings& settings, tCallRecord& record,
+                    nQSTAT100::tStatus2& status) {
+    nQSTAT100::tStatus2 scratch;
+    record.primitiveID = settings.getRuntimePrimitiveID(scratch);
+    if (nQRTL100::takeCheckedSnapshot(settings, record.settings, status)) return true;
+    record.statusOnExit = status.code;
+    return false;
+}
 }  // namespace
 
 const char* callName(tCall call) {
@@ -100,12 +111,7 @@ void tRecordingSettingsManager::addSettings(nQRTL100::iPrimitiveSettings& settin
     record.supervisor = supervisorClassName != nullptr ? supervisorClassName : "";
     record.environment = environmentOf(environment);
     if (status.code < 0) return;
-    nQSTAT100::tStatus2 scratch;
-    record.primitiveID = settings.getRuntimePrimitiveID(scratch);
-    if (!nQRTL100::takeCheckedSnapshot(settings, record.settings, status)) {
-        record.statusOnExit = status.code;
-        return;
-    }
+    if (!recordSettings(settings, record, status)) return;
     if (_injected(tCall::kAdd, record, status)) return;
     if (mReserved.count(record.primitiveID) == 0 || mAdded.count(record.primitiveID) != 0) {
         _fail(record, kBadPrimitiveID, status);
@@ -132,12 +138,7 @@ void tRecordingSettingsManager::updateSettings(nQRTL100::iPrimitiveSettings& set
     record.environment = environmentOf(environment);
     record.linksModified = linksModified;
     if (status.code < 0) return;
-    nQSTAT100::tStatus2 scratch;
-    record.primitiveID = settings.getRuntimePrimitiveID(scratch);
-    if (!nQRTL100::takeCheckedSnapshot(settings, record.settings, status)) {
-        record.statusOnExit = status.code;
-        return;
-    }
+    if (!recordSettings(settings, record, status)) return;
     if (_injected(tCall::kUpdate, record, status)) return;
     auto added = mAdded.find(record.primitiveID);
     if (added == mAdded.end()) {

@@ -15,7 +15,8 @@ namespace nQRTX220 {
 
 namespace testing {
 struct tSpecifierAccess;
-}
+struct tSpecifierCore;
+}  // namespace testing
 
 // What a specifier was told; the compiled route is a copy taken at the last good compile.
 struct tRouteDescription {
@@ -57,6 +58,7 @@ class tRouteSpecifier {
 
   private:
     friend struct testing::tSpecifierAccess;
+    friend struct testing::tSpecifierCore;
     uint64_t mSerial;
     iPrimitiveSettingsManager* mManager = nullptr;
     tRouteDescription mTold;

@@ -11,7 +11,8 @@
 
 namespace nQRTX220::testing {
 struct tSpecifierAccess;
-}
+struct tSpecifierCore;
+}  // namespace nQRTX220::testing
 
 namespace nQRTX230 {
 
@@ -41,6 +42,7 @@ class tTerminalOperationSpecifier {
 
   private:
     friend struct nQRTX220::testing::tSpecifierAccess;
+    friend struct nQRTX220::testing::tSpecifierCore;
     uint64_t mSerial;
     nQRTX220::iPrimitiveSettingsManager* mManager = nullptr;
     tTerminalOperationDescription mTold;

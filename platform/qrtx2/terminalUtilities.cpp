@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "qhost/sequence.h"
+#include "qrtx2/callJournal.h"
 #include "qrtx2/testing.h"
 
 namespace nQRTX220 {
@@ -35,14 +36,12 @@ tState& state() {
     return s;
 }
 
-char16_t foldASCII(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; }
+using nJournal::equalFolded;
 
 std::u16string fold(std::u16string text) {
-    std::transform(text.begin(), text.end(), text.begin(), foldASCII);
+    std::transform(text.begin(), text.end(), text.begin(), nJournal::foldASCII);
     return text;
 }
-
-bool equalFolded(const std::u16string& a, const std::u16string& b) { return fold(a) == fold(b); }
 
 const tDevice* deviceByGUID(const nQOBJ100::tGUID& guid) {
     for (const auto& device : state().devices)
@@ -98,24 +97,15 @@ class tCallScope {
         mRecord.statusOnEntry = status.code;
         mProceed = status.code >= 0;
         if (!mProceed) return;
-        auto every = state().failEvery.find(call);
-        if (every != state().failEvery.end() && every->second != 0) {
-            fail(status, every->second);
-            mProceed = false;
-            return;
-        }
-        auto at = state().failAt.find(call);
-        if (at != state().failAt.end() && at->second.first != 0 && --at->second.first == 0) {
-            fail(status, at->second.second);
+        int32_t code = 0;
+        if (nJournal::takeInjectedFailure(state().failEvery, state().failAt, call, code)) {
+            fail(status, code);
             mProceed = false;
         }
     }
     ~tCallScope() {
         mRecord.statusOnExit = mStatus.code;
-        try {
-            state().calls.push_back(std::move(mRecord));
-        } catch (const std::bad_alloc&) {
-        }
+        nJournal::appendIfRoom(state().calls, std::move(mRecord));
     }
     bool proceed() const { return mProceed; }
     tTerminalCallRecord& record() { return mRecord; }
@@ -143,6 +133,29 @@ bool qualify(const std::u16string& name, const nQOBJ100::tGUID& device, std::u16
     return true;
 }
 
+const std::u16string& asWide(const std::u16string& name) { return name; }
+std::u16string asWide(const std::string& name) { return widen(name); }
+
+// Both qualifying calls: journalled, and qualified only when the device is known.
+template <class tName>
+void qualifyRecorded(tTerminalCall call, uint64_t serial, const tName& name,
+                     const nQOBJ100::tGUID& device, std::u16string& qualified,
+                     nQSTAT100::tStatus2& status) {
+    try {
+        tCallScope scope(call, serial, status);
+        scope.record().name = asWide(name);
+        scope.record().device = device;
+        if (!scope.proceed()) return;
+        std::u16string answer;
+        if (qualify(asWide(name), device, answer, status)) {
+            qualified = answer;
+            scope.record().answer = answer;
+        }
+    } catch (const std::bad_alloc&) {
+        fail(status, -50352);
+    }
+}
+
 }  // namespace
 
 tScriptedTerminalUtilities::tScriptedTerminalUtilities() noexcept {
@@ -154,38 +167,14 @@ void tScriptedTerminalUtilities::qualifyNarrowTerminalName(const nQOBJ100::tGUID
                                                            const std::string& name,
                                                            std::u16string& qualified,
                                                            nQSTAT100::tStatus2& status) {
-    try {
-        tCallScope scope(tTerminalCall::kQualifyNarrow, mSerial, status);
-        scope.record().name = widen(name);
-        scope.record().device = device;
-        if (!scope.proceed()) return;
-        std::u16string answer;
-        if (qualify(widen(name), device, answer, status)) {
-            qualified = answer;
-            scope.record().answer = answer;
-        }
-    } catch (const std::bad_alloc&) {
-        fail(status, -50352);
-    }
+    qualifyRecorded(tTerminalCall::kQualifyNarrow, mSerial, name, device, qualified, status);
 }
 
 void tScriptedTerminalUtilities::qualifyTerminalName(const std::u16string& name,
                                                      const nQOBJ100::tGUID& device,
                                                      std::u16string& qualified,
                                                      nQSTAT100::tStatus2& status) {
-    try {
-        tCallScope scope(tTerminalCall::kQualify, mSerial, status);
-        scope.record().name = name;
-        scope.record().device = device;
-        if (!scope.proceed()) return;
-        std::u16string answer;
-        if (qualify(name, device, answer, status)) {
-            qualified = answer;
-            scope.record().answer = answer;
-        }
-    } catch (const std::bad_alloc&) {
-        fail(status, -50352);
-    }
+    qualifyRecorded(tTerminalCall::kQualify, mSerial, name, device, qualified, status);
 }
 
 void tScriptedTerminalUtilities::resolveTerminalDevice(const std::u16string& name,

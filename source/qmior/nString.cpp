@@ -59,68 +59,59 @@ void fail(tStatusRecord& record, int32_t code, uint32_t line) {
     setStatusRecord(record, code, kComponentName, kSourceFile, line);
 }
 
+// Both directions: measure the converted text, convert into a zero-filled buffer one unit
+// longer, then take the text up to its terminator. `convert(codePage, source, buffer, size)` is
+// the platform call; conversion failures report `conversionError` at `conversionLine`, storage
+// failures kErrAllocationFailed at `allocationLine`.
+template <class tFrom, class tTo, class tConvert>
+void convertText(const std::basic_string<tFrom>& source, std::basic_string<tTo>& result,
+                 uint32_t language, tStatusRecord& record, int32_t conversionError,
+                 uint32_t conversionLine, uint32_t allocationLine, tConvert convert) {
+    if (record.code < 0) return;
+    if (source.empty()) {
+        result.clear();
+        return;
+    }
+    const uint32_t codePage = codePageForLanguage(language);
+    const int32_t length = convert(codePage, source.c_str(), nullptr, 0);
+    if (length <= 0) {
+        fail(record, conversionError, conversionLine);
+        return;
+    }
+    const std::size_t count = static_cast<std::size_t>(length) + 1;
+    tConversionBuffer<tTo> buffer(count);
+    if (buffer.get() == nullptr) {
+        fail(record, kErrAllocationFailed, allocationLine);
+        return;
+    }
+    if (convert(codePage, source.c_str(), buffer.get(), length + 1) <= 0) {
+        fail(record, conversionError, conversionLine);
+        return;
+    }
+    try {
+        result.assign(buffer.get(), std::char_traits<tTo>::length(buffer.get()));
+    } catch (const std::exception&) {
+        fail(record, kErrAllocationFailed, allocationLine);
+    }
+}
+
 }  // namespace
 
 void narrowToWide(const std::string& source, std::u16string& result, uint32_t language,
                   tStatusRecord& record) {
-    if (record.code < 0) return;
-    if (source.empty()) {
-        result.clear();
-        return;
-    }
-    const uint32_t codePage = codePageForLanguage(language);
-    const int32_t length = MultiByteToWideChar(codePage, 0, source.c_str(), -1, nullptr, 0);
-    if (length <= 0) {
-        fail(record, kErrNarrowToWide, 428);
-        return;
-    }
-    const std::size_t count = static_cast<std::size_t>(length) + 1;
-    tConversionBuffer<char16_t> buffer(count);
-    if (buffer.get() == nullptr) {
-        fail(record, kErrAllocationFailed, 434);
-        return;
-    }
-    if (MultiByteToWideChar(codePage, 0, source.c_str(), -1, buffer.get(), length + 1) <= 0) {
-        fail(record, kErrNarrowToWide, 428);
-        return;
-    }
-    try {
-        result.assign(buffer.get(), std::char_traits<char16_t>::length(buffer.get()));
-    } catch (const std::exception&) {
-        fail(record, kErrAllocationFailed, 434);
-    }
+    convertText(source, result, language, record, kErrNarrowToWide, 428, 434,
+                [](uint32_t codePage, const char* text, char16_t* buffer, int32_t size) {
+                    return MultiByteToWideChar(codePage, 0, text, -1, buffer, size);
+                });
 }
 
 void wideToNarrow(const std::u16string& source, std::string& result, uint32_t language,
                   tStatusRecord& record) {
-    if (record.code < 0) return;
-    if (source.empty()) {
-        result.clear();
-        return;
-    }
-    const uint32_t codePage = codePageForLanguage(language);
-    const int32_t length =
-        WideCharToMultiByte(codePage, 0, source.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    if (length <= 0) {
-        fail(record, kErrWideToNarrow, 494);
-        return;
-    }
-    const std::size_t count = static_cast<std::size_t>(length) + 1;
-    tConversionBuffer<char> buffer(count);
-    if (buffer.get() == nullptr) {
-        fail(record, kErrAllocationFailed, 500);
-        return;
-    }
-    if (WideCharToMultiByte(codePage, 0, source.c_str(), -1, buffer.get(), length + 1, nullptr,
-                            nullptr) <= 0) {
-        fail(record, kErrWideToNarrow, 494);
-        return;
-    }
-    try {
-        result.assign(buffer.get(), std::strlen(buffer.get()));
-    } catch (const std::exception&) {
-        fail(record, kErrAllocationFailed, 500);
-    }
+    convertText(source, result, language, record, kErrWideToNarrow, 494, 500,
+                [](uint32_t codePage, const char16_t* text, char* buffer, int32_t size) {
+                    return WideCharToMultiByte(codePage, 0, text, -1, buffer, size, nullptr,
+                                               nullptr);
+                });
 }
 
 namespace {

@@ -2,8 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "qmior/status.h"
-#include "qobj/tClass.h"
+#include "qmiox/newInstanceAs.h"
 #include "qstat/tIntrinsicTypeReportable.h"
 
 namespace nQVELX100 {
@@ -13,18 +12,7 @@ namespace nQVELX100 {
 template <class T>
 nQSTAT100::tIntrinsicTypeReportable<T>* newReportableInstance(const nQOBJ100::tClass& cls,
                                                               int32_t& status) {
-    nQOBJ100::tObject* object = cls.newInstance(status);
-    auto* reportable = nQOBJ100::checkedCast<nQSTAT100::tIntrinsicTypeReportable<T>>(object);
-    if (reportable == nullptr) {
-        nQVELR100::setCode(status, nQVELR100::kErrWrongClass);
-        if (object != nullptr) {
-            int32_t local = 0;
-            cls.deleteInstance(object, local);
-            nQVELR100::mergeCode(status, local);
-        }
-        return nullptr;
-    }
-    return reportable;
+    return newInstanceAs<nQSTAT100::tIntrinsicTypeReportable<T>>(cls, status);
 }
 
 }  // namespace nQVELX100

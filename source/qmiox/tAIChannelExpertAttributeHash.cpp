@@ -1,22 +1,19 @@
 #include "qmiox/tAIChannelExpertAttributeHash.h"
 
-#include <array>
 #include <utility>
-
-#include "package/tStaticObjects.h"
 
 namespace nQVELX100 {
 namespace {
 
 // The ids in index order.
-constexpr std::array<uint32_t, tAIChannelExpertAttributeHash::kSize> kIndexList = {
+constexpr tAIChannelExpertAttributeHash::tIdList kIndexList = {
     6133, 8552, 6389, 6177, 6168, 5988, 104,  6140, 6139, 6392,  6134, 100,  6132,
     6385, 6124, 6110, 6109, 8661, 8922, 8902, 8901, 8600, 148,   4244, 4247, 6284,
     6283, 8586, 135,  6275, 6273, 6271, 5989, 5984, 80,   10681, 6448, 6438, 6436,
     9048, 6432, 6431, 6430, 7506, 6166, 6165, 8972, 2434, 1685,  6147, 6146};
 
 // The ids in export order.
-constexpr std::array<uint32_t, tAIChannelExpertAttributeHash::kSize> kIterationList = {
+constexpr tAIChannelExpertAttributeHash::tIdList kIterationList = {
     6271, 1685, 5984,  135,  6124, 148,  8661, 100,  8972, 6177, 6283, 6448, 104,
     6275, 6139, 6132,  6140, 6133, 6134, 6392, 6168, 8600, 6147, 6146, 6109, 6284,
     6110, 80,   8922,  6273, 5989, 5988, 6165, 6166, 2434, 4247, 4244, 6438, 6436,
@@ -43,28 +40,13 @@ constexpr std::array<uint8_t, 256> makeByteTable() {
 
 constexpr std::array<uint8_t, 256> kByteTable = makeByteTable();
 
-const tAIChannelExpertAttributeHash* gInstance = nullptr;
-
 }  // namespace
 
+tAIChannelExpertAttributeHash::tAIChannelExpertAttributeHash()
+    : tListedAttributeHash(kIndexList, kIterationList) {}
+
 uint32_t tAIChannelExpertAttributeHash::indexOf(nQATTR100::tAttributeID id) const {
-    const uint32_t index = uint32_t{kByteTable[(id >> 8) & 0xFF]} + kByteTable[id & 0xFF];
-    if (index < kSize && kIndexList[index] == id) return index;
-    return kNotFound;
-}
-
-const uint32_t* tAIChannelExpertAttributeHash::begin() const { return kIterationList.data(); }
-const uint32_t* tAIChannelExpertAttributeHash::end() const {
-    return kIterationList.data() + kIterationList.size();
-}
-
-const tAIChannelExpertAttributeHash* tAIChannelExpertAttributeHash::getInstance() {
-    return gInstance;
-}
-
-void tAIChannelExpertAttributeHash::createInstance(nQVELR100::tStaticObjectList& list) {
-    gInstance = list.add<tAIChannelExpertAttributeHash>();
-    list.atUnload([] { gInstance = nullptr; });
+    return confirm(uint32_t{kByteTable[(id >> 8) & 0xFF]} + kByteTable[id & 0xFF], id);
 }
 
 }  // namespace nQVELX100

@@ -2,22 +2,15 @@
 #pragma once
 #include <cstdint>
 
-#include "qmiox/iAttributeHash.h"
+#include "qmiox/tListedAttributeHash.h"
 
 namespace nQVELX100 {
 
-class tAIChannelExpertAttributeHash : public iAttributeHash {
+class tAIChannelExpertAttributeHash
+    : public tListedAttributeHash<tAIChannelExpertAttributeHash, 51> {
   public:
-    static constexpr uint32_t kSize = 51;
-
-    uint32_t size() const override { return kSize; }
+    tAIChannelExpertAttributeHash();
     uint32_t indexOf(nQATTR100::tAttributeID id) const override;
-    const uint32_t* begin() const override;
-    const uint32_t* end() const override;
-
-    // The library's one instance, from load to unload; null outside that time.
-    static const tAIChannelExpertAttributeHash* getInstance();
-    static void createInstance(nQVELR100::tStaticObjectList& list);
 };
 
 }  // namespace nQVELX100

@@ -2,19 +2,13 @@
 
 #include <new>
 
-#include "qmiox/iRouteSpecifierStrategy.h"
 #include "qmiox/roundHalfUpToU32.h"
 #include "qmiox/tTimingExpert.h"
 #include "qmiox/terminalNames.h"
-#include "qmiox/timingConflicts.h"
 
 namespace nQVELX100 {
 
 QVELRU_DEFINE_CLASS_FRAME(tFixedFreqTimebaseSubExpert, tTimebaseSubExpert)
-
-namespace {
-constexpr int32_t kErrTimebaseRateConflict = -200308;
-}  // namespace
 
 tFixedFreqTimebaseSubExpert::tFixedFreqTimebaseSubExpert() = default;
 tFixedFreqTimebaseSubExpert::~tFixedFreqTimebaseSubExpert() = default;
@@ -72,21 +66,12 @@ f64k tFixedFreqTimebaseSubExpert::getExpectedRate(nQSTAT100::tStatus2& status) {
     return rate;
 }
 
-void tFixedFreqTimebaseSubExpert::_reportSourceAndRate(uint32_t line, nQSTAT100::tStatus2& status) {
-    nTimingConflicts::tDescription description;
-    nTimingConflicts::add(description, mSourceRoute->getSourceAttribute());
-    nTimingConflicts::add(description, mRate);
-    nTimingConflicts::report(status, kErrTimebaseRateConflict, kSourceFile, line, description);
-}
-
 void tFixedFreqTimebaseSubExpert::verify(uint32_t timebaseDivisor, const tName& destination,
                                          nQSTAT100::tStatus2& status, uint32_t externalSampleClock,
                                          uint32_t releaseOnly) {
     if (status.code < 0 || mSourceRoute == nullptr || mTiming == nullptr) return;
     if (releaseOnly != 0) {
-        if (iRouteSpecifierStrategy* strategy = mSourceRoute->getStrategy())
-            strategy->release(status);
-        mSourceRoute->setDirty(1);
+        _releaseSourceRoute(*mSourceRoute, status);
         return;
     }
     mRateKnown = 1;
@@ -108,7 +93,8 @@ void tFixedFreqTimebaseSubExpert::verify(uint32_t timebaseDivisor, const tName& 
         const double expected = nominal / sourceDivisor;
         if (!rateIsDefault && isBeyondTolerance(mRate.getCoercedValue(status),
                                                 tValueWithTolerance{expected, kRateTolerance})) {
-            _reportSourceAndRate(kRateDisagreesWithSourceLine, status);
+            _reportSourceAndRate(kSourceFile, kRateDisagreesWithSourceLine, *mSourceRoute, mRate,
+                                 status);
             return;
         }
         mRate.setCoercedValue(expected, status);
@@ -128,7 +114,7 @@ void tFixedFreqTimebaseSubExpert::verify(uint32_t timebaseDivisor, const tName& 
     const char16_t* name =
         findTimebaseName(mTiming->timebaseDivisors, mTiming->timebaseNames, divisor);
     if (name == nullptr) {
-        _reportSourceAndRate(kNoSuchTimebaseLine, status);
+        _reportSourceAndRate(kSourceFile, kNoSuchTimebaseLine, *mSourceRoute, mRate, status);
         return;
     }
     mRate.setCoercedValue(nominal / divisor, status);
@@ -137,10 +123,7 @@ void tFixedFreqTimebaseSubExpert::verify(uint32_t timebaseDivisor, const tName& 
 }
 
 f64k tFixedFreqTimebaseSubExpert::getRate(nQSTAT100::tStatus2& status) {
-    f64k rate;
-    if (status.code < 0 || mRateKnown == 0) return rate;
-    rate = mRate.getCoercedValue(status);
-    return rate;
+    return _knownRate(mRateKnown, mRate, status);
 }
 
 void tFixedFreqTimebaseSubExpert::addCommitControlOperations(tControlOperationAdder& adder,

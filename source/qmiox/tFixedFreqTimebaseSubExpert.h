@@ -42,8 +42,6 @@ class tFixedFreqTimebaseSubExpert : public tTimebaseSubExpert {
     tEdgeInvertableInputRouteExpert* getSourceRoute() const { return mSourceRoute.get(); }
 
   private:
-    void _reportSourceAndRate(uint32_t line, nQSTAT100::tStatus2& status);
-
     nQEXP200::tAttribute<double> mRate{kTimebaseRateID};
     uint32_t mRateKnown = 0;
     std::unique_ptr<tEdgeInvertableInputRouteExpert> mSourceRoute;

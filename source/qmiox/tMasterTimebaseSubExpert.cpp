@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "qmiox/iRouteSpecifierStrategy.h"
 #include "qmiox/roundHalfUpToU32.h"
 #include "qmiox/tTimingExpert.h"
 #include "qmiox/terminalNames.h"
@@ -15,7 +14,6 @@ QVELRU_DEFINE_CLASS_FRAME(tMasterTimebaseSubExpert, tTimebaseSubExpert)
 namespace {
 
 constexpr int32_t kErrMasterRateConflict = -200307;
-constexpr int32_t kErrTimebaseRateConflict = -200308;
 constexpr int32_t kErrDivisorConflict = -200309;
 constexpr int32_t kErrRateCannotBeTold = -200132;
 constexpr int32_t kErrDivisorNotListed = -200173;
@@ -84,13 +82,6 @@ void tMasterTimebaseSubExpert::_reportMasterSourceAndRate(nQSTAT100::tStatus2& s
                              description);
 }
 
-void tMasterTimebaseSubExpert::_reportSourceAndRate(uint32_t line, nQSTAT100::tStatus2& status) {
-    nTimingConflicts::tDescription description;
-    nTimingConflicts::add(description, mTimebaseSourceRoute->getSourceAttribute());
-    nTimingConflicts::add(description, mTimebaseRate);
-    nTimingConflicts::report(status, kErrTimebaseRateConflict, kSourceFile, line, description);
-}
-
 void tMasterTimebaseSubExpert::_reportSourceAndDivisor(uint32_t line, nQSTAT100::tStatus2& status) {
     nTimingConflicts::tDescription description;
     nTimingConflicts::add(description, mTimebaseSourceRoute->getSourceAttribute());
@@ -146,10 +137,7 @@ void tMasterTimebaseSubExpert::routeMasterTimebase(nQSTAT100::tStatus2& status) 
 }
 
 f64k tMasterTimebaseSubExpert::getNominalRate(nQSTAT100::tStatus2& status) {
-    f64k rate;
-    if (status.code < 0 || mMasterRateKnown == 0) return rate;
-    rate = mMasterRate.getCoercedValue(status);
-    return rate;
+    return _knownRate(mMasterRateKnown, mMasterRate, status);
 }
 
 f64k tMasterTimebaseSubExpert::getExpectedRate(nQSTAT100::tStatus2& status) {
@@ -172,9 +160,7 @@ void tMasterTimebaseSubExpert::verify(uint32_t timebaseDivisor, const tName& des
                                       uint32_t releaseOnly) {
     if (status.code < 0 || mTimebaseSourceRoute == nullptr || mTiming == nullptr) return;
     if (releaseOnly != 0) {
-        if (iRouteSpecifierStrategy* strategy = mTimebaseSourceRoute->getStrategy())
-            strategy->release(status);
-        mTimebaseSourceRoute->setDirty(1);
+        _releaseSourceRoute(*mTimebaseSourceRoute, status);
         return;
     }
     auto& source = mTimebaseSourceRoute->getSourceAttribute();
@@ -205,7 +191,8 @@ void tMasterTimebaseSubExpert::verify(uint32_t timebaseDivisor, const tName& des
         if (!isDefaultState(mTimebaseRate) &&
             isBeyondTolerance(mTimebaseRate.getCoercedValue(status),
                               tValueWithTolerance{expected, kRateTolerance})) {
-            _reportSourceAndRate(kRateDisagreesWithSourceLine, status);
+            _reportSourceAndRate(kSourceFile, kRateDisagreesWithSourceLine, *mTimebaseSourceRoute,
+                                 mTimebaseRate, status);
             return;
         }
         mTimebaseRate.setCoercedValue(expected, status);
@@ -250,15 +237,13 @@ void tMasterTimebaseSubExpert::verify(uint32_t timebaseDivisor, const tName& des
     } else if (!isDefaultState(mDivisor)) {
         _reportSourceAndDivisor(kDivisorWithoutMasterNameLine, status);
     } else {
-        _reportSourceAndRate(kRateWithoutMasterNameLine, status);
+        _reportSourceAndRate(kSourceFile, kRateWithoutMasterNameLine, *mTimebaseSourceRoute,
+                             mTimebaseRate, status);
     }
 }
 
 f64k tMasterTimebaseSubExpert::getRate(nQSTAT100::tStatus2& status) {
-    f64k rate;
-    if (status.code < 0 || mTimebaseRateKnown == 0) return rate;
-    rate = mTimebaseRate.getCoercedValue(status);
-    return rate;
+    return _knownRate(mTimebaseRateKnown, mTimebaseRate, status);
 }
 
 void tMasterTimebaseSubExpert::addCommitControlOperations(tControlOperationAdder& adder,

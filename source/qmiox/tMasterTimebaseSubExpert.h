@@ -58,7 +58,6 @@ class tMasterTimebaseSubExpert : public tTimebaseSubExpert {
     // The master-timebase name of a divisor, or null.
     const char16_t* _findMasterTimebaseName(uint32_t divisor) const;
     void _reportMasterSourceAndRate(nQSTAT100::tStatus2& status);
-    void _reportSourceAndRate(uint32_t line, nQSTAT100::tStatus2& status);
     void _reportSourceAndDivisor(uint32_t line, nQSTAT100::tStatus2& status);
     void _reportRatesAndDivisor(nQSTAT100::tStatus2& status);
     bool _checkMasterDivisor(uint32_t divisor, nQSTAT100::tStatus2& status);

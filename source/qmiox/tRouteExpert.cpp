@@ -345,9 +345,10 @@ void tInputRouteExpert::routeSource(const tName& destination, uint32_t modifiers
     mStrategy->compile(status);
 }
 
-// ---- tEdgeInvertableInputRouteExpert ------------------------------------------------------
+// ---- tPolarityInputRouteExpert ------------------------------------------------------------
 
-tEdgeInvertableInputRouteExpert::tEdgeInvertableInputRouteExpert(
+template <class tPolarity>
+tPolarityInputRouteExpert<tPolarity>::tPolarityInputRouteExpert(
     nQOBJ100::tObject* taskFacade, nQRTX220::iTerminalUtilities* utilities,
     const nQOBJ100::tGUID* device, nQATTR100::tAttributeID sourceAttributeID,
     nQATTR100::tAttributeID polarityAttributeID, iRouteSpecifierStrategyParamBlock* parameterBlock,
@@ -360,20 +361,38 @@ tEdgeInvertableInputRouteExpert::tEdgeInvertableInputRouteExpert(
     mStrategy->attachAttributeToPolarity(static_cast<int32_t>(polarityAttributeID), status);
 }
 
-tEdgeInvertableInputRouteExpert::~tEdgeInvertableInputRouteExpert() = default;
+template <class tPolarity>
+tPolarityInputRouteExpert<tPolarity>::~tPolarityInputRouteExpert() = default;
 
-nQEXP200::iAttribute* tEdgeInvertableInputRouteExpert::getAttributePtr(
+template <class tPolarity>
+nQEXP200::iAttribute* tPolarityInputRouteExpert<tPolarity>::getAttributePtr(
     nQATTR100::tAttributeID id, nQSTAT100::tStatus2& status) {
     if (status.isFatal()) return nullptr;
     if (mPolarity.getID() == id) return &mPolarity;
     return tInputRouteExpert::getAttributePtr(id, status);
 }
 
-void tEdgeInvertableInputRouteExpert::exportAttributes(nQOBJ100::iObjectWriter& writer,
-                                                       nQSTAT100::tStatus2& status) {
+template <class tPolarity>
+void tPolarityInputRouteExpert<tPolarity>::exportAttributes(nQOBJ100::iObjectWriter& writer,
+                                                            nQSTAT100::tStatus2& status) {
     mPolarity.exportUserDesiredValue(writer, status);
     tInputRouteExpert::exportAttributes(writer, status);
 }
+
+template class tPolarityInputRouteExpert<nQATTR100::tEdge>;
+template class tPolarityInputRouteExpert<nQATTR100::tLevel>;
+
+// ---- tEdgeInvertableInputRouteExpert ------------------------------------------------------
+
+tEdgeInvertableInputRouteExpert::tEdgeInvertableInputRouteExpert(
+    nQOBJ100::tObject* taskFacade, nQRTX220::iTerminalUtilities* utilities,
+    const nQOBJ100::tGUID* device, nQATTR100::tAttributeID sourceAttributeID,
+    nQATTR100::tAttributeID polarityAttributeID, iRouteSpecifierStrategyParamBlock* parameterBlock,
+    nQSTAT100::tStatus2& status, uint32_t onboardClockAllowed)
+    : tPolarityInputRouteExpert(taskFacade, utilities, device, sourceAttributeID,
+                                polarityAttributeID, parameterBlock, status, onboardClockAllowed) {}
+
+tEdgeInvertableInputRouteExpert::~tEdgeInvertableInputRouteExpert() = default;
 
 void tEdgeInvertableInputRouteExpert::routeSourceWithPolarity(const tName& destination,
                                                               nQSTAT100::tStatus2& status) {
@@ -401,29 +420,11 @@ tLevelInvertableInputRouteExpert::tLevelInvertableInputRouteExpert(
     const nQOBJ100::tGUID* device, nQATTR100::tAttributeID sourceAttributeID,
     nQATTR100::tAttributeID polarityAttributeID, iRouteSpecifierStrategyParamBlock* parameterBlock,
     nQSTAT100::tStatus2& status, uint32_t invertFlag, uint32_t onboardClockAllowed)
-    : tInputRouteExpert(taskFacade, utilities, device, sourceAttributeID, parameterBlock, status,
-                        onboardClockAllowed),
-      mPolarity(polarityAttributeID),
-      mInvertFlag(invertFlag) {
-    if (status.isFatal()) return;
-    mPolarity.setOwner(ownerOf(taskFacade));
-    mStrategy->attachAttributeToPolarity(static_cast<int32_t>(polarityAttributeID), status);
-}
+    : tPolarityInputRouteExpert(taskFacade, utilities, device, sourceAttributeID,
+                                polarityAttributeID, parameterBlock, status, onboardClockAllowed),
+      mInvertFlag(invertFlag) {}
 
 tLevelInvertableInputRouteExpert::~tLevelInvertableInputRouteExpert() = default;
-
-nQEXP200::iAttribute* tLevelInvertableInputRouteExpert::getAttributePtr(
-    nQATTR100::tAttributeID id, nQSTAT100::tStatus2& status) {
-    if (status.isFatal()) return nullptr;
-    if (mPolarity.getID() == id) return &mPolarity;
-    return tInputRouteExpert::getAttributePtr(id, status);
-}
-
-void tLevelInvertableInputRouteExpert::exportAttributes(nQOBJ100::iObjectWriter& writer,
-                                                        nQSTAT100::tStatus2& status) {
-    mPolarity.exportUserDesiredValue(writer, status);
-    tInputRouteExpert::exportAttributes(writer, status);
-}
 
 uint32_t tLevelInvertableInputRouteExpert::_exchanged(uint32_t modifiers) const {
     if (mInvertFlag == 0) return modifiers;

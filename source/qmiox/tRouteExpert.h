@@ -144,8 +144,36 @@ class tInputRouteExpert : public tRouteExpert {
     uint32_t mOnboardClockAllowed;
 };
 
+// An input route with a polarity attribute that the routing library is told of; the edge and
+// level kinds below differ in what the polarity does to the signal.
+template <class tPolarity>
+class tPolarityInputRouteExpert : public tInputRouteExpert {
+  public:
+    ~tPolarityInputRouteExpert() override;
+
+    nQEXP200::iAttribute* getAttributePtr(nQATTR100::tAttributeID id,
+                                          nQSTAT100::tStatus2& status) override;
+    void exportAttributes(nQOBJ100::iObjectWriter& writer, nQSTAT100::tStatus2& status) override;
+
+    nQEXP200::tAttributeEnum<tPolarity>& getPolarityAttribute() { return mPolarity; }
+
+  protected:
+    tPolarityInputRouteExpert(nQOBJ100::tObject* taskFacade,
+                              nQRTX220::iTerminalUtilities* utilities,
+                              const nQOBJ100::tGUID* device,
+                              nQATTR100::tAttributeID sourceAttributeID,
+                              nQATTR100::tAttributeID polarityAttributeID,
+                              iRouteSpecifierStrategyParamBlock* parameterBlock,
+                              nQSTAT100::tStatus2& status, uint32_t onboardClockAllowed);
+
+    nQEXP200::tAttributeEnum<tPolarity> mPolarity;
+};
+
+extern template class tPolarityInputRouteExpert<nQATTR100::tEdge>;
+extern template class tPolarityInputRouteExpert<nQATTR100::tLevel>;
+
 // An input route whose edge attribute inverts the signal on the falling edge (10171).
-class tEdgeInvertableInputRouteExpert : public tInputRouteExpert {
+class tEdgeInvertableInputRouteExpert : public tPolarityInputRouteExpert<nQATTR100::tEdge> {
   public:
     tEdgeInvertableInputRouteExpert(nQOBJ100::tObject* taskFacade,
                                     nQRTX220::iTerminalUtilities* utilities,
@@ -156,22 +184,14 @@ class tEdgeInvertableInputRouteExpert : public tInputRouteExpert {
                                     nQSTAT100::tStatus2& status, uint32_t onboardClockAllowed);
     ~tEdgeInvertableInputRouteExpert() override;
 
-    nQEXP200::iAttribute* getAttributePtr(nQATTR100::tAttributeID id,
-                                          nQSTAT100::tStatus2& status) override;
-    void exportAttributes(nQOBJ100::iObjectWriter& writer, nQSTAT100::tStatus2& status) override;
     virtual void routeSourceWithPolarity(const tName& destination, nQSTAT100::tStatus2& status);
     virtual void setRouteWithPolarity(const tName& source, const tName& destination,
                                       nQSTAT100::tStatus2& status);
-
-    nQEXP200::tAttributeEnum<nQATTR100::tEdge>& getPolarityAttribute() { return mPolarity; }
-
-  protected:
-    nQEXP200::tAttributeEnum<nQATTR100::tEdge> mPolarity;
 };
 
 // An input route whose level attribute inverts the signal; with the invert flag set, every
 // route it makes is inverted once more.
-class tLevelInvertableInputRouteExpert : public tInputRouteExpert {
+class tLevelInvertableInputRouteExpert : public tPolarityInputRouteExpert<nQATTR100::tLevel> {
   public:
     tLevelInvertableInputRouteExpert(nQOBJ100::tObject* taskFacade,
                                      nQRTX220::iTerminalUtilities* utilities,
@@ -184,21 +204,15 @@ class tLevelInvertableInputRouteExpert : public tInputRouteExpert {
     ~tLevelInvertableInputRouteExpert() override;
 
     using tRouteExpert::setRoute;
-    nQEXP200::iAttribute* getAttributePtr(nQATTR100::tAttributeID id,
-                                          nQSTAT100::tStatus2& status) override;
-    void exportAttributes(nQOBJ100::iObjectWriter& writer, nQSTAT100::tStatus2& status) override;
     void setRoute(const tName& source, const tName& destination, uint32_t modifiers,
                   nQSTAT100::tStatus2& status) override;
     void routeSource(const tName& destination, uint32_t modifiers,
                      nQSTAT100::tStatus2& status) override;
     virtual void routeSourceWithPolarity(const tName& destination, nQSTAT100::tStatus2& status);
 
-    nQEXP200::tAttributeEnum<nQATTR100::tLevel>& getPolarityAttribute() { return mPolarity; }
-
   protected:
     uint32_t _exchanged(uint32_t modifiers) const;
 
-    nQEXP200::tAttributeEnum<nQATTR100::tLevel> mPolarity;
     uint32_t mInvertFlag;
 };
 

@@ -1,6 +1,13 @@
 #include "qmiox/tTimebaseSubExpert.h"
 
+#include "qmiox/iRouteSpecifierStrategy.h"
+#include "qmiox/timingConflicts.h"
+
 namespace nQVELX100 {
+
+namespace {
+constexpr int32_t kErrTimebaseRateConflict = -200308;
+}  // namespace
 
 QVELRU_DEFINE_CLASS_FRAME(tTimebaseSubExpert, nQOBJ100::tObject)
 
@@ -36,6 +43,30 @@ uint32_t tTimebaseSubExpert::_findSourceDivisor(const tName& source, nQSTAT100::
         if (same != 0) return divisors[i];
     }
     return 0;
+}
+
+void tTimebaseSubExpert::_reportSourceAndRate(const char* sourceFile, uint32_t line,
+                                              tEdgeInvertableInputRouteExpert& sourceRoute,
+                                              nQEXP200::tAttribute<double>& rate,
+                                              nQSTAT100::tStatus2& status) {
+    nTimingConflicts::tDescription description;
+    nTimingConflicts::add(description, sourceRoute.getSourceAttribute());
+    nTimingConflicts::add(description, rate);
+    nTimingConflicts::report(status, kErrTimebaseRateConflict, sourceFile, line, description);
+}
+
+void tTimebaseSubExpert::_releaseSourceRoute(tEdgeInvertableInputRouteExpert& sourceRoute,
+                                             nQSTAT100::tStatus2& status) {
+    if (iRouteSpecifierStrategy* strategy = sourceRoute.getStrategy()) strategy->release(status);
+    sourceRoute.setDirty(1);
+}
+
+f64k tTimebaseSubExpert::_knownRate(uint32_t rateKnown, nQEXP200::tAttribute<double>& rate,
+                                    nQSTAT100::tStatus2& status) {
+    f64k known;
+    if (status.code < 0 || rateKnown == 0) return known;
+    known = rate.getCoercedValue(status);
+    return known;
 }
 
 const char16_t* findTimebaseName(const uint32_t* divisors, const char16_t* const* names,

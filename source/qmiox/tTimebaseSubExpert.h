@@ -6,6 +6,7 @@
 #include "package/tClassFrame.h"
 #include "qexp/iAttribute.h"
 #include "qexp/iTaskFacade.h"
+#include "qexp/tAttribute.h"
 #include "qexp/tAttributeID.h"
 #include "qexp/tCaseInsensitiveBasicString.h"
 #include "qmiorlp/tDeviceModelRecord.h"
@@ -70,6 +71,19 @@ class tTimebaseSubExpert : public virtual nQOBJ100::tObject {
     double _nominalRate() const;
     // The device, or the zero GUID for a sub-expert that was never given one.
     const nQOBJ100::tGUID& _device() const;
+
+    // What both generations do with their timebase source route and timebase rate.
+    // Reports -200308, source and rate disagree, at the line of sourceFile.
+    static void _reportSourceAndRate(const char* sourceFile, uint32_t line,
+                                     tEdgeInvertableInputRouteExpert& sourceRoute,
+                                     nQEXP200::tAttribute<double>& rate,
+                                     nQSTAT100::tStatus2& status);
+    // Gives back what the route's strategy holds; the route is compiled again next time.
+    static void _releaseSourceRoute(tEdgeInvertableInputRouteExpert& sourceRoute,
+                                    nQSTAT100::tStatus2& status);
+    // The rate once it is known; unset while it cannot be told or on a failed status.
+    static f64k _knownRate(uint32_t rateKnown, nQEXP200::tAttribute<double>& rate,
+                           nQSTAT100::tStatus2& status);
 
     nQRTX220::iTerminalUtilities* mTerminalUtilities = nullptr;
     const nQOBJ100::tGUID* mDevice = nullptr;

@@ -1,0 +1,53 @@
+// What the routing stand-ins' call journals share: injected failures, appends that cannot fail a
+// call, and the ASCII case folding their name comparisons use. Used by this library's .cpp files
+// only.
+#pragma once
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace nQRTX220::testing::nJournal {
+
+// The failure a test injected for the next call with this key: every such call first, then the
+// nth one (the countdown ticks with each call). False when the call goes on.
+template <class tKey>
+bool takeInjectedFailure(const std::map<tKey, int32_t>& every,
+                         std::map<tKey, std::pair<uint64_t, int32_t>>& at, const tKey& key,
+                         int32_t& code) {
+    auto always = every.find(key);
+    if (always != every.end() && always->second != 0) {
+        code = always->second;
+        return true;
+    }
+    auto nth = at.find(key);
+    if (nth != at.end() && nth->second.first != 0 && --nth->second.first == 0) {
+        code = nth->second.second;
+        return true;
+    }
+    return false;
+}
+
+// A journal that cannot grow loses the entry, never the call.
+template <class T, class tValue>
+void appendIfRoom(std::vector<T>& list, tValue&& value) {
+    try {
+        list.push_back(std::forward<tValue>(value));
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+inline char16_t foldASCII(char16_t c) {
+    return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c;
+}
+
+inline bool equalFolded(const std::u16string& a, const std::u16string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](auto x, auto y) {
+               return foldASCII(x) == foldASCII(y);
+           });
+}
+
+}  // namespace nQRTX220::testing::nJournal
