@@ -7,7 +7,7 @@
 #include "qmior/tNetworkVersion.h"
 #include "qobj/tClass.h"
 #include "qobj/testing.h"
-#include "support/failingAllocator.h"
+#include "support/globalAllocationFailure.h"
 #include "support/tStandInFixture.h"
 
 namespace {
@@ -74,7 +74,7 @@ TEST_F(ClassFrame, CreatorAnswersNullWhenStorageFails) {
     EXPECT_EQ(status, -50352);
 
     // A constructor that cannot get its own storage gives the block back.
-    nQVELRU_TEST::tGlobalAllocationFailure failure(1);
+    nQVELRU_TEST::tFailNthGlobalAllocation failure(1);
     status = 0;
     EXPECT_EQ(nQVELR100::createInstance<tGreedy>(status), nullptr);
     EXPECT_EQ(status, -50352);

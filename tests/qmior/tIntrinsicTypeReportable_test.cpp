@@ -16,7 +16,7 @@
 #include "qstat/reportables.h"
 #include "qstat/tStatus2.h"
 #include "qstat/testing.h"
-#include "support/failingAllocator.h"
+#include "support/globalAllocationFailure.h"
 #include "support/tStandInFixture.h"
 
 namespace {
@@ -113,7 +113,7 @@ TEST_F(Reportables, CloneFailures) {
     auto* warm = dynamic_cast<tIntrinsicTypeReportable<double>*>(original.clone(plain));
     ASSERT_NE(warm, nullptr);
     warm->getClass(plain)->deleteInstance(warm, plain);
-    nQVELRU_TEST::tGlobalAllocationFailure failure(1);
+    nQVELRU_TEST::tFailNthGlobalAllocation failure(1);
     plain = 0;
     EXPECT_EQ(original.clone(plain), nullptr);
     EXPECT_EQ(plain, -50352);
@@ -121,7 +121,7 @@ TEST_F(Reportables, CloneFailures) {
 
 TEST_F(Reportables, ConstructionFailureIsReported) {
     tStatus2 status;
-    nQVELRU_TEST::tGlobalAllocationFailure failure(1);
+    nQVELRU_TEST::tFailNthGlobalAllocation failure(1);
     tIntrinsicTypeReportable<uint32_t> reportable(5u, status);
     EXPECT_EQ(status.code, -50352);
     EXPECT_EQ(std::string(status.getSourceFile()), "tIntrinsicTypeReportable");
@@ -133,7 +133,7 @@ TEST_F(Reportables, WideStringListFailuresTellTheListFromAnElement) {
     const std::vector<std::u16string> names{u"Dev1/ai0 with a long name", u"Dev1/ai1 too long"};
     for (auto [nth, line] : {std::pair{1u, 85u}, {3u, 319u}}) {  // the list, the second name
         tStatus2 status;
-        nQVELRU_TEST::tGlobalAllocationFailure failure(nth);
+        nQVELRU_TEST::tFailNthGlobalAllocation failure(nth);
         tIntrinsicTypeReportable<std::u16string> reportable(names, status);
         EXPECT_EQ(status.code, -50352);
         EXPECT_EQ(status.getLine(), line);

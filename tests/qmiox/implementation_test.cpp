@@ -15,7 +15,7 @@
 #include "qmiox/newAttributeRangeInitializer.h"
 #include "qmiox/unboundedRangeFlyweights.h"
 #include "qobj/testing.h"
-#include "support/failingAllocator.h"
+#include "support/globalAllocationFailure.h"
 #include "support/tStandInFixture.h"
 
 namespace {
@@ -214,7 +214,7 @@ TEST_F(DefaultSetters, StringDefaultsThatCannotBeBuiltChangeNothing) {
     tAttribute<tText> name(1);
     name.setDefault(u"before", status);
     {
-        nQVELRU_TEST::tGlobalAllocationFailure failure(1);  // the copy of a text too long to inline
+        nQVELRU_TEST::tFailNthGlobalAllocation failure(1);  // the copy of a text too long to inline
         nQVELX100::setStringDefault(name, u"Dev1/ai0:7 with a long name", status);
     }
     EXPECT_EQ(status.code, -50352);
@@ -226,7 +226,7 @@ TEST_F(DefaultSetters, StringDefaultsThatCannotBeBuiltChangeNothing) {
     tAttribute<tTexts> channels(2);
     channels.setDefault({u"ai0"}, listStatus);
     {
-        nQVELRU_TEST::tGlobalAllocationFailure failure(1);  // the list
+        nQVELRU_TEST::tFailNthGlobalAllocation failure(1);  // the list
         nQVELX100::setStringListDefaultToEmpty(channels, listStatus);
     }
     EXPECT_EQ(listStatus.code, -50352);

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "support/failingAllocator.h"
+#include "support/globalAllocationFailure.h"
 #include "support/tStandInFixture.h"
 
 namespace {
@@ -52,7 +52,7 @@ TEST_F(WidenString, ReportsAStorageFailureAndKeepsAnEarlierError) {
     std::u16string wide;
     const std::string source(100, 'x');
     {
-        nQVELRU_TEST::tGlobalAllocationFailure failure(1);
+        nQVELRU_TEST::tFailNthGlobalAllocation failure(1);
         nQVELX100::widenString(source, wide, status);
     }
     EXPECT_EQ(status.code, -50352);

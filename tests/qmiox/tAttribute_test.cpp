@@ -20,7 +20,7 @@
 #include "qobj/testing.h"
 #include "qstat/reportables.h"
 #include "qstat/tStatus2Description.h"
-#include "support/failingAllocator.h"
+#include "support/globalAllocationFailure.h"
 #include "support/tStandInFixture.h"
 
 namespace {
@@ -529,7 +529,7 @@ TEST_F(AttributeInstances, StorageFailuresReportTheInstanceLine) {
          [](tStatus2& s) {
              tAttribute<tDoubles> a(kID);
              const tDoubles value{1.0, 2.0};
-             nQVELRU_TEST::tGlobalAllocationFailure failure(1);
+             nQVELRU_TEST::tFailNthGlobalAllocation failure(1);
              a.setDefault(value, s);
          },
          503},
@@ -542,7 +542,7 @@ TEST_F(AttributeInstances, StorageFailuresReportTheInstanceLine) {
          [](tStatus2& s) {
              tAttribute<tTexts> a(kID);
              const tTexts value{u"ai0"};
-             nQVELRU_TEST::tGlobalAllocationFailure failure(1);
+             nQVELRU_TEST::tFailNthGlobalAllocation failure(1);
              a.setDefault(value, s);
          },
          515},
@@ -563,7 +563,7 @@ TEST_F(AttributeInstances, OnlyTheFailedListCopyIsMissing) {
     tAttribute<tDoubles> attribute(kID);
     const tDoubles value{1.0, 2.0};
     {
-        nQVELRU_TEST::tGlobalAllocationFailure failure(1);  // the default's copy
+        nQVELRU_TEST::tFailNthGlobalAllocation failure(1);  // the default's copy
         attribute.setDefault(value, status);
     }
     EXPECT_TRUE(attribute.getDefaultValue().empty());
@@ -580,9 +580,9 @@ TEST_F(AttributeInstances, FailedRollBackBecomesTheError) {
     tCommittal committal;
     committal.failWith = -12345;
     // After the commit fails, the first restoring copy cannot get storage.
-    std::unique_ptr<nQVELRU_TEST::tGlobalAllocationFailure> failure;
+    std::unique_ptr<nQVELRU_TEST::tFailNthGlobalAllocation> failure;
     committal.afterFailure = [&] {
-        failure = std::make_unique<nQVELRU_TEST::tGlobalAllocationFailure>(1);
+        failure = std::make_unique<nQVELRU_TEST::tFailNthGlobalAllocation>(1);
     };
     attribute.setCommittalStrategy(&committal);
     const tDoubles value{2.0, 3.0};
@@ -603,7 +603,7 @@ TEST_F(AttributeInstances, FailedSaveChangesNothing) {
     attribute.setCommittalStrategy(&committal);
     const tDoubles value{2.0};
     {
-        nQVELRU_TEST::tGlobalAllocationFailure failure(1);  // the saved user-desired value
+        nQVELRU_TEST::tFailNthGlobalAllocation failure(1);  // the saved user-desired value
         EXPECT_EQ(attribute.setUserDesiredValue(value, status), 0u);
     }
     EXPECT_EQ(status.code, -50352);

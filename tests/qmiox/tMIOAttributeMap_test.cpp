@@ -16,7 +16,7 @@
 #include "qmiox/tChannelExpertAttributeProvider.h"
 #include "qmiox/tDeviceExpertAttributeProvider.h"
 #include "qmiox/tTimingExpertAttributeProvider.h"
-#include "support/failingAllocator.h"
+#include "support/globalAllocationFailure.h"
 #include "support/tChannelChain.h"
 #include "support/tStandInFixture.h"
 
@@ -140,7 +140,7 @@ TEST_F(AttributeMap, ATableThatCannotBeHadReportsAndThenRefusesEveryRegistration
     nQSTAT100::tStatus2 status;
     std::optional<tMIOAttributeMap> map;
     {
-        nQVELRU_TEST::tGlobalAllocationFailure failure(1);
+        nQVELRU_TEST::tFailNthGlobalAllocation failure(1);
         map.emplace(deviceHash(), &facade, status);
     }
     EXPECT_EQ(status.code, -50352);

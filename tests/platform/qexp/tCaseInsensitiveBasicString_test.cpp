@@ -6,7 +6,7 @@
 #include <string>
 
 #include "qexp/testing.h"
-#include "support/failingAllocator.h"
+#include "support/globalAllocationFailure.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ TEST(CaseInsensitiveString, AFailedAllocationSetsTheFlagInsteadOfThrowing) {
     const std::u16string longText(100, u'x');  // beyond the short-string buffer
     tName copy;
     {
-        nQVELRU_TEST::tGlobalAllocationFailure failure(1);
+        nQVELRU_TEST::tFailNthGlobalAllocation failure(1);
         copy = tName(longText);
     }
     EXPECT_TRUE(copy.isAllocationFailed());
@@ -52,7 +52,7 @@ TEST(CaseInsensitiveString, AFailedAllocationSetsTheFlagInsteadOfThrowing) {
 
     tName grown(u"ai");
     {
-        nQVELRU_TEST::tGlobalAllocationFailure failure(1);
+        nQVELRU_TEST::tFailNthGlobalAllocation failure(1);
         grown += longText;
     }
     EXPECT_TRUE(grown.isAllocationFailed());
