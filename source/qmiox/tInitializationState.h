@@ -41,4 +41,19 @@ class tInitializationState {
     tState mState = tState::kFresh;
 };
 
+// Ends an initialize on every return path: `if (!mInit.begin(...)) return;` then
+// `tInitializationScope scope(mInit, status);`.
+class tInitializationScope {
+  public:
+    tInitializationScope(tInitializationState& state, const nQSTAT100::tStatus2& status)
+        : mState(state), mStatus(status) {}
+    ~tInitializationScope() { mState.end(mStatus); }
+    tInitializationScope(const tInitializationScope&) = delete;
+    tInitializationScope& operator=(const tInitializationScope&) = delete;
+
+  private:
+    tInitializationState& mState;
+    const nQSTAT100::tStatus2& mStatus;
+};
+
 }  // namespace nQVELX100
