@@ -1,14 +1,15 @@
 #include "support/tStandInFixture.h"
 
-#include "package/tStaticObjects.h"
-
 #include "cfgdb/testing.h"
+#include "package/tStaticObjects.h"
+#include "qbuf/testing.h"
 #include "qexp/testing.h"
 #include "qhost/testing.h"
 #include "qhwc/testing.h"
 #include "qobj/testing.h"
 #include "qrtl/testing.h"
 #include "qrtx2/testing.h"
+#include "qsig/testing.h"
 #include "qstat/testing.h"
 #include "win/testing.h"
 
@@ -28,6 +29,8 @@ void tStandInFixture::SetUp() {
     nQEXP200::testing::reset();
     nCFGDB::testing::reset();
     nQHWC100::testing::reset();
+    nQBUFX100::testing::reset();
+    nQSIG100::testing::reset();
     mLiveAllocationsAtStart = nQHOST::testing::liveAllocations();
 }
 
@@ -42,6 +45,9 @@ void tStandInFixture::TearDown() {
     EXPECT_EQ(nQHWC100::testing::openConfigurations(), 0) << "hardware configurations left open";
     EXPECT_EQ(nQRTX220::testing::liveTerminalUtilities(), 0) << "terminal utilities left";
     EXPECT_EQ(nQRTX220::testing::liveTopographyInformation(), 0) << "topographies left acquired";
+    EXPECT_EQ(nQEXP200::testing::liveStreamFlavors(), 0) << "stream flavours left";
+    EXPECT_EQ(nQBUFX100::testing::liveInputExperts(), 0) << "DMA input experts left";
+    EXPECT_EQ(nQSIG100::testing::liveObjects(), 0) << "signal-conditioning objects left";
     nQHOST::testing::reset();
 }
 
