@@ -85,4 +85,154 @@ void initPXIZ880AITimingAttributes(nQEXP200::iAttributeProvider& provider,
 void initPXIeZ866AITimingAttributes(nQEXP200::iAttributeProvider& provider,
                                     nQSTAT100::tStatus2& status);
 
+// AO device
+void initPCIZ820AODeviceAttributes(nQEXP200::iAttributeProvider& provider,
+                                   nQSTAT100::tStatus2& status);
+void initPCIZ822AODeviceAttributes(nQEXP200::iAttributeProvider& provider,
+                                   nQSTAT100::tStatus2& status);
+void initPCIZ840AODeviceAttributes(nQEXP200::iAttributeProvider& provider,
+                                   nQSTAT100::tStatus2& status);
+void initPCIZ850AODeviceAttributes(nQEXP200::iAttributeProvider& provider,
+                                   nQSTAT100::tStatus2& status);
+void initPCIZ890AODeviceAttributes(nQEXP200::iAttributeProvider& provider,
+                                   nQSTAT100::tStatus2& status);
+void initPXIZ840AODeviceAttributes(nQEXP200::iAttributeProvider& provider,
+                                   nQSTAT100::tStatus2& status);
+void initPXIZ850AODeviceAttributes(nQEXP200::iAttributeProvider& provider,
+                                   nQSTAT100::tStatus2& status);
+void initPXIeZ866AODeviceAttributes(nQEXP200::iAttributeProvider& provider,
+                                    nQSTAT100::tStatus2& status);
+
+// AO timing
+void initPCIZ820AOTimingAttributes(nQEXP200::iAttributeProvider& provider,
+                                   nQSTAT100::tStatus2& status);
+void initPCIZ822AOTimingAttributes(nQEXP200::iAttributeProvider& provider,
+                                   nQSTAT100::tStatus2& status);
+void initPCIZ840AOTimingAttributes(nQEXP200::iAttributeProvider& provider,
+                                   nQSTAT100::tStatus2& status);
+void initPCIZ850AOTimingAttributes(nQEXP200::iAttributeProvider& provider,
+                                   nQSTAT100::tStatus2& status);
+void initPCIZ890AOTimingAttributes(nQEXP200::iAttributeProvider& provider,
+                                   nQSTAT100::tStatus2& status);
+void initPXIZ840AOTimingAttributes(nQEXP200::iAttributeProvider& provider,
+                                   nQSTAT100::tStatus2& status);
+void initPXIZ850AOTimingAttributes(nQEXP200::iAttributeProvider& provider,
+                                   nQSTAT100::tStatus2& status);
+void initPXIeZ866AOTimingAttributes(nQEXP200::iAttributeProvider& provider,
+                                    nQSTAT100::tStatus2& status);
+
+// AO channel
+void initPCIZ820AOChannelAttributes(nQEXP200::iAttributeProvider& provider,
+                                    nQSTAT100::tStatus2& status);
+void initPCIZ822AOChannelAttributes(nQEXP200::iAttributeProvider& provider,
+                                    nQSTAT100::tStatus2& status);
+void initPCIZ840AOChannelAttributes(nQEXP200::iAttributeProvider& provider,
+                                    nQSTAT100::tStatus2& status);
+void initPCIZ850AOChannelAttributes(nQEXP200::iAttributeProvider& provider,
+                                    nQSTAT100::tStatus2& status);
+void initPCIZ890AOChannelAttributes(nQEXP200::iAttributeProvider& provider,
+                                    nQSTAT100::tStatus2& status);
+void initPXIZ840AOChannelAttributes(nQEXP200::iAttributeProvider& provider,
+                                    nQSTAT100::tStatus2& status);
+void initPXIZ850AOChannelAttributes(nQEXP200::iAttributeProvider& provider,
+                                    nQSTAT100::tStatus2& status);
+void initPXIeZ866AOChannelAttributes(nQEXP200::iAttributeProvider& provider,
+                                     nQSTAT100::tStatus2& status);
+
+// clocked digital I/O device
+void initPCIZ840CDIODeviceAttributes(nQEXP200::iAttributeProvider& provider,
+                                     nQSTAT100::tStatus2& status);
+void initPCIZ850CDIODeviceAttributes(nQEXP200::iAttributeProvider& provider,
+                                     nQSTAT100::tStatus2& status);
+void initPCIZ862CDIODeviceAttributes(nQEXP200::iAttributeProvider& provider,
+                                     nQSTAT100::tStatus2& status);
+void initPCIZ864CDIODeviceAttributes(nQEXP200::iAttributeProvider& provider,
+                                     nQSTAT100::tStatus2& status);
+void initPCIZ872CDIODeviceAttributes(nQEXP200::iAttributeProvider& provider,
+                                     nQSTAT100::tStatus2& status);
+void initPCIZ874CDIODeviceAttributes(nQEXP200::iAttributeProvider& provider,
+                                     nQSTAT100::tStatus2& status);
+void initPXIZ840CDIODeviceAttributes(nQEXP200::iAttributeProvider& provider,
+                                     nQSTAT100::tStatus2& status);
+void initPXIZ850CDIODeviceAttributes(nQEXP200::iAttributeProvider& provider,
+                                     nQSTAT100::tStatus2& status);
+void initPXIZ862CDIODeviceAttributes(nQEXP200::iAttributeProvider& provider,
+                                     nQSTAT100::tStatus2& status);
+void initPXIZ864CDIODeviceAttributes(nQEXP200::iAttributeProvider& provider,
+                                     nQSTAT100::tStatus2& status);
+void initPXIZ872CDIODeviceAttributes(nQEXP200::iAttributeProvider& provider,
+                                     nQSTAT100::tStatus2& status);
+void initPXIZ874CDIODeviceAttributes(nQEXP200::iAttributeProvider& provider,
+                                     nQSTAT100::tStatus2& status);
+void initPXIeZ866CDIODeviceAttributes(nQEXP200::iAttributeProvider& provider,
+                                      nQSTAT100::tStatus2& status);
+
+// clocked digital I/O timing
+void initPCIZ840CDIOTimingAttributes(nQEXP200::iAttributeProvider& provider,
+                                     nQSTAT100::tStatus2& status);
+void initPCIZ850CDIOTimingAttributes(nQEXP200::iAttributeProvider& provider,
+                                     nQSTAT100::tStatus2& status);
+void initPCIZ862CDIOTimingAttributes(nQEXP200::iAttributeProvider& provider,
+                                     nQSTAT100::tStatus2& status);
+void initPCIZ864CDIOTimingAttributes(nQEXP200::iAttributeProvider& provider,
+                                     nQSTAT100::tStatus2& status);
+void initPCIZ872CDIOTimingAttributes(nQEXP200::iAttributeProvider& provider,
+                                     nQSTAT100::tStatus2& status);
+void initPCIZ874CDIOTimingAttributes(nQEXP200::iAttributeProvider& provider,
+                                     nQSTAT100::tStatus2& status);
+void initPXIZ840CDIOTimingAttributes(nQEXP200::iAttributeProvider& provider,
+                                     nQSTAT100::tStatus2& status);
+void initPXIZ850CDIOTimingAttributes(nQEXP200::iAttributeProvider& provider,
+                                     nQSTAT100::tStatus2& status);
+void initPXIZ862CDIOTimingAttributes(nQEXP200::iAttributeProvider& provider,
+                                     nQSTAT100::tStatus2& status);
+void initPXIZ864CDIOTimingAttributes(nQEXP200::iAttributeProvider& provider,
+                                     nQSTAT100::tStatus2& status);
+void initPXIZ872CDIOTimingAttributes(nQEXP200::iAttributeProvider& provider,
+                                     nQSTAT100::tStatus2& status);
+void initPXIZ874CDIOTimingAttributes(nQEXP200::iAttributeProvider& provider,
+                                     nQSTAT100::tStatus2& status);
+void initPXIeZ866CDIOTimingAttributes(nQEXP200::iAttributeProvider& provider,
+                                      nQSTAT100::tStatus2& status);
+
+// clocked digital I/O channel
+void initPCIZ840CDIOChannelAttributes(nQEXP200::iAttributeProvider& provider,
+                                      nQSTAT100::tStatus2& status);
+void initPCIZ850CDIOChannelAttributes(nQEXP200::iAttributeProvider& provider,
+                                      nQSTAT100::tStatus2& status);
+void initPCIZ862CDIOChannelAttributes(nQEXP200::iAttributeProvider& provider,
+                                      nQSTAT100::tStatus2& status);
+void initPCIZ864CDIOChannelAttributes(nQEXP200::iAttributeProvider& provider,
+                                      nQSTAT100::tStatus2& status);
+void initPCIZ872CDIOChannelAttributes(nQEXP200::iAttributeProvider& provider,
+                                      nQSTAT100::tStatus2& status);
+void initPCIZ874CDIOChannelAttributes(nQEXP200::iAttributeProvider& provider,
+                                      nQSTAT100::tStatus2& status);
+void initPXIZ840CDIOChannelAttributes(nQEXP200::iAttributeProvider& provider,
+                                      nQSTAT100::tStatus2& status);
+void initPXIZ850CDIOChannelAttributes(nQEXP200::iAttributeProvider& provider,
+                                      nQSTAT100::tStatus2& status);
+void initPXIZ862CDIOChannelAttributes(nQEXP200::iAttributeProvider& provider,
+                                      nQSTAT100::tStatus2& status);
+void initPXIZ864CDIOChannelAttributes(nQEXP200::iAttributeProvider& provider,
+                                      nQSTAT100::tStatus2& status);
+void initPXIZ872CDIOChannelAttributes(nQEXP200::iAttributeProvider& provider,
+                                      nQSTAT100::tStatus2& status);
+void initPXIZ874CDIOChannelAttributes(nQEXP200::iAttributeProvider& provider,
+                                      nQSTAT100::tStatus2& status);
+void initPXIeZ866CDIOChannelAttributes(nQEXP200::iAttributeProvider& provider,
+                                       nQSTAT100::tStatus2& status);
+
+// frequency-output
+void initFREQOUTChannelAttributesPFI14(nQEXP200::iAttributeProvider& provider,
+                                       nQSTAT100::tStatus2& status);
+void initFREQOUTChannelAttributesPFI8(nQEXP200::iAttributeProvider& provider,
+                                      nQSTAT100::tStatus2& status);
+void initFREQOUTChannelAttributesPFI5(nQEXP200::iAttributeProvider& provider,
+                                      nQSTAT100::tStatus2& status);
+void initFREQOUTDeviceAttributes(nQEXP200::iAttributeProvider& provider,
+                                 nQSTAT100::tStatus2& status);
+void initFREQOUTDeviceAttributesWithRefClock(nQEXP200::iAttributeProvider& provider,
+                                             nQSTAT100::tStatus2& status);
+
 }  // namespace nQVELX100

@@ -4,4 +4,11 @@
 COLUMN_MODULES = [
     "aiDevice",
     "aiTiming",
+    "aoDevice",
+    "aoTiming",
+    "aoChannel",
+    "cdioDevice",
+    "cdioTiming",
+    "cdioChannel",
+    "freqOut",
 ]
