@@ -19,24 +19,10 @@ namespace {
 using namespace nQATTR100;
 using nQVELRLP100::kDeviceModelTable;
 using nQVELRLP100::tDeviceModelRecord;
-using nQVELX100::findModelAttributeInitializers;
 using nQVELX100::tAttributeInitializerFunction;
 
 bool isDravik(const tDeviceModelRecord* model) {
     return model->engineTag == nQVELRLP100::kEngineTagDravik;
-}
-
-std::vector<const tDeviceModelRecord*> boardsWithAO() {
-    std::vector<const tDeviceModelRecord*> out;
-    for (const auto* model : kDeviceModelTable)
-        if (model->analogOutput != nullptr) out.push_back(model);
-    return out;
-}
-
-tAttributeInitializerFunction cellOf(const tDeviceModelRecord* model,
-                                     nQVELX100::tModelInitializerColumn column) {
-    const tAttributeInitializerFunction* row = findModelAttributeInitializers(*model);
-    return row != nullptr ? row[column] : nullptr;
 }
 
 // The attributes of the AO experts, in the order of their cells.
@@ -137,13 +123,8 @@ const std::vector<tHeldAttribute> kAOChannel = {
 };
 
 TEST(AOColumns, RowsWithCellsAreThoseWithAnAORecord) {
-    for (const auto* model : kDeviceModelTable) {
-        SCOPED_TRACE(model->modelName);
-        const bool hasAO = model->analogOutput != nullptr;
-        EXPECT_EQ(cellOf(model, nQVELX100::kAODevice) != nullptr, hasAO);
-        EXPECT_EQ(cellOf(model, nQVELX100::kAOTiming) != nullptr, hasAO);
-        EXPECT_EQ(cellOf(model, nQVELX100::kAOChannel) != nullptr, hasAO);
-    }
+    expectCellsExactlyWith(&tDeviceModelRecord::analogOutput,
+                           {nQVELX100::kAODevice, nQVELX100::kAOTiming, nQVELX100::kAOChannel});
 }
 
 class AOCells : public tStandInFixture,
@@ -272,7 +253,9 @@ TEST_P(AOCells, WhatDiffersByBoard) {
         EXPECT_EQ(discreteValues(channelWord), std::vector<uint32_t>{0});
 }
 
-INSTANTIATE_TEST_SUITE_P(BoardsWithAO, AOCells, ::testing::ValuesIn(boardsWithAO()), boardName);
+INSTANTIATE_TEST_SUITE_P(BoardsWithAO, AOCells,
+                         ::testing::ValuesIn(boardsWith(&tDeviceModelRecord::analogOutput)),
+                         boardName);
 
 // ---- the timing cell on a timing expert ----------------------------------------------------
 
@@ -379,7 +362,8 @@ TEST_P(AOTimingOnTimingExpert, LeavesTheOtherEnginesHeadAlone) {
     for (const auto& kept : lists) kept.expectKept();
 }
 
-INSTANTIATE_TEST_SUITE_P(BoardsWithAO, AOTimingOnTimingExpert, ::testing::ValuesIn(boardsWithAO()),
+INSTANTIATE_TEST_SUITE_P(BoardsWithAO, AOTimingOnTimingExpert,
+                         ::testing::ValuesIn(boardsWith(&tDeviceModelRecord::analogOutput)),
                          boardName);
 
 }  // namespace

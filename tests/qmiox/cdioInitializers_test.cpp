@@ -14,23 +14,8 @@ namespace nQVELRU_TEST {
 namespace {
 
 using namespace nQATTR100;
-using nQVELRLP100::kDeviceModelTable;
 using nQVELRLP100::tDeviceModelRecord;
-using nQVELX100::findModelAttributeInitializers;
 using nQVELX100::tAttributeInitializerFunction;
-
-std::vector<const tDeviceModelRecord*> boardsWithClockedDIO() {
-    std::vector<const tDeviceModelRecord*> out;
-    for (const auto* model : kDeviceModelTable)
-        if (model->clockedDIO != nullptr) out.push_back(model);
-    return out;
-}
-
-tAttributeInitializerFunction cellOf(const tDeviceModelRecord* model,
-                                     nQVELX100::tModelInitializerColumn column) {
-    const tAttributeInitializerFunction* row = findModelAttributeInitializers(*model);
-    return row != nullptr ? row[column] : nullptr;
-}
 
 // The device expert's attributes in the order of the device cell, then of the timing cell.
 const std::vector<tHeldAttribute> kCDIODevice = {
@@ -60,16 +45,9 @@ const std::vector<tHeldAttribute> kCDIOChannel = {
 };
 
 TEST(CDIOColumns, RowsWithCellsAreThoseWithAClockedDIORecord) {
-    for (const auto* model : kDeviceModelTable) {
-        SCOPED_TRACE(model->modelName);
-        const bool hasCDIO = model->clockedDIO != nullptr;
-        EXPECT_EQ(cellOf(model, nQVELX100::kCDIODevice) != nullptr, hasCDIO);
-        EXPECT_EQ(cellOf(model, nQVELX100::kCDIOTiming) != nullptr, hasCDIO);
-        EXPECT_EQ(cellOf(model, nQVELX100::kCDIOChannel) != nullptr, hasCDIO);
-        const tAttributeInitializerFunction* row = findModelAttributeInitializers(*model);
-        ASSERT_NE(row, nullptr);
-        for (int column : {6, 7, 8}) EXPECT_EQ(row[column], nullptr) << column;
-    }
+    expectCellsExactlyWith(
+        &tDeviceModelRecord::clockedDIO,
+        {nQVELX100::kCDIODevice, nQVELX100::kCDIOTiming, nQVELX100::kCDIOChannel});
 }
 
 class CDIOCells : public tStandInFixture,
@@ -124,7 +102,8 @@ TEST_P(CDIOCells, ChannelCellSetsTheChannelExpertsAttributes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BoardsWithClockedDIO, CDIOCells,
-                         ::testing::ValuesIn(boardsWithClockedDIO()), boardName);
+                         ::testing::ValuesIn(boardsWith(&tDeviceModelRecord::clockedDIO)),
+                         boardName);
 
 }  // namespace
 }  // namespace nQVELRU_TEST

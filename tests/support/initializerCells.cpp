@@ -18,6 +18,13 @@ bool checkAs(const tRecordingAttributeProvider& provider, nQATTR100::tAttributeI
 
 }  // namespace
 
+nQVELX100::tAttributeInitializerFunction cellOf(const nQVELRLP100::tDeviceModelRecord* model,
+                                                nQVELX100::tModelInitializerColumn column) {
+    const nQVELX100::tAttributeInitializerFunction* row =
+        nQVELX100::findModelAttributeInitializers(*model);
+    return row != nullptr ? row[column] : nullptr;
+}
+
 void expectAllDefaultAndInRange(const tRecordingAttributeProvider& provider,
                                 const std::vector<tHeldAttribute>& attributes) {
     for (const auto& held : attributes) {

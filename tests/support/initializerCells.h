@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -13,12 +14,39 @@
 #include "qexp/iRange.h"
 #include "qexp/tAttribute.h"
 #include "qexp/testing.h"
+#include "qmiorlp/tDeviceModelRecord.h"
+#include "qmiox/tModelAttributeInitializerTable.h"
 #include "support/tRecordingAttributeProvider.h"
 
 namespace nQVELRU_TEST {
 
 using tCellText = nQSTR100::tCaseInsensitiveBasicString<char16_t>;
 using tCellTextList = std::vector<tCellText>;
+
+// The cell of the board's row in the column; null when the board has no row or no cell there.
+nQVELX100::tAttributeInitializerFunction cellOf(const nQVELRLP100::tDeviceModelRecord* model,
+                                                nQVELX100::tModelInitializerColumn column);
+
+// The boards whose record has the sub-record.
+template <class tSubRecord>
+std::vector<const nQVELRLP100::tDeviceModelRecord*> boardsWith(
+    const tSubRecord* nQVELRLP100::tDeviceModelRecord::*subRecord) {
+    std::vector<const nQVELRLP100::tDeviceModelRecord*> out;
+    for (const auto* model : nQVELRLP100::kDeviceModelTable)
+        if (model->*subRecord != nullptr) out.push_back(model);
+    return out;
+}
+
+// Over every board: a cell in each of the columns exactly where the record has the sub-record.
+template <class tSubRecord>
+void expectCellsExactlyWith(const tSubRecord* nQVELRLP100::tDeviceModelRecord::*subRecord,
+                            std::initializer_list<nQVELX100::tModelInitializerColumn> columns) {
+    for (const auto* model : nQVELRLP100::kDeviceModelTable) {
+        SCOPED_TRACE(model->modelName);
+        for (auto column : columns)
+            EXPECT_EQ(cellOf(model, column) != nullptr, model->*subRecord != nullptr) << column;
+    }
+}
 
 // One attribute of an expert: its id and the class it is built as.
 struct tHeldAttribute {
