@@ -16,24 +16,11 @@
 #include "qrtl/testing.h"
 #include "qvelrk/driverControl.h"
 
-// An interface is known to the broker by its class-id word only: it is never created by name.
-#define QRTL_DEFINE_INTERFACE(T, name)                                              \
-    ::nQOBJ100::tClassIDWord T::kClassIDWord = &T::kClassIDWord;                    \
-    void* T::___CPPKRLDynamicCast(const void* classID) {                            \
-        return ::nQOBJ100::castThroughBases<T, ::nQOBJ100::tObject>(this, classID); \
-    }                                                                               \
-    const ::nQOBJ100::tClass& T::getInterfaceClass() {                              \
-        static ::nQOBJ100::tClassImplementation implementation(                     \
-            name, nullptr, nullptr, &kClassIDWord,                                  \
-            ::nQOBJ100::tClassImplementation::kByClassIDOnly);                      \
-        return *implementation.getClass();                                          \
-    }
-
-QRTL_DEFINE_INTERFACE(nQRTL100::iDriverClient, "nQRTL100::iDriverClient")
-QRTL_DEFINE_INTERFACE(nQRTL100::iDriverClientCompatibilityAdapter,
+QOBJ_DEFINE_INTERFACE(nQRTL100::iDriverClient, "nQRTL100::iDriverClient")
+QOBJ_DEFINE_INTERFACE(nQRTL100::iDriverClientCompatibilityAdapter,
                       "nQRTL100::iDriverClientCompatibilityAdapter")
-QRTL_DEFINE_INTERFACE(nQRTL100::iDriverInitializer, "nQRTL100::iDriverInitializer")
-QRTL_DEFINE_INTERFACE(nQRTL120::iDriverClient, "nQRTL120::iDriverClient")
+QOBJ_DEFINE_INTERFACE(nQRTL100::iDriverInitializer, "nQRTL100::iDriverInitializer")
+QOBJ_DEFINE_INTERFACE(nQRTL120::iDriverClient, "nQRTL120::iDriverClient")
 
 namespace {
 
