@@ -159,6 +159,12 @@ int32_t getSimulated(tRoute&& route, nQSTAT100::tStatus2& status) {
                                                   &decodeSimulated, status);
 }
 
+// 19 as a question: any answer but 0 is a simulated device.
+template <class tRoute>
+bool isSimulatedDevice(tRoute&& route, nQSTAT100::tStatus2& status) {
+    return getSimulated(route, status) != 0;
+}
+
 // 35: {u32 count}, refused above 65535.
 template <class tRoute>
 uint32_t getChildCount(tRoute&& route, nQSTAT100::tStatus2& status) {

@@ -286,6 +286,17 @@ TEST_F(DriverControlsTest, EveryControlHasItsBlocksAndAnswerOverEveryRoute) {
     addBoards();  // no bracket stays open
 }
 
+TEST_F(DriverControlsTest, AnyNonZeroSimulationFlagIsASimulatedDevice) {
+    tBrokeredDevice device{kNewer, ""};
+    for (int32_t flag : {0, 1, 7, -1, INT32_MIN}) {
+        SCOPED_TRACE(flag);
+        K::board(kNewer).simulated = flag;
+        tStatus2 status;
+        EXPECT_EQ(isSimulatedDevice(device, status), flag != 0);
+        EXPECT_EQ(status.code, 0);
+    }
+}
+
 TEST_F(DriverControlsTest, ChildrenComeInTheDriversOrderAndNoneMeansNo36) {
     nQRTL120::tDriverProxy handle(kNewer);
     std::vector<tGUID> children = {kOlder};
