@@ -5,6 +5,8 @@
 #pragma once
 
 #include "qexp/iAttributeProvider.h"
+#include "qexp/tContinuousRangeFlyweight.h"
+#include "qexp/tDiscreteRangeFlyweight.h"
 #include "qstat/tStatus2.h"
 
 namespace nQVELX100 {

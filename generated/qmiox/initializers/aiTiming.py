@@ -1,10 +1,10 @@
 """Column 1, AI timing: the timing head by engine (see timing.py), then the shared entries in
 the same order on every model, with the per-model ranges of 6379, 5189, the trigger types and
 couplings, the timebase name 4872 and the default of 10592."""
-from .entries import DBL_MIN, FULL, continuous, discrete, f64, i32, string, string_list, u32, u64
+from .entries import DBL_MIN, continuous, discrete, f64, i32, string, string_list, u32, u64
 from .models import named
-from .timing import (EDGE, WINDOW_CONDITION, divisor_limit, head, pause_trigger, sample_clock,
-                     start_trigger)
+from .timing import (EDGE, WINDOW_CONDITION, analog_part, divisor_limit, head, pause_trigger,
+                     sample_clock, start_trigger)
 
 COLUMN = 1
 NAME = "AITiming"
@@ -32,27 +32,21 @@ def cell(model):
         coupling = discrete("i32", 10045, 10050)
     else:
         coupling = discrete("i32", 10050)
-    return head(model) + sample_clock(model) + [
+    timing = sample_clock(model) + [
         f64(8904, 10000000, continuous("f64", DBL_MIN, 10000000)),
-    ] + start_trigger(trigger_types, coupling, "PFI0") + [
-        # reference trigger
+    ]
+    reference_trigger = [
         i32(5145, 10230, trigger_types),
         u32(5189, 2, divisor_limit(model)),
         string(5172, "PFI1"),
         i32(5168, 10280, EDGE),
         string_list(1424),
-        string(5156, "PFI0"),
-        i32(5155, 10280, EDGE),
-        f64(5154, 0, FULL),
-        f64(5153, 0, FULL),
-        i32(8757, 10050, coupling),
-        string(5158, "PFI0"),
-        i32(5159, 10163, WINDOW_CONDITION),
-        f64(5161, 0, FULL),
-        f64(5160, 0, FULL),
-        i32(6231, 10050, coupling),
-    ] + pause_trigger(pause_types, coupling) + [
-        # the AI timing expert's own and the sample-clock timebase route
+    ]
+    reference_trigger += analog_part(5156, (5155, 10280, EDGE), 5154, 5153, 8757, coupling)
+    reference_trigger += analog_part(5158, (5159, 10163, WINDOW_CONDITION), 5161, 5160, 6231,
+                                     coupling)
+    # the AI timing expert's own and the sample-clock timebase route
+    own = [
         i32(10911, 14831, discrete("i32", 14831, 14832)),
         i32(10910, 14831, discrete("i32", 14831, 14832)),
         i32(4864, 10123, discrete("i32", 10178, 10123, 12522)),
@@ -67,3 +61,5 @@ def cell(model):
         f64(9556, 0, continuous("f64", 0, 1000000)),
         u64(8980, 0),
     ]
+    return (head(model) + timing + start_trigger(trigger_types, coupling, "PFI0") +
+            reference_trigger + pause_trigger(pause_types, coupling) + own)

@@ -36,27 +36,33 @@ def _check_value(type_, value):
 
 
 class Range:
-    def __init__(self, kind, type_, values):
+    """A range description. Equal descriptions are shared within a column; a named one is its own
+    description, writable and reachable from the rest of the library (for a description that
+    the library completes when it loads)."""
+
+    def __init__(self, kind, type_, values, name=None):
         assert kind in ("discrete", "continuous") and type_ in TYPES, (kind, type_)
         assert kind == "discrete" or type_ in ("f64", "u32", "u64"), (kind, type_)
         for value in values:
             _check_value(type_, value)
+        assert name is None or (name.startswith("k") and name.isidentifier()), name
         self.kind = kind
         self.type = type_
         self.values = tuple(float(v) for v in values) if type_ == "f64" else tuple(values)
+        self.name = name
 
     def key(self):
-        return (self.kind, self.type, self.values)
+        return (self.kind, self.type, self.values, self.name)
 
 
-def discrete(type_, *values):
+def discrete(type_, *values, name=None):
     assert values, "a discrete range lists at least one value"
-    return Range("discrete", type_, values)
+    return Range("discrete", type_, values, name)
 
 
-def continuous(type_, minimum, maximum):
+def continuous(type_, minimum, maximum, name=None):
     assert minimum <= maximum, (minimum, maximum)
-    return Range("continuous", type_, (minimum, maximum))
+    return Range("continuous", type_, (minimum, maximum), name)
 
 
 # The full range of finite doubles.

@@ -1,6 +1,7 @@
 """Entries that the AI and AO timing columns share: the head by timing engine (the master
 timebase and its export route on " zor" models, the reference clock and its export route on
-" drk" models), the sample clock with its timebase, and the start and pause triggers."""
+" drk" models), the sample clock with its timebase, the analog parts of the triggers, and the
+start and pause triggers."""
 from .entries import DBL_MIN, FULL, continuous, discrete, f64, i32, string, string_list, u32
 
 EDGE = discrete("i32", 10280, 10171)
@@ -42,6 +43,19 @@ def sample_clock(model):
     ]
 
 
+def analog_part(source, condition, first, second, coupling_id, coupling):
+    """An analog part of a trigger: its source, its slope, active level or window condition as
+    (id, default, valid values), its two doubles (0, full range) and its coupling."""
+    condition_id, condition_default, condition_values = condition
+    return [
+        string(source, "PFI0"),
+        i32(condition_id, condition_default, condition_values),
+        f64(first, 0, FULL),
+        f64(second, 0, FULL),
+        i32(coupling_id, 10050, coupling),
+    ]
+
+
 def start_trigger(trigger_types, coupling, source):
     """The trigger type is a plain integer attribute; source is that of the digital route."""
     return [
@@ -51,17 +65,8 @@ def start_trigger(trigger_types, coupling, source):
         string(5127, source),
         i32(5124, 10280, EDGE),
         string_list(1412),
-        string(5016, "PFI0"),
-        i32(5015, 10280, EDGE),
-        f64(5014, 0, FULL),
-        f64(5013, 0, FULL),
-        i32(8755, 10050, coupling),
-        string(5120, "PFI0"),
-        i32(5121, 10163, WINDOW_CONDITION),
-        f64(5123, 0, FULL),
-        f64(5122, 0, FULL),
-        i32(8756, 10050, coupling),
-    ]
+    ] + analog_part(5016, (5015, 10280, EDGE), 5014, 5013, 8755, coupling) + \
+        analog_part(5120, (5121, 10163, WINDOW_CONDITION), 5123, 5122, 8756, coupling)
 
 
 def pause_trigger(trigger_types, coupling):
@@ -70,14 +75,7 @@ def pause_trigger(trigger_types, coupling):
         i32(4966, 10230, trigger_types),
         string(4985, "PFI1"),
         i32(4992, 10192, discrete("i32", 10192, 10214)),
-        string(4976, "PFI0"),
-        i32(4977, 10093, discrete("i32", 10093, 10107)),
-        f64(4969, 0, FULL),
-        f64(4968, 0, FULL),
-        i32(8758, 10050, coupling),
-        string(4979, "PFI0"),
-        i32(4980, 10199, discrete("i32", 10199, 10251)),
-        f64(4982, 0, FULL),
-        f64(4981, 0, FULL),
-        i32(8759, 10050, coupling),
-    ]
+    ] + analog_part(4976, (4977, 10093, discrete("i32", 10093, 10107)), 4969, 4968, 8758,
+                    coupling) + \
+        analog_part(4979, (4980, 10199, discrete("i32", 10199, 10251)), 4982, 4981, 8759,
+                    coupling)
