@@ -85,4 +85,46 @@ void initPXIZ880AITimingAttributes(nQEXP200::iAttributeProvider& provider,
 void initPXIeZ866AITimingAttributes(nQEXP200::iAttributeProvider& provider,
                                     nQSTAT100::tStatus2& status);
 
+// AI channel
+void initPCIZ820AIChannelAttributes(nQEXP200::iAttributeProvider& provider,
+                                    nQSTAT100::tStatus2& status);
+void initPCIZ822AIChannelAttributes(nQEXP200::iAttributeProvider& provider,
+                                    nQSTAT100::tStatus2& status);
+void initPCIZ840AIChannelAttributes(nQEXP200::iAttributeProvider& provider,
+                                    nQSTAT100::tStatus2& status);
+void initPCIZ850AIChannelAttributes(nQEXP200::iAttributeProvider& provider,
+                                    nQSTAT100::tStatus2& status);
+void initPCIZ862AIChannelAttributes(nQEXP200::iAttributeProvider& provider,
+                                    nQSTAT100::tStatus2& status);
+void initPCIZ864AIChannelAttributes(nQEXP200::iAttributeProvider& provider,
+                                    nQSTAT100::tStatus2& status);
+void initPCIZ872AIChannelAttributes(nQEXP200::iAttributeProvider& provider,
+                                    nQSTAT100::tStatus2& status);
+void initPCIZ874AIChannelAttributes(nQEXP200::iAttributeProvider& provider,
+                                    nQSTAT100::tStatus2& status);
+void initPCIZ880AIChannelAttributes(nQEXP200::iAttributeProvider& provider,
+                                    nQSTAT100::tStatus2& status);
+void initPCIZ890AIChannelAttributes(nQEXP200::iAttributeProvider& provider,
+                                    nQSTAT100::tStatus2& status);
+void initPXIZ840AIChannelAttributes(nQEXP200::iAttributeProvider& provider,
+                                    nQSTAT100::tStatus2& status);
+void initPXIZ850AIChannelAttributes(nQEXP200::iAttributeProvider& provider,
+                                    nQSTAT100::tStatus2& status);
+void initPXIZ862AIChannelAttributes(nQEXP200::iAttributeProvider& provider,
+                                    nQSTAT100::tStatus2& status);
+void initPXIZ864AIChannelAttributes(nQEXP200::iAttributeProvider& provider,
+                                    nQSTAT100::tStatus2& status);
+void initPXIZ872AIChannelAttributes(nQEXP200::iAttributeProvider& provider,
+                                    nQSTAT100::tStatus2& status);
+void initPXIZ874AIChannelAttributes(nQEXP200::iAttributeProvider& provider,
+                                    nQSTAT100::tStatus2& status);
+void initPXIZ880AIChannelAttributes(nQEXP200::iAttributeProvider& provider,
+                                    nQSTAT100::tStatus2& status);
+void initPXIeZ866AIChannelAttributes(nQEXP200::iAttributeProvider& provider,
+                                     nQSTAT100::tStatus2& status);
+void initSpecialAIChannelAttributesVariant3(nQEXP200::iAttributeProvider& provider,
+                                            nQSTAT100::tStatus2& status);
+void initSpecialAIChannelAttributesVariant1(nQEXP200::iAttributeProvider& provider,
+                                            nQSTAT100::tStatus2& status);
+
 }  // namespace nQVELX100

@@ -4,4 +4,5 @@
 COLUMN_MODULES = [
     "aiDevice",
     "aiTiming",
+    "aiChannel",
 ]

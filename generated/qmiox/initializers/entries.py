@@ -3,7 +3,9 @@
 An entry is {attribute id, value kind, default, optional range}; the value kinds are u32, i32,
 u64, f64, string and string list. Build entries with the functions below: u32(6379, 20000,
 continuous("u32", 2, 16777216)), i32(4865, 10280, discrete("i32", 10280, 10171)),
-string(4931, "20MHzTimebase"), string_list(5719). Discrete values keep the order given.
+string(4931, "20MHzTimebase"), string_list(5719). Discrete values keep the order given. A
+description that must be writable (completed at load) is defined in C++ and named with
+external(header, expression, ...).
 """
 import sys
 
@@ -36,6 +38,10 @@ def _check_value(type_, value):
 
 
 class Range:
+    # Set for a description that is defined outside the generated files (external below).
+    expression = None
+    header = None
+
     def __init__(self, kind, type_, values):
         assert kind in ("discrete", "continuous") and type_ in TYPES, (kind, type_)
         assert kind == "discrete" or type_ in ("f64", "u32", "u64"), (kind, type_)
@@ -46,7 +52,7 @@ class Range:
         self.values = tuple(float(v) for v in values) if type_ == "f64" else tuple(values)
 
     def key(self):
-        return (self.kind, self.type, self.values)
+        return (self.kind, self.type, self.values, self.expression)
 
 
 def discrete(type_, *values):
@@ -57,6 +63,16 @@ def discrete(type_, *values):
 def continuous(type_, minimum, maximum):
     assert minimum <= maximum, (minimum, maximum)
     return Range("continuous", type_, (minimum, maximum))
+
+
+def external(header, expression, kind, type_, *values):
+    """A description that the generated cells do not define but take from the C++ expression,
+    declared in the header: writable data such as a range that the library completes at load.
+    The values say what it describes; the cell keeps the expression's address."""
+    range_ = Range(kind, type_, values)
+    range_.expression = expression
+    range_.header = header
+    return range_
 
 
 # The full range of finite doubles.
