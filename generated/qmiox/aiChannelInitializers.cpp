@@ -5,7 +5,6 @@
 #include <cfloat>
 #include <cstdint>
 
-#include "qmiox/aiChannelUnboundedRanges.h"
 #include "qmiox/tAttributeInitializerEntry.h"
 #include "qmiox/tModelAttributeInitializerTable.h"
 
@@ -169,832 +168,856 @@ constexpr tDiscreteRangeFlyweight<int32_t> kRange49{kRange49Values, 1};
 constexpr int32_t kRange50Values[] = {10106};
 constexpr tDiscreteRangeFlyweight<int32_t> kRange50{kRange50Values, 1};
 
+}  // namespace
+
+// Range descriptions of their own.
+nQEXP200::tContinuousRangeFlyweight<double> kPCIZ820AIChannel6124Range{1e-07, DBL_MAX, 0.0};
+nQEXP200::tContinuousRangeFlyweight<double> kPCIZ822AIChannel6124Range{1e-07, DBL_MAX, 0.0};
+nQEXP200::tContinuousRangeFlyweight<double> kPCIZ840AIChannel6124Range{1e-07, DBL_MAX, 0.0};
+nQEXP200::tContinuousRangeFlyweight<double> kPCIZ850AIChannel6124Range{1e-07, DBL_MAX, 0.0};
+nQEXP200::tContinuousRangeFlyweight<double> kPCIZ862AIChannel6124Range{1e-07, DBL_MAX, 0.0};
+nQEXP200::tContinuousRangeFlyweight<double> kPCIZ864AIChannel6124Range{1e-07, DBL_MAX, 0.0};
+nQEXP200::tContinuousRangeFlyweight<double> kPCIZ872AIChannel6124Range{1e-07, DBL_MAX, 0.0};
+nQEXP200::tContinuousRangeFlyweight<double> kPCIZ874AIChannel6124Range{1e-07, DBL_MAX, 0.0};
+nQEXP200::tContinuousRangeFlyweight<double> kPCIZ880AIChannel6124Range{1e-07, DBL_MAX, 0.0};
+nQEXP200::tContinuousRangeFlyweight<double> kPCIZ890AIChannel6124Range{1e-07, DBL_MAX, 0.0};
+nQEXP200::tContinuousRangeFlyweight<double> kPXIZ840AIChannel6124Range{1e-07, DBL_MAX, 0.0};
+nQEXP200::tContinuousRangeFlyweight<double> kPXIZ850AIChannel6124Range{1e-07, DBL_MAX, 0.0};
+nQEXP200::tContinuousRangeFlyweight<double> kPXIZ862AIChannel6124Range{1e-07, DBL_MAX, 0.0};
+nQEXP200::tContinuousRangeFlyweight<double> kPXIZ864AIChannel6124Range{1e-07, DBL_MAX, 0.0};
+nQEXP200::tContinuousRangeFlyweight<double> kPXIZ872AIChannel6124Range{1e-07, DBL_MAX, 0.0};
+nQEXP200::tContinuousRangeFlyweight<double> kPXIZ874AIChannel6124Range{1e-07, DBL_MAX, 0.0};
+nQEXP200::tContinuousRangeFlyweight<double> kPXIZ880AIChannel6124Range{1e-07, DBL_MAX, 0.0};
+nQEXP200::tContinuousRangeFlyweight<double> kPXIeZ866AIChannel6124Range{1e-07, DBL_MAX, 0.0};
+
+namespace {
+
 // PCI-Z820
 constexpr tAttributeInitializerEntry kPCIZ820Entries[] = {
-    {6431, u""},                              // 1
-    {5984, 10230, &kRange0},                  // 2
-    {6438, u""},                              // 3
-    {6271, 10100, &kRange1},                  // 4
-    {6110, -10.0, &kRange2},                  // 5
-    {6109, 10.0, &kRange2},                   // 6
-    {4244, 10348, &kRange3},                  // 7
-    {6166, -10.0, &kRange4},                  // 8
-    {6165, 10.0, &kRange5},                   // 9
-    {8901, -42.0, &kRange6},                  // 10
-    {8902, 42.0, &kRange7},                   // 11
-    {104, uint32_t{0}, &kRange8},             // 12
-    {6146, uint32_t{0}, &kRange8},            // 13
-    {6147, 0.0, &kRange2},                    // 14
-    {5988, 10109, &kRange9},                  // 15
-    {5989, 12.0, &kRange10},                  // 16
-    {8922, uint32_t{16}, &kRange11},          // 17
-    {80, 10279, &kRange12},                   // 18
-    {6177, 10264, &kRange13},                 // 19
-    {6284, uint32_t{0}, &kRange8},            // 20
-    {6283, 10241, &kRange14},                 // 21
-    {6392, uint32_t{0}},                      // 22
-    {10748, uint32_t{0}},                     // 23
-    {8586, uint32_t{1}},                      // 24
-    {8552, 0.0, &kRange2},                    // 25
-    {9048, uint32_t{1}},                      // 26
-    {8972, uint32_t{256}, &kRange15},         // 27
-    {6430, 0.0, &kRange2},                    // 28
-    {8600, u"_external_channel", &kRange16},  // 29
-    {6132, 10167, &kRange17},                 // 30
-    {6133, 0.0, &kRange2},                    // 31
-    {6134, uint32_t{10322}},                  // 32
-    {6275, 0.0, &kRange2},                    // 33
-    {2434, uint32_t{10183}},                  // 34
-    {135, uint32_t{10228}},                   // 35
-    {148, uint32_t{0}, &kRange8},             // 36
-    {8661, 12513, &kRange18},                 // 37
-    {10681, 10348, &kRange3},                 // 38
-    {6140, uint32_t{0}},                      // 39
-    {6124, 350.0, &kAIChannel6124Ranges[0]},  // 40
-    {6273, uint32_t{2}},                      // 41
-    {6139, 10050, &kRange19},                 // 42
+    {6431, u""},                                 // 1
+    {5984, 10230, &kRange0},                     // 2
+    {6438, u""},                                 // 3
+    {6271, 10100, &kRange1},                     // 4
+    {6110, -10.0, &kRange2},                     // 5
+    {6109, 10.0, &kRange2},                      // 6
+    {4244, 10348, &kRange3},                     // 7
+    {6166, -10.0, &kRange4},                     // 8
+    {6165, 10.0, &kRange5},                      // 9
+    {8901, -42.0, &kRange6},                     // 10
+    {8902, 42.0, &kRange7},                      // 11
+    {104, uint32_t{0}, &kRange8},                // 12
+    {6146, uint32_t{0}, &kRange8},               // 13
+    {6147, 0.0, &kRange2},                       // 14
+    {5988, 10109, &kRange9},                     // 15
+    {5989, 12.0, &kRange10},                     // 16
+    {8922, uint32_t{16}, &kRange11},             // 17
+    {80, 10279, &kRange12},                      // 18
+    {6177, 10264, &kRange13},                    // 19
+    {6284, uint32_t{0}, &kRange8},               // 20
+    {6283, 10241, &kRange14},                    // 21
+    {6392, uint32_t{0}},                         // 22
+    {10748, uint32_t{0}},                        // 23
+    {8586, uint32_t{1}},                         // 24
+    {8552, 0.0, &kRange2},                       // 25
+    {9048, uint32_t{1}},                         // 26
+    {8972, uint32_t{256}, &kRange15},            // 27
+    {6430, 0.0, &kRange2},                       // 28
+    {8600, u"_external_channel", &kRange16},     // 29
+    {6132, 10167, &kRange17},                    // 30
+    {6133, 0.0, &kRange2},                       // 31
+    {6134, uint32_t{10322}},                     // 32
+    {6275, 0.0, &kRange2},                       // 33
+    {2434, uint32_t{10183}},                     // 34
+    {135, uint32_t{10228}},                      // 35
+    {148, uint32_t{0}, &kRange8},                // 36
+    {8661, 12513, &kRange18},                    // 37
+    {10681, 10348, &kRange3},                    // 38
+    {6140, uint32_t{0}},                         // 39
+    {6124, 350.0, &kPCIZ820AIChannel6124Range},  // 40
+    {6273, uint32_t{2}},                         // 41
+    {6139, 10050, &kRange19},                    // 42
 };
 
 // PCI-Z822
 constexpr tAttributeInitializerEntry kPCIZ822Entries[] = {
-    {6431, u""},                              // 1
-    {5984, 10230, &kRange0},                  // 2
-    {6438, u""},                              // 3
-    {6271, 10100, &kRange1},                  // 4
-    {6110, -10.0, &kRange2},                  // 5
-    {6109, 10.0, &kRange2},                   // 6
-    {4244, 10348, &kRange3},                  // 7
-    {6166, -10.0, &kRange4},                  // 8
-    {6165, 10.0, &kRange5},                   // 9
-    {8901, -42.0, &kRange6},                  // 10
-    {8902, 42.0, &kRange7},                   // 11
-    {104, uint32_t{0}, &kRange8},             // 12
-    {6146, uint32_t{0}, &kRange8},            // 13
-    {6147, 0.0, &kRange2},                    // 14
-    {5988, 10109, &kRange9},                  // 15
-    {5989, 12.0, &kRange10},                  // 16
-    {8922, uint32_t{16}, &kRange11},          // 17
-    {80, 10279, &kRange12},                   // 18
-    {6177, 10264, &kRange13},                 // 19
-    {6284, uint32_t{0}, &kRange8},            // 20
-    {6283, 10241, &kRange14},                 // 21
-    {6392, uint32_t{0}},                      // 22
-    {10748, uint32_t{0}},                     // 23
-    {8586, uint32_t{1}},                      // 24
-    {8552, 0.0, &kRange2},                    // 25
-    {9048, uint32_t{1}},                      // 26
-    {8972, uint32_t{256}, &kRange15},         // 27
-    {6430, 0.0, &kRange2},                    // 28
-    {8600, u"_external_channel", &kRange16},  // 29
-    {6132, 10167, &kRange17},                 // 30
-    {6133, 0.0, &kRange2},                    // 31
-    {6134, uint32_t{10322}},                  // 32
-    {6275, 0.0, &kRange2},                    // 33
-    {2434, uint32_t{10183}},                  // 34
-    {135, uint32_t{10228}},                   // 35
-    {148, uint32_t{0}, &kRange8},             // 36
-    {8661, 12513, &kRange18},                 // 37
-    {10681, 10348, &kRange3},                 // 38
-    {6140, uint32_t{0}},                      // 39
-    {6124, 350.0, &kAIChannel6124Ranges[1]},  // 40
-    {6273, uint32_t{2}},                      // 41
-    {6139, 10050, &kRange19},                 // 42
+    {6431, u""},                                 // 1
+    {5984, 10230, &kRange0},                     // 2
+    {6438, u""},                                 // 3
+    {6271, 10100, &kRange1},                     // 4
+    {6110, -10.0, &kRange2},                     // 5
+    {6109, 10.0, &kRange2},                      // 6
+    {4244, 10348, &kRange3},                     // 7
+    {6166, -10.0, &kRange4},                     // 8
+    {6165, 10.0, &kRange5},                      // 9
+    {8901, -42.0, &kRange6},                     // 10
+    {8902, 42.0, &kRange7},                      // 11
+    {104, uint32_t{0}, &kRange8},                // 12
+    {6146, uint32_t{0}, &kRange8},               // 13
+    {6147, 0.0, &kRange2},                       // 14
+    {5988, 10109, &kRange9},                     // 15
+    {5989, 12.0, &kRange10},                     // 16
+    {8922, uint32_t{16}, &kRange11},             // 17
+    {80, 10279, &kRange12},                      // 18
+    {6177, 10264, &kRange13},                    // 19
+    {6284, uint32_t{0}, &kRange8},               // 20
+    {6283, 10241, &kRange14},                    // 21
+    {6392, uint32_t{0}},                         // 22
+    {10748, uint32_t{0}},                        // 23
+    {8586, uint32_t{1}},                         // 24
+    {8552, 0.0, &kRange2},                       // 25
+    {9048, uint32_t{1}},                         // 26
+    {8972, uint32_t{256}, &kRange15},            // 27
+    {6430, 0.0, &kRange2},                       // 28
+    {8600, u"_external_channel", &kRange16},     // 29
+    {6132, 10167, &kRange17},                    // 30
+    {6133, 0.0, &kRange2},                       // 31
+    {6134, uint32_t{10322}},                     // 32
+    {6275, 0.0, &kRange2},                       // 33
+    {2434, uint32_t{10183}},                     // 34
+    {135, uint32_t{10228}},                      // 35
+    {148, uint32_t{0}, &kRange8},                // 36
+    {8661, 12513, &kRange18},                    // 37
+    {10681, 10348, &kRange3},                    // 38
+    {6140, uint32_t{0}},                         // 39
+    {6124, 350.0, &kPCIZ822AIChannel6124Range},  // 40
+    {6273, uint32_t{2}},                         // 41
+    {6139, 10050, &kRange19},                    // 42
 };
 
 // PCI-Z840
 constexpr tAttributeInitializerEntry kPCIZ840Entries[] = {
-    {6431, u""},                              // 1
-    {5984, 10230, &kRange0},                  // 2
-    {6438, u""},                              // 3
-    {6271, 10100, &kRange1},                  // 4
-    {6110, -10.0, &kRange2},                  // 5
-    {6109, 10.0, &kRange2},                   // 6
-    {4244, 10348, &kRange3},                  // 7
-    {6166, -10.0, &kRange4},                  // 8
-    {6165, 10.0, &kRange5},                   // 9
-    {8901, -42.0, &kRange6},                  // 10
-    {8902, 42.0, &kRange7},                   // 11
-    {104, uint32_t{0}, &kRange8},             // 12
-    {6146, uint32_t{0}},                      // 13
-    {6147, 50000.0, &kRange20},               // 14
-    {5988, 10109, &kRange9},                  // 15
-    {5989, 12.0, &kRange10},                  // 16
-    {8922, uint32_t{16}, &kRange11},          // 17
-    {80, 10279, &kRange12},                   // 18
-    {6177, 10264, &kRange13},                 // 19
-    {6284, uint32_t{0}, &kRange8},            // 20
-    {6283, 10241, &kRange21},                 // 21
-    {6392, uint32_t{0}},                      // 22
-    {10748, uint32_t{0}},                     // 23
-    {8586, uint32_t{1}},                      // 24
-    {8552, 0.0, &kRange2},                    // 25
-    {9048, uint32_t{1}},                      // 26
-    {8972, uint32_t{256}, &kRange22},         // 27
-    {6430, 0.0, &kRange2},                    // 28
-    {8600, u"_external_channel", &kRange16},  // 29
-    {6132, 10167, &kRange17},                 // 30
-    {6133, 0.0, &kRange2},                    // 31
-    {6134, uint32_t{10322}},                  // 32
-    {6275, 0.0, &kRange2},                    // 33
-    {2434, uint32_t{10183}},                  // 34
-    {135, uint32_t{10228}},                   // 35
-    {148, uint32_t{0}, &kRange8},             // 36
-    {8661, 12513, &kRange18},                 // 37
-    {10681, 10348, &kRange3},                 // 38
-    {6140, uint32_t{0}},                      // 39
-    {6124, 350.0, &kAIChannel6124Ranges[2]},  // 40
-    {6273, uint32_t{2}},                      // 41
-    {6139, 10050, &kRange19},                 // 42
+    {6431, u""},                                 // 1
+    {5984, 10230, &kRange0},                     // 2
+    {6438, u""},                                 // 3
+    {6271, 10100, &kRange1},                     // 4
+    {6110, -10.0, &kRange2},                     // 5
+    {6109, 10.0, &kRange2},                      // 6
+    {4244, 10348, &kRange3},                     // 7
+    {6166, -10.0, &kRange4},                     // 8
+    {6165, 10.0, &kRange5},                      // 9
+    {8901, -42.0, &kRange6},                     // 10
+    {8902, 42.0, &kRange7},                      // 11
+    {104, uint32_t{0}, &kRange8},                // 12
+    {6146, uint32_t{0}},                         // 13
+    {6147, 50000.0, &kRange20},                  // 14
+    {5988, 10109, &kRange9},                     // 15
+    {5989, 12.0, &kRange10},                     // 16
+    {8922, uint32_t{16}, &kRange11},             // 17
+    {80, 10279, &kRange12},                      // 18
+    {6177, 10264, &kRange13},                    // 19
+    {6284, uint32_t{0}, &kRange8},               // 20
+    {6283, 10241, &kRange21},                    // 21
+    {6392, uint32_t{0}},                         // 22
+    {10748, uint32_t{0}},                        // 23
+    {8586, uint32_t{1}},                         // 24
+    {8552, 0.0, &kRange2},                       // 25
+    {9048, uint32_t{1}},                         // 26
+    {8972, uint32_t{256}, &kRange22},            // 27
+    {6430, 0.0, &kRange2},                       // 28
+    {8600, u"_external_channel", &kRange16},     // 29
+    {6132, 10167, &kRange17},                    // 30
+    {6133, 0.0, &kRange2},                       // 31
+    {6134, uint32_t{10322}},                     // 32
+    {6275, 0.0, &kRange2},                       // 33
+    {2434, uint32_t{10183}},                     // 34
+    {135, uint32_t{10228}},                      // 35
+    {148, uint32_t{0}, &kRange8},                // 36
+    {8661, 12513, &kRange18},                    // 37
+    {10681, 10348, &kRange3},                    // 38
+    {6140, uint32_t{0}},                         // 39
+    {6124, 350.0, &kPCIZ840AIChannel6124Range},  // 40
+    {6273, uint32_t{2}},                         // 41
+    {6139, 10050, &kRange19},                    // 42
 };
 
 // PCI-Z850
 constexpr tAttributeInitializerEntry kPCIZ850Entries[] = {
-    {6431, u""},                              // 1
-    {5984, 10230, &kRange0},                  // 2
-    {6438, u""},                              // 3
-    {6271, 10100, &kRange1},                  // 4
-    {6110, -10.0, &kRange2},                  // 5
-    {6109, 10.0, &kRange2},                   // 6
-    {4244, 10348, &kRange3},                  // 7
-    {6166, -10.0, &kRange4},                  // 8
-    {6165, 10.0, &kRange5},                   // 9
-    {8901, -42.0, &kRange6},                  // 10
-    {8902, 42.0, &kRange7},                   // 11
-    {104, uint32_t{0}, &kRange8},             // 12
-    {6146, uint32_t{0}},                      // 13
-    {6147, 100000.0, &kRange23},              // 14
-    {5988, 10109, &kRange9},                  // 15
-    {5989, 16.0, &kRange24},                  // 16
-    {8922, uint32_t{16}, &kRange11},          // 17
-    {80, 10279, &kRange12},                   // 18
-    {6177, 10264, &kRange13},                 // 19
-    {6284, uint32_t{0}, &kRange8},            // 20
-    {6283, 10241, &kRange21},                 // 21
-    {6392, uint32_t{0}},                      // 22
-    {10748, uint32_t{0}},                     // 23
-    {8586, uint32_t{1}},                      // 24
-    {8552, 0.0, &kRange2},                    // 25
-    {9048, uint32_t{1}},                      // 26
-    {8972, uint32_t{256}, &kRange22},         // 27
-    {6430, 0.0, &kRange2},                    // 28
-    {8600, u"_external_channel", &kRange16},  // 29
-    {6132, 10167, &kRange17},                 // 30
-    {6133, 0.0, &kRange2},                    // 31
-    {6134, uint32_t{10322}},                  // 32
-    {6275, 0.0, &kRange2},                    // 33
-    {2434, uint32_t{10183}},                  // 34
-    {135, uint32_t{10228}},                   // 35
-    {148, uint32_t{0}, &kRange8},             // 36
-    {8661, 12513, &kRange18},                 // 37
-    {10681, 10348, &kRange3},                 // 38
-    {6140, uint32_t{0}},                      // 39
-    {6124, 350.0, &kAIChannel6124Ranges[3]},  // 40
-    {6273, uint32_t{2}},                      // 41
-    {6139, 10050, &kRange19},                 // 42
+    {6431, u""},                                 // 1
+    {5984, 10230, &kRange0},                     // 2
+    {6438, u""},                                 // 3
+    {6271, 10100, &kRange1},                     // 4
+    {6110, -10.0, &kRange2},                     // 5
+    {6109, 10.0, &kRange2},                      // 6
+    {4244, 10348, &kRange3},                     // 7
+    {6166, -10.0, &kRange4},                     // 8
+    {6165, 10.0, &kRange5},                      // 9
+    {8901, -42.0, &kRange6},                     // 10
+    {8902, 42.0, &kRange7},                      // 11
+    {104, uint32_t{0}, &kRange8},                // 12
+    {6146, uint32_t{0}},                         // 13
+    {6147, 100000.0, &kRange23},                 // 14
+    {5988, 10109, &kRange9},                     // 15
+    {5989, 16.0, &kRange24},                     // 16
+    {8922, uint32_t{16}, &kRange11},             // 17
+    {80, 10279, &kRange12},                      // 18
+    {6177, 10264, &kRange13},                    // 19
+    {6284, uint32_t{0}, &kRange8},               // 20
+    {6283, 10241, &kRange21},                    // 21
+    {6392, uint32_t{0}},                         // 22
+    {10748, uint32_t{0}},                        // 23
+    {8586, uint32_t{1}},                         // 24
+    {8552, 0.0, &kRange2},                       // 25
+    {9048, uint32_t{1}},                         // 26
+    {8972, uint32_t{256}, &kRange22},            // 27
+    {6430, 0.0, &kRange2},                       // 28
+    {8600, u"_external_channel", &kRange16},     // 29
+    {6132, 10167, &kRange17},                    // 30
+    {6133, 0.0, &kRange2},                       // 31
+    {6134, uint32_t{10322}},                     // 32
+    {6275, 0.0, &kRange2},                       // 33
+    {2434, uint32_t{10183}},                     // 34
+    {135, uint32_t{10228}},                      // 35
+    {148, uint32_t{0}, &kRange8},                // 36
+    {8661, 12513, &kRange18},                    // 37
+    {10681, 10348, &kRange3},                    // 38
+    {6140, uint32_t{0}},                         // 39
+    {6124, 350.0, &kPCIZ850AIChannel6124Range},  // 40
+    {6273, uint32_t{2}},                         // 41
+    {6139, 10050, &kRange19},                    // 42
 };
 
 // PCI-Z862
 constexpr tAttributeInitializerEntry kPCIZ862Entries[] = {
-    {6431, u""},                              // 1
-    {5984, 10230, &kRange0},                  // 2
-    {6438, u""},                              // 3
-    {6271, 10100, &kRange1},                  // 4
-    {6110, -10.0, &kRange2},                  // 5
-    {6109, 10.0, &kRange2},                   // 6
-    {4244, 10348, &kRange3},                  // 7
-    {6166, -10.0, &kRange25},                 // 8
-    {6165, 10.0, &kRange26},                  // 9
-    {8901, -10.0, &kRange27},                 // 10
-    {8902, 10.0, &kRange28},                  // 11
-    {104, uint32_t{0}, &kRange8},             // 12
-    {6146, uint32_t{0}, &kRange8},            // 13
-    {6147, 0.0, &kRange2},                    // 14
-    {5988, 10109, &kRange9},                  // 15
-    {5989, 16.0, &kRange24},                  // 16
-    {8922, uint32_t{16}, &kRange11},          // 17
-    {80, 10279, &kRange12},                   // 18
-    {6177, 10264, &kRange13},                 // 19
-    {6284, uint32_t{0}, &kRange8},            // 20
-    {6283, 10241, &kRange21},                 // 21
-    {6392, uint32_t{0}},                      // 22
-    {10748, uint32_t{0}},                     // 23
-    {8586, uint32_t{1}},                      // 24
-    {8552, 0.0, &kRange2},                    // 25
-    {9048, uint32_t{1}},                      // 26
-    {8972, uint32_t{256}, &kRange29},         // 27
-    {6430, 0.0, &kRange2},                    // 28
-    {8600, u"_external_channel", &kRange30},  // 29
-    {6132, 10167, &kRange17},                 // 30
-    {6133, 0.0, &kRange2},                    // 31
-    {6134, uint32_t{10322}},                  // 32
-    {6275, 0.0, &kRange2},                    // 33
-    {2434, uint32_t{10183}},                  // 34
-    {135, uint32_t{10228}},                   // 35
-    {148, uint32_t{0}, &kRange8},             // 36
-    {8661, 12513, &kRange18},                 // 37
-    {10681, 10348, &kRange3},                 // 38
-    {6140, uint32_t{0}},                      // 39
-    {6124, 350.0, &kAIChannel6124Ranges[4]},  // 40
-    {6273, uint32_t{2}},                      // 41
-    {6139, 10050, &kRange19},                 // 42
+    {6431, u""},                                 // 1
+    {5984, 10230, &kRange0},                     // 2
+    {6438, u""},                                 // 3
+    {6271, 10100, &kRange1},                     // 4
+    {6110, -10.0, &kRange2},                     // 5
+    {6109, 10.0, &kRange2},                      // 6
+    {4244, 10348, &kRange3},                     // 7
+    {6166, -10.0, &kRange25},                    // 8
+    {6165, 10.0, &kRange26},                     // 9
+    {8901, -10.0, &kRange27},                    // 10
+    {8902, 10.0, &kRange28},                     // 11
+    {104, uint32_t{0}, &kRange8},                // 12
+    {6146, uint32_t{0}, &kRange8},               // 13
+    {6147, 0.0, &kRange2},                       // 14
+    {5988, 10109, &kRange9},                     // 15
+    {5989, 16.0, &kRange24},                     // 16
+    {8922, uint32_t{16}, &kRange11},             // 17
+    {80, 10279, &kRange12},                      // 18
+    {6177, 10264, &kRange13},                    // 19
+    {6284, uint32_t{0}, &kRange8},               // 20
+    {6283, 10241, &kRange21},                    // 21
+    {6392, uint32_t{0}},                         // 22
+    {10748, uint32_t{0}},                        // 23
+    {8586, uint32_t{1}},                         // 24
+    {8552, 0.0, &kRange2},                       // 25
+    {9048, uint32_t{1}},                         // 26
+    {8972, uint32_t{256}, &kRange29},            // 27
+    {6430, 0.0, &kRange2},                       // 28
+    {8600, u"_external_channel", &kRange30},     // 29
+    {6132, 10167, &kRange17},                    // 30
+    {6133, 0.0, &kRange2},                       // 31
+    {6134, uint32_t{10322}},                     // 32
+    {6275, 0.0, &kRange2},                       // 33
+    {2434, uint32_t{10183}},                     // 34
+    {135, uint32_t{10228}},                      // 35
+    {148, uint32_t{0}, &kRange8},                // 36
+    {8661, 12513, &kRange18},                    // 37
+    {10681, 10348, &kRange3},                    // 38
+    {6140, uint32_t{0}},                         // 39
+    {6124, 350.0, &kPCIZ862AIChannel6124Range},  // 40
+    {6273, uint32_t{2}},                         // 41
+    {6139, 10050, &kRange19},                    // 42
 };
 
 // PCI-Z864
 constexpr tAttributeInitializerEntry kPCIZ864Entries[] = {
-    {6431, u""},                              // 1
-    {5984, 10230, &kRange0},                  // 2
-    {6438, u""},                              // 3
-    {6271, 10100, &kRange1},                  // 4
-    {6110, -10.0, &kRange2},                  // 5
-    {6109, 10.0, &kRange2},                   // 6
-    {4244, 10348, &kRange3},                  // 7
-    {6166, -10.0, &kRange25},                 // 8
-    {6165, 10.0, &kRange26},                  // 9
-    {8901, -10.0, &kRange27},                 // 10
-    {8902, 10.0, &kRange28},                  // 11
-    {104, uint32_t{0}, &kRange8},             // 12
-    {6146, uint32_t{0}, &kRange8},            // 13
-    {6147, 0.0, &kRange2},                    // 14
-    {5988, 10109, &kRange9},                  // 15
-    {5989, 16.0, &kRange24},                  // 16
-    {8922, uint32_t{16}, &kRange11},          // 17
-    {80, 10279, &kRange12},                   // 18
-    {6177, 10264, &kRange13},                 // 19
-    {6284, uint32_t{0}, &kRange8},            // 20
-    {6283, 10241, &kRange21},                 // 21
-    {6392, uint32_t{0}},                      // 22
-    {10748, uint32_t{0}},                     // 23
-    {8586, uint32_t{1}},                      // 24
-    {8552, 0.0, &kRange2},                    // 25
-    {9048, uint32_t{1}},                      // 26
-    {8972, uint32_t{256}, &kRange22},         // 27
-    {6430, 0.0, &kRange2},                    // 28
-    {8600, u"_external_channel", &kRange30},  // 29
-    {6132, 10167, &kRange17},                 // 30
-    {6133, 0.0, &kRange2},                    // 31
-    {6134, uint32_t{10322}},                  // 32
-    {6275, 0.0, &kRange2},                    // 33
-    {2434, uint32_t{10183}},                  // 34
-    {135, uint32_t{10228}},                   // 35
-    {148, uint32_t{0}, &kRange8},             // 36
-    {8661, 12513, &kRange18},                 // 37
-    {10681, 10348, &kRange3},                 // 38
-    {6140, uint32_t{0}},                      // 39
-    {6124, 350.0, &kAIChannel6124Ranges[5]},  // 40
-    {6273, uint32_t{2}},                      // 41
-    {6139, 10050, &kRange19},                 // 42
+    {6431, u""},                                 // 1
+    {5984, 10230, &kRange0},                     // 2
+    {6438, u""},                                 // 3
+    {6271, 10100, &kRange1},                     // 4
+    {6110, -10.0, &kRange2},                     // 5
+    {6109, 10.0, &kRange2},                      // 6
+    {4244, 10348, &kRange3},                     // 7
+    {6166, -10.0, &kRange25},                    // 8
+    {6165, 10.0, &kRange26},                     // 9
+    {8901, -10.0, &kRange27},                    // 10
+    {8902, 10.0, &kRange28},                     // 11
+    {104, uint32_t{0}, &kRange8},                // 12
+    {6146, uint32_t{0}, &kRange8},               // 13
+    {6147, 0.0, &kRange2},                       // 14
+    {5988, 10109, &kRange9},                     // 15
+    {5989, 16.0, &kRange24},                     // 16
+    {8922, uint32_t{16}, &kRange11},             // 17
+    {80, 10279, &kRange12},                      // 18
+    {6177, 10264, &kRange13},                    // 19
+    {6284, uint32_t{0}, &kRange8},               // 20
+    {6283, 10241, &kRange21},                    // 21
+    {6392, uint32_t{0}},                         // 22
+    {10748, uint32_t{0}},                        // 23
+    {8586, uint32_t{1}},                         // 24
+    {8552, 0.0, &kRange2},                       // 25
+    {9048, uint32_t{1}},                         // 26
+    {8972, uint32_t{256}, &kRange22},            // 27
+    {6430, 0.0, &kRange2},                       // 28
+    {8600, u"_external_channel", &kRange30},     // 29
+    {6132, 10167, &kRange17},                    // 30
+    {6133, 0.0, &kRange2},                       // 31
+    {6134, uint32_t{10322}},                     // 32
+    {6275, 0.0, &kRange2},                       // 33
+    {2434, uint32_t{10183}},                     // 34
+    {135, uint32_t{10228}},                      // 35
+    {148, uint32_t{0}, &kRange8},                // 36
+    {8661, 12513, &kRange18},                    // 37
+    {10681, 10348, &kRange3},                    // 38
+    {6140, uint32_t{0}},                         // 39
+    {6124, 350.0, &kPCIZ864AIChannel6124Range},  // 40
+    {6273, uint32_t{2}},                         // 41
+    {6139, 10050, &kRange19},                    // 42
 };
 
 // PCI-Z872
 constexpr tAttributeInitializerEntry kPCIZ872Entries[] = {
-    {6431, u""},                              // 1
-    {5984, 10230, &kRange0},                  // 2
-    {6438, u""},                              // 3
-    {6271, 10100, &kRange1},                  // 4
-    {6110, -10.0, &kRange2},                  // 5
-    {6109, 10.0, &kRange2},                   // 6
-    {4244, 10348, &kRange3},                  // 7
-    {6166, -10.0, &kRange25},                 // 8
-    {6165, 10.0, &kRange26},                  // 9
-    {8901, -10.0, &kRange27},                 // 10
-    {8902, 10.0, &kRange28},                  // 11
-    {104, uint32_t{0}, &kRange8},             // 12
-    {6146, uint32_t{0}, &kRange8},            // 13
-    {6147, 0.0, &kRange2},                    // 14
-    {5988, 10109, &kRange9},                  // 15
-    {5989, 14.0, &kRange31},                  // 16
-    {8922, uint32_t{16}, &kRange11},          // 17
-    {80, 10209, &kRange32},                   // 18
-    {6177, 10264, &kRange13},                 // 19
-    {6284, uint32_t{0}, &kRange8},            // 20
-    {6283, 10241, &kRange21},                 // 21
-    {6392, uint32_t{0}},                      // 22
-    {10748, uint32_t{0}},                     // 23
-    {8586, uint32_t{1}},                      // 24
-    {8552, 0.0, &kRange2},                    // 25
-    {9048, uint32_t{1}},                      // 26
-    {8972, uint32_t{256}, &kRange29},         // 27
-    {6430, 0.0, &kRange2},                    // 28
-    {8600, u"_external_channel", &kRange30},  // 29
-    {6132, 10167, &kRange17},                 // 30
-    {6133, 0.0, &kRange2},                    // 31
-    {6134, uint32_t{10322}},                  // 32
-    {6275, 0.0, &kRange2},                    // 33
-    {2434, uint32_t{10183}},                  // 34
-    {135, uint32_t{10228}},                   // 35
-    {148, uint32_t{0}, &kRange8},             // 36
-    {8661, 12513, &kRange18},                 // 37
-    {10681, 10348, &kRange3},                 // 38
-    {6140, uint32_t{0}},                      // 39
-    {6124, 350.0, &kAIChannel6124Ranges[6]},  // 40
-    {6273, uint32_t{2}},                      // 41
-    {6139, 10050, &kRange19},                 // 42
+    {6431, u""},                                 // 1
+    {5984, 10230, &kRange0},                     // 2
+    {6438, u""},                                 // 3
+    {6271, 10100, &kRange1},                     // 4
+    {6110, -10.0, &kRange2},                     // 5
+    {6109, 10.0, &kRange2},                      // 6
+    {4244, 10348, &kRange3},                     // 7
+    {6166, -10.0, &kRange25},                    // 8
+    {6165, 10.0, &kRange26},                     // 9
+    {8901, -10.0, &kRange27},                    // 10
+    {8902, 10.0, &kRange28},                     // 11
+    {104, uint32_t{0}, &kRange8},                // 12
+    {6146, uint32_t{0}, &kRange8},               // 13
+    {6147, 0.0, &kRange2},                       // 14
+    {5988, 10109, &kRange9},                     // 15
+    {5989, 14.0, &kRange31},                     // 16
+    {8922, uint32_t{16}, &kRange11},             // 17
+    {80, 10209, &kRange32},                      // 18
+    {6177, 10264, &kRange13},                    // 19
+    {6284, uint32_t{0}, &kRange8},               // 20
+    {6283, 10241, &kRange21},                    // 21
+    {6392, uint32_t{0}},                         // 22
+    {10748, uint32_t{0}},                        // 23
+    {8586, uint32_t{1}},                         // 24
+    {8552, 0.0, &kRange2},                       // 25
+    {9048, uint32_t{1}},                         // 26
+    {8972, uint32_t{256}, &kRange29},            // 27
+    {6430, 0.0, &kRange2},                       // 28
+    {8600, u"_external_channel", &kRange30},     // 29
+    {6132, 10167, &kRange17},                    // 30
+    {6133, 0.0, &kRange2},                       // 31
+    {6134, uint32_t{10322}},                     // 32
+    {6275, 0.0, &kRange2},                       // 33
+    {2434, uint32_t{10183}},                     // 34
+    {135, uint32_t{10228}},                      // 35
+    {148, uint32_t{0}, &kRange8},                // 36
+    {8661, 12513, &kRange18},                    // 37
+    {10681, 10348, &kRange3},                    // 38
+    {6140, uint32_t{0}},                         // 39
+    {6124, 350.0, &kPCIZ872AIChannel6124Range},  // 40
+    {6273, uint32_t{2}},                         // 41
+    {6139, 10050, &kRange19},                    // 42
 };
 
 // PCI-Z874
 constexpr tAttributeInitializerEntry kPCIZ874Entries[] = {
-    {6431, u""},                              // 1
-    {5984, 10230, &kRange0},                  // 2
-    {6438, u""},                              // 3
-    {6271, 10100, &kRange1},                  // 4
-    {6110, -10.0, &kRange2},                  // 5
-    {6109, 10.0, &kRange2},                   // 6
-    {4244, 10348, &kRange3},                  // 7
-    {6166, -10.0, &kRange25},                 // 8
-    {6165, 10.0, &kRange26},                  // 9
-    {8901, -10.0, &kRange27},                 // 10
-    {8902, 10.0, &kRange28},                  // 11
-    {104, uint32_t{0}, &kRange8},             // 12
-    {6146, uint32_t{0}, &kRange8},            // 13
-    {6147, 0.0, &kRange2},                    // 14
-    {5988, 10109, &kRange9},                  // 15
-    {5989, 14.0, &kRange31},                  // 16
-    {8922, uint32_t{16}, &kRange11},          // 17
-    {80, 10209, &kRange32},                   // 18
-    {6177, 10264, &kRange13},                 // 19
-    {6284, uint32_t{0}, &kRange8},            // 20
-    {6283, 10241, &kRange21},                 // 21
-    {6392, uint32_t{0}},                      // 22
-    {10748, uint32_t{0}},                     // 23
-    {8586, uint32_t{1}},                      // 24
-    {8552, 0.0, &kRange2},                    // 25
-    {9048, uint32_t{1}},                      // 26
-    {8972, uint32_t{256}, &kRange22},         // 27
-    {6430, 0.0, &kRange2},                    // 28
-    {8600, u"_external_channel", &kRange30},  // 29
-    {6132, 10167, &kRange17},                 // 30
-    {6133, 0.0, &kRange2},                    // 31
-    {6134, uint32_t{10322}},                  // 32
-    {6275, 0.0, &kRange2},                    // 33
-    {2434, uint32_t{10183}},                  // 34
-    {135, uint32_t{10228}},                   // 35
-    {148, uint32_t{0}, &kRange8},             // 36
-    {8661, 12513, &kRange18},                 // 37
-    {10681, 10348, &kRange3},                 // 38
-    {6140, uint32_t{0}},                      // 39
-    {6124, 350.0, &kAIChannel6124Ranges[7]},  // 40
-    {6273, uint32_t{2}},                      // 41
-    {6139, 10050, &kRange19},                 // 42
+    {6431, u""},                                 // 1
+    {5984, 10230, &kRange0},                     // 2
+    {6438, u""},                                 // 3
+    {6271, 10100, &kRange1},                     // 4
+    {6110, -10.0, &kRange2},                     // 5
+    {6109, 10.0, &kRange2},                      // 6
+    {4244, 10348, &kRange3},                     // 7
+    {6166, -10.0, &kRange25},                    // 8
+    {6165, 10.0, &kRange26},                     // 9
+    {8901, -10.0, &kRange27},                    // 10
+    {8902, 10.0, &kRange28},                     // 11
+    {104, uint32_t{0}, &kRange8},                // 12
+    {6146, uint32_t{0}, &kRange8},               // 13
+    {6147, 0.0, &kRange2},                       // 14
+    {5988, 10109, &kRange9},                     // 15
+    {5989, 14.0, &kRange31},                     // 16
+    {8922, uint32_t{16}, &kRange11},             // 17
+    {80, 10209, &kRange32},                      // 18
+    {6177, 10264, &kRange13},                    // 19
+    {6284, uint32_t{0}, &kRange8},               // 20
+    {6283, 10241, &kRange21},                    // 21
+    {6392, uint32_t{0}},                         // 22
+    {10748, uint32_t{0}},                        // 23
+    {8586, uint32_t{1}},                         // 24
+    {8552, 0.0, &kRange2},                       // 25
+    {9048, uint32_t{1}},                         // 26
+    {8972, uint32_t{256}, &kRange22},            // 27
+    {6430, 0.0, &kRange2},                       // 28
+    {8600, u"_external_channel", &kRange30},     // 29
+    {6132, 10167, &kRange17},                    // 30
+    {6133, 0.0, &kRange2},                       // 31
+    {6134, uint32_t{10322}},                     // 32
+    {6275, 0.0, &kRange2},                       // 33
+    {2434, uint32_t{10183}},                     // 34
+    {135, uint32_t{10228}},                      // 35
+    {148, uint32_t{0}, &kRange8},                // 36
+    {8661, 12513, &kRange18},                    // 37
+    {10681, 10348, &kRange3},                    // 38
+    {6140, uint32_t{0}},                         // 39
+    {6124, 350.0, &kPCIZ874AIChannel6124Range},  // 40
+    {6273, uint32_t{2}},                         // 41
+    {6139, 10050, &kRange19},                    // 42
 };
 
 // PCI-Z880
 constexpr tAttributeInitializerEntry kPCIZ880Entries[] = {
-    {6431, u""},                              // 1
-    {5984, 10230, &kRange0},                  // 2
-    {6438, u""},                              // 3
-    {6271, 10100, &kRange1},                  // 4
-    {6110, -5.0, &kRange2},                   // 5
-    {6109, 5.0, &kRange2},                    // 6
-    {4244, 10348, &kRange3},                  // 7
-    {6166, -5.0, &kRange33},                  // 8
-    {6165, 5.0, &kRange34},                   // 9
-    {8901, -5.0, &kRange33},                  // 10
-    {8902, 5.0, &kRange34},                   // 11
-    {104, uint32_t{0}, &kRange8},             // 12
-    {6146, uint32_t{0}, &kRange8},            // 13
-    {6147, 0.0, &kRange2},                    // 14
-    {5988, 10109, &kRange9},                  // 15
-    {5989, 16.0, &kRange24},                  // 16
-    {8922, uint32_t{16}, &kRange11},          // 17
-    {80, 10279, &kRange12},                   // 18
-    {6177, 10264, &kRange13},                 // 19
-    {6284, uint32_t{0}, &kRange8},            // 20
-    {6283, 10241, &kRange35},                 // 21
-    {6392, uint32_t{0}},                      // 22
-    {10748, uint32_t{0}},                     // 23
-    {8586, uint32_t{1}},                      // 24
-    {8552, 0.0, &kRange2},                    // 25
-    {9048, uint32_t{1}},                      // 26
-    {8972, uint32_t{256}, &kRange36},         // 27
-    {6430, 0.0, &kRange2},                    // 28
-    {8600, u"_external_channel", &kRange37},  // 29
-    {6132, 10167, &kRange17},                 // 30
-    {6133, 0.0, &kRange2},                    // 31
-    {6134, uint32_t{10322}},                  // 32
-    {6275, 0.0, &kRange2},                    // 33
-    {2434, uint32_t{10183}},                  // 34
-    {135, uint32_t{10228}},                   // 35
-    {148, uint32_t{0}, &kRange8},             // 36
-    {8661, 12513, &kRange18},                 // 37
-    {10681, 10348, &kRange3},                 // 38
-    {6140, uint32_t{0}},                      // 39
-    {6124, 350.0, &kAIChannel6124Ranges[8]},  // 40
-    {6273, uint32_t{2}},                      // 41
-    {6139, 10050, &kRange19},                 // 42
+    {6431, u""},                                 // 1
+    {5984, 10230, &kRange0},                     // 2
+    {6438, u""},                                 // 3
+    {6271, 10100, &kRange1},                     // 4
+    {6110, -5.0, &kRange2},                      // 5
+    {6109, 5.0, &kRange2},                       // 6
+    {4244, 10348, &kRange3},                     // 7
+    {6166, -5.0, &kRange33},                     // 8
+    {6165, 5.0, &kRange34},                      // 9
+    {8901, -5.0, &kRange33},                     // 10
+    {8902, 5.0, &kRange34},                      // 11
+    {104, uint32_t{0}, &kRange8},                // 12
+    {6146, uint32_t{0}, &kRange8},               // 13
+    {6147, 0.0, &kRange2},                       // 14
+    {5988, 10109, &kRange9},                     // 15
+    {5989, 16.0, &kRange24},                     // 16
+    {8922, uint32_t{16}, &kRange11},             // 17
+    {80, 10279, &kRange12},                      // 18
+    {6177, 10264, &kRange13},                    // 19
+    {6284, uint32_t{0}, &kRange8},               // 20
+    {6283, 10241, &kRange35},                    // 21
+    {6392, uint32_t{0}},                         // 22
+    {10748, uint32_t{0}},                        // 23
+    {8586, uint32_t{1}},                         // 24
+    {8552, 0.0, &kRange2},                       // 25
+    {9048, uint32_t{1}},                         // 26
+    {8972, uint32_t{256}, &kRange36},            // 27
+    {6430, 0.0, &kRange2},                       // 28
+    {8600, u"_external_channel", &kRange37},     // 29
+    {6132, 10167, &kRange17},                    // 30
+    {6133, 0.0, &kRange2},                       // 31
+    {6134, uint32_t{10322}},                     // 32
+    {6275, 0.0, &kRange2},                       // 33
+    {2434, uint32_t{10183}},                     // 34
+    {135, uint32_t{10228}},                      // 35
+    {148, uint32_t{0}, &kRange8},                // 36
+    {8661, 12513, &kRange18},                    // 37
+    {10681, 10348, &kRange3},                    // 38
+    {6140, uint32_t{0}},                         // 39
+    {6124, 350.0, &kPCIZ880AIChannel6124Range},  // 40
+    {6273, uint32_t{2}},                         // 41
+    {6139, 10050, &kRange19},                    // 42
 };
 
 // PCI-Z890
 constexpr tAttributeInitializerEntry kPCIZ890Entries[] = {
-    {6431, u""},                              // 1
-    {5984, 10230, &kRange0},                  // 2
-    {6438, u""},                              // 3
-    {6271, 10100, &kRange1},                  // 4
-    {6110, -10.0, &kRange2},                  // 5
-    {6109, 10.0, &kRange2},                   // 6
-    {4244, 10348, &kRange3},                  // 7
-    {6166, -10.0, &kRange38},                 // 8
-    {6165, 10.0, &kRange39},                  // 9
-    {8901, -10.0, &kRange27},                 // 10
-    {8902, 10.0, &kRange28},                  // 11
-    {104, uint32_t{0}, &kRange8},             // 12
-    {6146, uint32_t{0}, &kRange8},            // 13
-    {6147, 0.0, &kRange2},                    // 14
-    {5988, 10109, &kRange9},                  // 15
-    {5989, 16.0, &kRange24},                  // 16
-    {8922, uint32_t{16}, &kRange11},          // 17
-    {80, 10279, &kRange12},                   // 18
-    {6177, 10264, &kRange13},                 // 19
-    {6284, uint32_t{0}, &kRange8},            // 20
-    {6283, 10241, &kRange35},                 // 21
-    {6392, uint32_t{0}},                      // 22
-    {10748, uint32_t{0}},                     // 23
-    {8586, uint32_t{1}},                      // 24
-    {8552, 0.0, &kRange2},                    // 25
-    {9048, uint32_t{1}},                      // 26
-    {8972, uint32_t{256}, &kRange40},         // 27
-    {6430, 0.0, &kRange2},                    // 28
-    {8600, u"_external_channel", &kRange41},  // 29
-    {6132, 10167, &kRange17},                 // 30
-    {6133, 0.0, &kRange2},                    // 31
-    {6134, uint32_t{10322}},                  // 32
-    {6275, 0.0, &kRange2},                    // 33
-    {2434, uint32_t{10183}},                  // 34
-    {135, uint32_t{10228}},                   // 35
-    {148, uint32_t{0}, &kRange8},             // 36
-    {8661, 12513, &kRange18},                 // 37
-    {10681, 10348, &kRange3},                 // 38
-    {6140, uint32_t{0}},                      // 39
-    {6124, 350.0, &kAIChannel6124Ranges[9]},  // 40
-    {6273, uint32_t{2}},                      // 41
-    {6139, 10050, &kRange19},                 // 42
+    {6431, u""},                                 // 1
+    {5984, 10230, &kRange0},                     // 2
+    {6438, u""},                                 // 3
+    {6271, 10100, &kRange1},                     // 4
+    {6110, -10.0, &kRange2},                     // 5
+    {6109, 10.0, &kRange2},                      // 6
+    {4244, 10348, &kRange3},                     // 7
+    {6166, -10.0, &kRange38},                    // 8
+    {6165, 10.0, &kRange39},                     // 9
+    {8901, -10.0, &kRange27},                    // 10
+    {8902, 10.0, &kRange28},                     // 11
+    {104, uint32_t{0}, &kRange8},                // 12
+    {6146, uint32_t{0}, &kRange8},               // 13
+    {6147, 0.0, &kRange2},                       // 14
+    {5988, 10109, &kRange9},                     // 15
+    {5989, 16.0, &kRange24},                     // 16
+    {8922, uint32_t{16}, &kRange11},             // 17
+    {80, 10279, &kRange12},                      // 18
+    {6177, 10264, &kRange13},                    // 19
+    {6284, uint32_t{0}, &kRange8},               // 20
+    {6283, 10241, &kRange35},                    // 21
+    {6392, uint32_t{0}},                         // 22
+    {10748, uint32_t{0}},                        // 23
+    {8586, uint32_t{1}},                         // 24
+    {8552, 0.0, &kRange2},                       // 25
+    {9048, uint32_t{1}},                         // 26
+    {8972, uint32_t{256}, &kRange40},            // 27
+    {6430, 0.0, &kRange2},                       // 28
+    {8600, u"_external_channel", &kRange41},     // 29
+    {6132, 10167, &kRange17},                    // 30
+    {6133, 0.0, &kRange2},                       // 31
+    {6134, uint32_t{10322}},                     // 32
+    {6275, 0.0, &kRange2},                       // 33
+    {2434, uint32_t{10183}},                     // 34
+    {135, uint32_t{10228}},                      // 35
+    {148, uint32_t{0}, &kRange8},                // 36
+    {8661, 12513, &kRange18},                    // 37
+    {10681, 10348, &kRange3},                    // 38
+    {6140, uint32_t{0}},                         // 39
+    {6124, 350.0, &kPCIZ890AIChannel6124Range},  // 40
+    {6273, uint32_t{2}},                         // 41
+    {6139, 10050, &kRange19},                    // 42
 };
 
 // PXI-Z840
 constexpr tAttributeInitializerEntry kPXIZ840Entries[] = {
-    {6431, u""},                               // 1
-    {5984, 10230, &kRange0},                   // 2
-    {6438, u""},                               // 3
-    {6271, 10100, &kRange1},                   // 4
-    {6110, -10.0, &kRange2},                   // 5
-    {6109, 10.0, &kRange2},                    // 6
-    {4244, 10348, &kRange3},                   // 7
-    {6166, -10.0, &kRange4},                   // 8
-    {6165, 10.0, &kRange5},                    // 9
-    {8901, -42.0, &kRange6},                   // 10
-    {8902, 42.0, &kRange7},                    // 11
-    {104, uint32_t{0}, &kRange8},              // 12
-    {6146, uint32_t{0}},                       // 13
-    {6147, 50000.0, &kRange20},                // 14
-    {5988, 10109, &kRange9},                   // 15
-    {5989, 12.0, &kRange10},                   // 16
-    {8922, uint32_t{16}, &kRange11},           // 17
-    {80, 10279, &kRange12},                    // 18
-    {6177, 10264, &kRange13},                  // 19
-    {6284, uint32_t{0}, &kRange8},             // 20
-    {6283, 10241, &kRange21},                  // 21
-    {6392, uint32_t{0}},                       // 22
-    {10748, uint32_t{0}},                      // 23
-    {8586, uint32_t{1}},                       // 24
-    {8552, 0.0, &kRange2},                     // 25
-    {9048, uint32_t{1}},                       // 26
-    {8972, uint32_t{256}, &kRange22},          // 27
-    {6430, 0.0, &kRange2},                     // 28
-    {8600, u"_external_channel", &kRange16},   // 29
-    {6132, 10167, &kRange17},                  // 30
-    {6133, 0.0, &kRange2},                     // 31
-    {6134, uint32_t{10322}},                   // 32
-    {6275, 0.0, &kRange2},                     // 33
-    {2434, uint32_t{10183}},                   // 34
-    {135, uint32_t{10228}},                    // 35
-    {148, uint32_t{0}, &kRange8},              // 36
-    {8661, 12513, &kRange18},                  // 37
-    {10681, 10348, &kRange3},                  // 38
-    {6140, uint32_t{0}},                       // 39
-    {6124, 350.0, &kAIChannel6124Ranges[10]},  // 40
-    {6273, uint32_t{2}},                       // 41
-    {6139, 10050, &kRange19},                  // 42
+    {6431, u""},                                 // 1
+    {5984, 10230, &kRange0},                     // 2
+    {6438, u""},                                 // 3
+    {6271, 10100, &kRange1},                     // 4
+    {6110, -10.0, &kRange2},                     // 5
+    {6109, 10.0, &kRange2},                      // 6
+    {4244, 10348, &kRange3},                     // 7
+    {6166, -10.0, &kRange4},                     // 8
+    {6165, 10.0, &kRange5},                      // 9
+    {8901, -42.0, &kRange6},                     // 10
+    {8902, 42.0, &kRange7},                      // 11
+    {104, uint32_t{0}, &kRange8},                // 12
+    {6146, uint32_t{0}},                         // 13
+    {6147, 50000.0, &kRange20},                  // 14
+    {5988, 10109, &kRange9},                     // 15
+    {5989, 12.0, &kRange10},                     // 16
+    {8922, uint32_t{16}, &kRange11},             // 17
+    {80, 10279, &kRange12},                      // 18
+    {6177, 10264, &kRange13},                    // 19
+    {6284, uint32_t{0}, &kRange8},               // 20
+    {6283, 10241, &kRange21},                    // 21
+    {6392, uint32_t{0}},                         // 22
+    {10748, uint32_t{0}},                        // 23
+    {8586, uint32_t{1}},                         // 24
+    {8552, 0.0, &kRange2},                       // 25
+    {9048, uint32_t{1}},                         // 26
+    {8972, uint32_t{256}, &kRange22},            // 27
+    {6430, 0.0, &kRange2},                       // 28
+    {8600, u"_external_channel", &kRange16},     // 29
+    {6132, 10167, &kRange17},                    // 30
+    {6133, 0.0, &kRange2},                       // 31
+    {6134, uint32_t{10322}},                     // 32
+    {6275, 0.0, &kRange2},                       // 33
+    {2434, uint32_t{10183}},                     // 34
+    {135, uint32_t{10228}},                      // 35
+    {148, uint32_t{0}, &kRange8},                // 36
+    {8661, 12513, &kRange18},                    // 37
+    {10681, 10348, &kRange3},                    // 38
+    {6140, uint32_t{0}},                         // 39
+    {6124, 350.0, &kPXIZ840AIChannel6124Range},  // 40
+    {6273, uint32_t{2}},                         // 41
+    {6139, 10050, &kRange19},                    // 42
 };
 
 // PXI-Z850
 constexpr tAttributeInitializerEntry kPXIZ850Entries[] = {
-    {6431, u""},                               // 1
-    {5984, 10230, &kRange0},                   // 2
-    {6438, u""},                               // 3
-    {6271, 10100, &kRange1},                   // 4
-    {6110, -10.0, &kRange2},                   // 5
-    {6109, 10.0, &kRange2},                    // 6
-    {4244, 10348, &kRange3},                   // 7
-    {6166, -10.0, &kRange4},                   // 8
-    {6165, 10.0, &kRange5},                    // 9
-    {8901, -42.0, &kRange6},                   // 10
-    {8902, 42.0, &kRange7},                    // 11
-    {104, uint32_t{0}, &kRange8},              // 12
-    {6146, uint32_t{0}},                       // 13
-    {6147, 100000.0, &kRange23},               // 14
-    {5988, 10109, &kRange9},                   // 15
-    {5989, 16.0, &kRange24},                   // 16
-    {8922, uint32_t{16}, &kRange11},           // 17
-    {80, 10279, &kRange12},                    // 18
-    {6177, 10264, &kRange13},                  // 19
-    {6284, uint32_t{0}, &kRange8},             // 20
-    {6283, 10241, &kRange21},                  // 21
-    {6392, uint32_t{0}},                       // 22
-    {10748, uint32_t{0}},                      // 23
-    {8586, uint32_t{1}},                       // 24
-    {8552, 0.0, &kRange2},                     // 25
-    {9048, uint32_t{1}},                       // 26
-    {8972, uint32_t{256}, &kRange22},          // 27
-    {6430, 0.0, &kRange2},                     // 28
-    {8600, u"_external_channel", &kRange16},   // 29
-    {6132, 10167, &kRange17},                  // 30
-    {6133, 0.0, &kRange2},                     // 31
-    {6134, uint32_t{10322}},                   // 32
-    {6275, 0.0, &kRange2},                     // 33
-    {2434, uint32_t{10183}},                   // 34
-    {135, uint32_t{10228}},                    // 35
-    {148, uint32_t{0}, &kRange8},              // 36
-    {8661, 12513, &kRange18},                  // 37
-    {10681, 10348, &kRange3},                  // 38
-    {6140, uint32_t{0}},                       // 39
-    {6124, 350.0, &kAIChannel6124Ranges[11]},  // 40
-    {6273, uint32_t{2}},                       // 41
-    {6139, 10050, &kRange19},                  // 42
+    {6431, u""},                                 // 1
+    {5984, 10230, &kRange0},                     // 2
+    {6438, u""},                                 // 3
+    {6271, 10100, &kRange1},                     // 4
+    {6110, -10.0, &kRange2},                     // 5
+    {6109, 10.0, &kRange2},                      // 6
+    {4244, 10348, &kRange3},                     // 7
+    {6166, -10.0, &kRange4},                     // 8
+    {6165, 10.0, &kRange5},                      // 9
+    {8901, -42.0, &kRange6},                     // 10
+    {8902, 42.0, &kRange7},                      // 11
+    {104, uint32_t{0}, &kRange8},                // 12
+    {6146, uint32_t{0}},                         // 13
+    {6147, 100000.0, &kRange23},                 // 14
+    {5988, 10109, &kRange9},                     // 15
+    {5989, 16.0, &kRange24},                     // 16
+    {8922, uint32_t{16}, &kRange11},             // 17
+    {80, 10279, &kRange12},                      // 18
+    {6177, 10264, &kRange13},                    // 19
+    {6284, uint32_t{0}, &kRange8},               // 20
+    {6283, 10241, &kRange21},                    // 21
+    {6392, uint32_t{0}},                         // 22
+    {10748, uint32_t{0}},                        // 23
+    {8586, uint32_t{1}},                         // 24
+    {8552, 0.0, &kRange2},                       // 25
+    {9048, uint32_t{1}},                         // 26
+    {8972, uint32_t{256}, &kRange22},            // 27
+    {6430, 0.0, &kRange2},                       // 28
+    {8600, u"_external_channel", &kRange16},     // 29
+    {6132, 10167, &kRange17},                    // 30
+    {6133, 0.0, &kRange2},                       // 31
+    {6134, uint32_t{10322}},                     // 32
+    {6275, 0.0, &kRange2},                       // 33
+    {2434, uint32_t{10183}},                     // 34
+    {135, uint32_t{10228}},                      // 35
+    {148, uint32_t{0}, &kRange8},                // 36
+    {8661, 12513, &kRange18},                    // 37
+    {10681, 10348, &kRange3},                    // 38
+    {6140, uint32_t{0}},                         // 39
+    {6124, 350.0, &kPXIZ850AIChannel6124Range},  // 40
+    {6273, uint32_t{2}},                         // 41
+    {6139, 10050, &kRange19},                    // 42
 };
 
 // PXI-Z862
 constexpr tAttributeInitializerEntry kPXIZ862Entries[] = {
-    {6431, u""},                               // 1
-    {5984, 10230, &kRange0},                   // 2
-    {6438, u""},                               // 3
-    {6271, 10100, &kRange1},                   // 4
-    {6110, -10.0, &kRange2},                   // 5
-    {6109, 10.0, &kRange2},                    // 6
-    {4244, 10348, &kRange3},                   // 7
-    {6166, -10.0, &kRange25},                  // 8
-    {6165, 10.0, &kRange26},                   // 9
-    {8901, -10.0, &kRange27},                  // 10
-    {8902, 10.0, &kRange28},                   // 11
-    {104, uint32_t{0}, &kRange8},              // 12
-    {6146, uint32_t{0}, &kRange8},             // 13
-    {6147, 0.0, &kRange2},                     // 14
-    {5988, 10109, &kRange9},                   // 15
-    {5989, 16.0, &kRange24},                   // 16
-    {8922, uint32_t{16}, &kRange11},           // 17
-    {80, 10279, &kRange12},                    // 18
-    {6177, 10264, &kRange13},                  // 19
-    {6284, uint32_t{0}, &kRange8},             // 20
-    {6283, 10241, &kRange21},                  // 21
-    {6392, uint32_t{0}},                       // 22
-    {10748, uint32_t{0}},                      // 23
-    {8586, uint32_t{1}},                       // 24
-    {8552, 0.0, &kRange2},                     // 25
-    {9048, uint32_t{1}},                       // 26
-    {8972, uint32_t{256}, &kRange29},          // 27
-    {6430, 0.0, &kRange2},                     // 28
-    {8600, u"_external_channel", &kRange30},   // 29
-    {6132, 10167, &kRange17},                  // 30
-    {6133, 0.0, &kRange2},                     // 31
-    {6134, uint32_t{10322}},                   // 32
-    {6275, 0.0, &kRange2},                     // 33
-    {2434, uint32_t{10183}},                   // 34
-    {135, uint32_t{10228}},                    // 35
-    {148, uint32_t{0}, &kRange8},              // 36
-    {8661, 12513, &kRange18},                  // 37
-    {10681, 10348, &kRange3},                  // 38
-    {6140, uint32_t{0}},                       // 39
-    {6124, 350.0, &kAIChannel6124Ranges[12]},  // 40
-    {6273, uint32_t{2}},                       // 41
-    {6139, 10050, &kRange19},                  // 42
+    {6431, u""},                                 // 1
+    {5984, 10230, &kRange0},                     // 2
+    {6438, u""},                                 // 3
+    {6271, 10100, &kRange1},                     // 4
+    {6110, -10.0, &kRange2},                     // 5
+    {6109, 10.0, &kRange2},                      // 6
+    {4244, 10348, &kRange3},                     // 7
+    {6166, -10.0, &kRange25},                    // 8
+    {6165, 10.0, &kRange26},                     // 9
+    {8901, -10.0, &kRange27},                    // 10
+    {8902, 10.0, &kRange28},                     // 11
+    {104, uint32_t{0}, &kRange8},                // 12
+    {6146, uint32_t{0}, &kRange8},               // 13
+    {6147, 0.0, &kRange2},                       // 14
+    {5988, 10109, &kRange9},                     // 15
+    {5989, 16.0, &kRange24},                     // 16
+    {8922, uint32_t{16}, &kRange11},             // 17
+    {80, 10279, &kRange12},                      // 18
+    {6177, 10264, &kRange13},                    // 19
+    {6284, uint32_t{0}, &kRange8},               // 20
+    {6283, 10241, &kRange21},                    // 21
+    {6392, uint32_t{0}},                         // 22
+    {10748, uint32_t{0}},                        // 23
+    {8586, uint32_t{1}},                         // 24
+    {8552, 0.0, &kRange2},                       // 25
+    {9048, uint32_t{1}},                         // 26
+    {8972, uint32_t{256}, &kRange29},            // 27
+    {6430, 0.0, &kRange2},                       // 28
+    {8600, u"_external_channel", &kRange30},     // 29
+    {6132, 10167, &kRange17},                    // 30
+    {6133, 0.0, &kRange2},                       // 31
+    {6134, uint32_t{10322}},                     // 32
+    {6275, 0.0, &kRange2},                       // 33
+    {2434, uint32_t{10183}},                     // 34
+    {135, uint32_t{10228}},                      // 35
+    {148, uint32_t{0}, &kRange8},                // 36
+    {8661, 12513, &kRange18},                    // 37
+    {10681, 10348, &kRange3},                    // 38
+    {6140, uint32_t{0}},                         // 39
+    {6124, 350.0, &kPXIZ862AIChannel6124Range},  // 40
+    {6273, uint32_t{2}},                         // 41
+    {6139, 10050, &kRange19},                    // 42
 };
 
 // PXI-Z864
 constexpr tAttributeInitializerEntry kPXIZ864Entries[] = {
-    {6431, u""},                               // 1
-    {5984, 10230, &kRange0},                   // 2
-    {6438, u""},                               // 3
-    {6271, 10100, &kRange1},                   // 4
-    {6110, -10.0, &kRange2},                   // 5
-    {6109, 10.0, &kRange2},                    // 6
-    {4244, 10348, &kRange3},                   // 7
-    {6166, -10.0, &kRange25},                  // 8
-    {6165, 10.0, &kRange26},                   // 9
-    {8901, -10.0, &kRange27},                  // 10
-    {8902, 10.0, &kRange28},                   // 11
-    {104, uint32_t{0}, &kRange8},              // 12
-    {6146, uint32_t{0}, &kRange8},             // 13
-    {6147, 0.0, &kRange2},                     // 14
-    {5988, 10109, &kRange9},                   // 15
-    {5989, 16.0, &kRange24},                   // 16
-    {8922, uint32_t{16}, &kRange11},           // 17
-    {80, 10279, &kRange12},                    // 18
-    {6177, 10264, &kRange13},                  // 19
-    {6284, uint32_t{0}, &kRange8},             // 20
-    {6283, 10241, &kRange21},                  // 21
-    {6392, uint32_t{0}},                       // 22
-    {10748, uint32_t{0}},                      // 23
-    {8586, uint32_t{1}},                       // 24
-    {8552, 0.0, &kRange2},                     // 25
-    {9048, uint32_t{1}},                       // 26
-    {8972, uint32_t{256}, &kRange22},          // 27
-    {6430, 0.0, &kRange2},                     // 28
-    {8600, u"_external_channel", &kRange30},   // 29
-    {6132, 10167, &kRange17},                  // 30
-    {6133, 0.0, &kRange2},                     // 31
-    {6134, uint32_t{10322}},                   // 32
-    {6275, 0.0, &kRange2},                     // 33
-    {2434, uint32_t{10183}},                   // 34
-    {135, uint32_t{10228}},                    // 35
-    {148, uint32_t{0}, &kRange8},              // 36
-    {8661, 12513, &kRange18},                  // 37
-    {10681, 10348, &kRange3},                  // 38
-    {6140, uint32_t{0}},                       // 39
-    {6124, 350.0, &kAIChannel6124Ranges[13]},  // 40
-    {6273, uint32_t{2}},                       // 41
-    {6139, 10050, &kRange19},                  // 42
+    {6431, u""},                                 // 1
+    {5984, 10230, &kRange0},                     // 2
+    {6438, u""},                                 // 3
+    {6271, 10100, &kRange1},                     // 4
+    {6110, -10.0, &kRange2},                     // 5
+    {6109, 10.0, &kRange2},                      // 6
+    {4244, 10348, &kRange3},                     // 7
+    {6166, -10.0, &kRange25},                    // 8
+    {6165, 10.0, &kRange26},                     // 9
+    {8901, -10.0, &kRange27},                    // 10
+    {8902, 10.0, &kRange28},                     // 11
+    {104, uint32_t{0}, &kRange8},                // 12
+    {6146, uint32_t{0}, &kRange8},               // 13
+    {6147, 0.0, &kRange2},                       // 14
+    {5988, 10109, &kRange9},                     // 15
+    {5989, 16.0, &kRange24},                     // 16
+    {8922, uint32_t{16}, &kRange11},             // 17
+    {80, 10279, &kRange12},                      // 18
+    {6177, 10264, &kRange13},                    // 19
+    {6284, uint32_t{0}, &kRange8},               // 20
+    {6283, 10241, &kRange21},                    // 21
+    {6392, uint32_t{0}},                         // 22
+    {10748, uint32_t{0}},                        // 23
+    {8586, uint32_t{1}},                         // 24
+    {8552, 0.0, &kRange2},                       // 25
+    {9048, uint32_t{1}},                         // 26
+    {8972, uint32_t{256}, &kRange22},            // 27
+    {6430, 0.0, &kRange2},                       // 28
+    {8600, u"_external_channel", &kRange30},     // 29
+    {6132, 10167, &kRange17},                    // 30
+    {6133, 0.0, &kRange2},                       // 31
+    {6134, uint32_t{10322}},                     // 32
+    {6275, 0.0, &kRange2},                       // 33
+    {2434, uint32_t{10183}},                     // 34
+    {135, uint32_t{10228}},                      // 35
+    {148, uint32_t{0}, &kRange8},                // 36
+    {8661, 12513, &kRange18},                    // 37
+    {10681, 10348, &kRange3},                    // 38
+    {6140, uint32_t{0}},                         // 39
+    {6124, 350.0, &kPXIZ864AIChannel6124Range},  // 40
+    {6273, uint32_t{2}},                         // 41
+    {6139, 10050, &kRange19},                    // 42
 };
 
 // PXI-Z872
 constexpr tAttributeInitializerEntry kPXIZ872Entries[] = {
-    {6431, u""},                               // 1
-    {5984, 10230, &kRange0},                   // 2
-    {6438, u""},                               // 3
-    {6271, 10100, &kRange1},                   // 4
-    {6110, -10.0, &kRange2},                   // 5
-    {6109, 10.0, &kRange2},                    // 6
-    {4244, 10348, &kRange3},                   // 7
-    {6166, -10.0, &kRange25},                  // 8
-    {6165, 10.0, &kRange26},                   // 9
-    {8901, -10.0, &kRange27},                  // 10
-    {8902, 10.0, &kRange28},                   // 11
-    {104, uint32_t{0}, &kRange8},              // 12
-    {6146, uint32_t{0}, &kRange8},             // 13
-    {6147, 0.0, &kRange2},                     // 14
-    {5988, 10109, &kRange9},                   // 15
-    {5989, 14.0, &kRange31},                   // 16
-    {8922, uint32_t{16}, &kRange11},           // 17
-    {80, 10209, &kRange32},                    // 18
-    {6177, 10264, &kRange13},                  // 19
-    {6284, uint32_t{0}, &kRange8},             // 20
-    {6283, 10241, &kRange21},                  // 21
-    {6392, uint32_t{0}},                       // 22
-    {10748, uint32_t{0}},                      // 23
-    {8586, uint32_t{1}},                       // 24
-    {8552, 0.0, &kRange2},                     // 25
-    {9048, uint32_t{1}},                       // 26
-    {8972, uint32_t{256}, &kRange29},          // 27
-    {6430, 0.0, &kRange2},                     // 28
-    {8600, u"_external_channel", &kRange30},   // 29
-    {6132, 10167, &kRange17},                  // 30
-    {6133, 0.0, &kRange2},                     // 31
-    {6134, uint32_t{10322}},                   // 32
-    {6275, 0.0, &kRange2},                     // 33
-    {2434, uint32_t{10183}},                   // 34
-    {135, uint32_t{10228}},                    // 35
-    {148, uint32_t{0}, &kRange8},              // 36
-    {8661, 12513, &kRange18},                  // 37
-    {10681, 10348, &kRange3},                  // 38
-    {6140, uint32_t{0}},                       // 39
-    {6124, 350.0, &kAIChannel6124Ranges[14]},  // 40
-    {6273, uint32_t{2}},                       // 41
-    {6139, 10050, &kRange19},                  // 42
+    {6431, u""},                                 // 1
+    {5984, 10230, &kRange0},                     // 2
+    {6438, u""},                                 // 3
+    {6271, 10100, &kRange1},                     // 4
+    {6110, -10.0, &kRange2},                     // 5
+    {6109, 10.0, &kRange2},                      // 6
+    {4244, 10348, &kRange3},                     // 7
+    {6166, -10.0, &kRange25},                    // 8
+    {6165, 10.0, &kRange26},                     // 9
+    {8901, -10.0, &kRange27},                    // 10
+    {8902, 10.0, &kRange28},                     // 11
+    {104, uint32_t{0}, &kRange8},                // 12
+    {6146, uint32_t{0}, &kRange8},               // 13
+    {6147, 0.0, &kRange2},                       // 14
+    {5988, 10109, &kRange9},                     // 15
+    {5989, 14.0, &kRange31},                     // 16
+    {8922, uint32_t{16}, &kRange11},             // 17
+    {80, 10209, &kRange32},                      // 18
+    {6177, 10264, &kRange13},                    // 19
+    {6284, uint32_t{0}, &kRange8},               // 20
+    {6283, 10241, &kRange21},                    // 21
+    {6392, uint32_t{0}},                         // 22
+    {10748, uint32_t{0}},                        // 23
+    {8586, uint32_t{1}},                         // 24
+    {8552, 0.0, &kRange2},                       // 25
+    {9048, uint32_t{1}},                         // 26
+    {8972, uint32_t{256}, &kRange29},            // 27
+    {6430, 0.0, &kRange2},                       // 28
+    {8600, u"_external_channel", &kRange30},     // 29
+    {6132, 10167, &kRange17},                    // 30
+    {6133, 0.0, &kRange2},                       // 31
+    {6134, uint32_t{10322}},                     // 32
+    {6275, 0.0, &kRange2},                       // 33
+    {2434, uint32_t{10183}},                     // 34
+    {135, uint32_t{10228}},                      // 35
+    {148, uint32_t{0}, &kRange8},                // 36
+    {8661, 12513, &kRange18},                    // 37
+    {10681, 10348, &kRange3},                    // 38
+    {6140, uint32_t{0}},                         // 39
+    {6124, 350.0, &kPXIZ872AIChannel6124Range},  // 40
+    {6273, uint32_t{2}},                         // 41
+    {6139, 10050, &kRange19},                    // 42
 };
 
 // PXI-Z874
 constexpr tAttributeInitializerEntry kPXIZ874Entries[] = {
-    {6431, u""},                               // 1
-    {5984, 10230, &kRange0},                   // 2
-    {6438, u""},                               // 3
-    {6271, 10100, &kRange1},                   // 4
-    {6110, -10.0, &kRange2},                   // 5
-    {6109, 10.0, &kRange2},                    // 6
-    {4244, 10348, &kRange3},                   // 7
-    {6166, -10.0, &kRange25},                  // 8
-    {6165, 10.0, &kRange26},                   // 9
-    {8901, -10.0, &kRange27},                  // 10
-    {8902, 10.0, &kRange28},                   // 11
-    {104, uint32_t{0}, &kRange8},              // 12
-    {6146, uint32_t{0}, &kRange8},             // 13
-    {6147, 0.0, &kRange2},                     // 14
-    {5988, 10109, &kRange9},                   // 15
-    {5989, 14.0, &kRange31},                   // 16
-    {8922, uint32_t{16}, &kRange11},           // 17
-    {80, 10209, &kRange32},                    // 18
-    {6177, 10264, &kRange13},                  // 19
-    {6284, uint32_t{0}, &kRange8},             // 20
-    {6283, 10241, &kRange21},                  // 21
-    {6392, uint32_t{0}},                       // 22
-    {10748, uint32_t{0}},                      // 23
-    {8586, uint32_t{1}},                       // 24
-    {8552, 0.0, &kRange2},                     // 25
-    {9048, uint32_t{1}},                       // 26
-    {8972, uint32_t{256}, &kRange22},          // 27
-    {6430, 0.0, &kRange2},                     // 28
-    {8600, u"_external_channel", &kRange30},   // 29
-    {6132, 10167, &kRange17},                  // 30
-    {6133, 0.0, &kRange2},                     // 31
-    {6134, uint32_t{10322}},                   // 32
-    {6275, 0.0, &kRange2},                     // 33
-    {2434, uint32_t{10183}},                   // 34
-    {135, uint32_t{10228}},                    // 35
-    {148, uint32_t{0}, &kRange8},              // 36
-    {8661, 12513, &kRange18},                  // 37
-    {10681, 10348, &kRange3},                  // 38
-    {6140, uint32_t{0}},                       // 39
-    {6124, 350.0, &kAIChannel6124Ranges[15]},  // 40
-    {6273, uint32_t{2}},                       // 41
-    {6139, 10050, &kRange19},                  // 42
+    {6431, u""},                                 // 1
+    {5984, 10230, &kRange0},                     // 2
+    {6438, u""},                                 // 3
+    {6271, 10100, &kRange1},                     // 4
+    {6110, -10.0, &kRange2},                     // 5
+    {6109, 10.0, &kRange2},                      // 6
+    {4244, 10348, &kRange3},                     // 7
+    {6166, -10.0, &kRange25},                    // 8
+    {6165, 10.0, &kRange26},                     // 9
+    {8901, -10.0, &kRange27},                    // 10
+    {8902, 10.0, &kRange28},                     // 11
+    {104, uint32_t{0}, &kRange8},                // 12
+    {6146, uint32_t{0}, &kRange8},               // 13
+    {6147, 0.0, &kRange2},                       // 14
+    {5988, 10109, &kRange9},                     // 15
+    {5989, 14.0, &kRange31},                     // 16
+    {8922, uint32_t{16}, &kRange11},             // 17
+    {80, 10209, &kRange32},                      // 18
+    {6177, 10264, &kRange13},                    // 19
+    {6284, uint32_t{0}, &kRange8},               // 20
+    {6283, 10241, &kRange21},                    // 21
+    {6392, uint32_t{0}},                         // 22
+    {10748, uint32_t{0}},                        // 23
+    {8586, uint32_t{1}},                         // 24
+    {8552, 0.0, &kRange2},                       // 25
+    {9048, uint32_t{1}},                         // 26
+    {8972, uint32_t{256}, &kRange22},            // 27
+    {6430, 0.0, &kRange2},                       // 28
+    {8600, u"_external_channel", &kRange30},     // 29
+    {6132, 10167, &kRange17},                    // 30
+    {6133, 0.0, &kRange2},                       // 31
+    {6134, uint32_t{10322}},                     // 32
+    {6275, 0.0, &kRange2},                       // 33
+    {2434, uint32_t{10183}},                     // 34
+    {135, uint32_t{10228}},                      // 35
+    {148, uint32_t{0}, &kRange8},                // 36
+    {8661, 12513, &kRange18},                    // 37
+    {10681, 10348, &kRange3},                    // 38
+    {6140, uint32_t{0}},                         // 39
+    {6124, 350.0, &kPXIZ874AIChannel6124Range},  // 40
+    {6273, uint32_t{2}},                         // 41
+    {6139, 10050, &kRange19},                    // 42
 };
 
 // PXI-Z880
 constexpr tAttributeInitializerEntry kPXIZ880Entries[] = {
-    {6431, u""},                               // 1
-    {5984, 10230, &kRange0},                   // 2
-    {6438, u""},                               // 3
-    {6271, 10100, &kRange1},                   // 4
-    {6110, -5.0, &kRange2},                    // 5
-    {6109, 5.0, &kRange2},                     // 6
-    {4244, 10348, &kRange3},                   // 7
-    {6166, -5.0, &kRange33},                   // 8
-    {6165, 5.0, &kRange34},                    // 9
-    {8901, -5.0, &kRange33},                   // 10
-    {8902, 5.0, &kRange34},                    // 11
-    {104, uint32_t{0}, &kRange8},              // 12
-    {6146, uint32_t{0}, &kRange8},             // 13
-    {6147, 0.0, &kRange2},                     // 14
-    {5988, 10109, &kRange9},                   // 15
-    {5989, 16.0, &kRange24},                   // 16
-    {8922, uint32_t{16}, &kRange11},           // 17
-    {80, 10279, &kRange12},                    // 18
-    {6177, 10264, &kRange13},                  // 19
-    {6284, uint32_t{0}, &kRange8},             // 20
-    {6283, 10241, &kRange35},                  // 21
-    {6392, uint32_t{0}},                       // 22
-    {10748, uint32_t{0}},                      // 23
-    {8586, uint32_t{1}},                       // 24
-    {8552, 0.0, &kRange2},                     // 25
-    {9048, uint32_t{1}},                       // 26
-    {8972, uint32_t{256}, &kRange36},          // 27
-    {6430, 0.0, &kRange2},                     // 28
-    {8600, u"_external_channel", &kRange37},   // 29
-    {6132, 10167, &kRange17},                  // 30
-    {6133, 0.0, &kRange2},                     // 31
-    {6134, uint32_t{10322}},                   // 32
-    {6275, 0.0, &kRange2},                     // 33
-    {2434, uint32_t{10183}},                   // 34
-    {135, uint32_t{10228}},                    // 35
-    {148, uint32_t{0}, &kRange8},              // 36
-    {8661, 12513, &kRange18},                  // 37
-    {10681, 10348, &kRange3},                  // 38
-    {6140, uint32_t{0}},                       // 39
-    {6124, 350.0, &kAIChannel6124Ranges[16]},  // 40
-    {6273, uint32_t{2}},                       // 41
-    {6139, 10050, &kRange19},                  // 42
+    {6431, u""},                                 // 1
+    {5984, 10230, &kRange0},                     // 2
+    {6438, u""},                                 // 3
+    {6271, 10100, &kRange1},                     // 4
+    {6110, -5.0, &kRange2},                      // 5
+    {6109, 5.0, &kRange2},                       // 6
+    {4244, 10348, &kRange3},                     // 7
+    {6166, -5.0, &kRange33},                     // 8
+    {6165, 5.0, &kRange34},                      // 9
+    {8901, -5.0, &kRange33},                     // 10
+    {8902, 5.0, &kRange34},                      // 11
+    {104, uint32_t{0}, &kRange8},                // 12
+    {6146, uint32_t{0}, &kRange8},               // 13
+    {6147, 0.0, &kRange2},                       // 14
+    {5988, 10109, &kRange9},                     // 15
+    {5989, 16.0, &kRange24},                     // 16
+    {8922, uint32_t{16}, &kRange11},             // 17
+    {80, 10279, &kRange12},                      // 18
+    {6177, 10264, &kRange13},                    // 19
+    {6284, uint32_t{0}, &kRange8},               // 20
+    {6283, 10241, &kRange35},                    // 21
+    {6392, uint32_t{0}},                         // 22
+    {10748, uint32_t{0}},                        // 23
+    {8586, uint32_t{1}},                         // 24
+    {8552, 0.0, &kRange2},                       // 25
+    {9048, uint32_t{1}},                         // 26
+    {8972, uint32_t{256}, &kRange36},            // 27
+    {6430, 0.0, &kRange2},                       // 28
+    {8600, u"_external_channel", &kRange37},     // 29
+    {6132, 10167, &kRange17},                    // 30
+    {6133, 0.0, &kRange2},                       // 31
+    {6134, uint32_t{10322}},                     // 32
+    {6275, 0.0, &kRange2},                       // 33
+    {2434, uint32_t{10183}},                     // 34
+    {135, uint32_t{10228}},                      // 35
+    {148, uint32_t{0}, &kRange8},                // 36
+    {8661, 12513, &kRange18},                    // 37
+    {10681, 10348, &kRange3},                    // 38
+    {6140, uint32_t{0}},                         // 39
+    {6124, 350.0, &kPXIZ880AIChannel6124Range},  // 40
+    {6273, uint32_t{2}},                         // 41
+    {6139, 10050, &kRange19},                    // 42
 };
 
 // PXIe-Z866
 constexpr tAttributeInitializerEntry kPXIeZ866Entries[] = {
-    {6431, u""},                               // 1
-    {5984, 10230, &kRange0},                   // 2
-    {6438, u""},                               // 3
-    {6271, 10100, &kRange1},                   // 4
-    {6110, -10.0, &kRange2},                   // 5
-    {6109, 10.0, &kRange2},                    // 6
-    {4244, 10348, &kRange3},                   // 7
-    {6166, -10.0, &kRange38},                  // 8
-    {6165, 10.0, &kRange39},                   // 9
-    {8901, -10.0, &kRange27},                  // 10
-    {8902, 10.0, &kRange28},                   // 11
-    {104, uint32_t{0}, &kRange8},              // 12
-    {6146, uint32_t{0}, &kRange8},             // 13
-    {6147, 0.0, &kRange2},                     // 14
-    {5988, 10109, &kRange9},                   // 15
-    {5989, 16.0, &kRange24},                   // 16
-    {8922, uint32_t{16}, &kRange11},           // 17
-    {80, 10279, &kRange12},                    // 18
-    {6177, 10264, &kRange13},                  // 19
-    {6284, uint32_t{0}, &kRange8},             // 20
-    {6283, 10241, &kRange35},                  // 21
-    {6392, uint32_t{0}},                       // 22
-    {10748, uint32_t{0}},                      // 23
-    {8586, uint32_t{1}},                       // 24
-    {8552, 0.0, &kRange2},                     // 25
-    {9048, uint32_t{1}},                       // 26
-    {8972, uint32_t{256}, &kRange42},          // 27
-    {6430, 0.0, &kRange2},                     // 28
-    {8600, u"_external_channel", &kRange43},   // 29
-    {6132, 10167, &kRange17},                  // 30
-    {6133, 0.0, &kRange2},                     // 31
-    {6134, uint32_t{10322}},                   // 32
-    {6275, 0.0, &kRange2},                     // 33
-    {2434, uint32_t{10183}},                   // 34
-    {135, uint32_t{10228}},                    // 35
-    {148, uint32_t{0}, &kRange8},              // 36
-    {8661, 12513, &kRange18},                  // 37
-    {10681, 10348, &kRange3},                  // 38
-    {6140, uint32_t{0}},                       // 39
-    {6124, 350.0, &kAIChannel6124Ranges[17]},  // 40
-    {6273, uint32_t{2}},                       // 41
-    {6139, 10050, &kRange19},                  // 42
+    {6431, u""},                                  // 1
+    {5984, 10230, &kRange0},                      // 2
+    {6438, u""},                                  // 3
+    {6271, 10100, &kRange1},                      // 4
+    {6110, -10.0, &kRange2},                      // 5
+    {6109, 10.0, &kRange2},                       // 6
+    {4244, 10348, &kRange3},                      // 7
+    {6166, -10.0, &kRange38},                     // 8
+    {6165, 10.0, &kRange39},                      // 9
+    {8901, -10.0, &kRange27},                     // 10
+    {8902, 10.0, &kRange28},                      // 11
+    {104, uint32_t{0}, &kRange8},                 // 12
+    {6146, uint32_t{0}, &kRange8},                // 13
+    {6147, 0.0, &kRange2},                        // 14
+    {5988, 10109, &kRange9},                      // 15
+    {5989, 16.0, &kRange24},                      // 16
+    {8922, uint32_t{16}, &kRange11},              // 17
+    {80, 10279, &kRange12},                       // 18
+    {6177, 10264, &kRange13},                     // 19
+    {6284, uint32_t{0}, &kRange8},                // 20
+    {6283, 10241, &kRange35},                     // 21
+    {6392, uint32_t{0}},                          // 22
+    {10748, uint32_t{0}},                         // 23
+    {8586, uint32_t{1}},                          // 24
+    {8552, 0.0, &kRange2},                        // 25
+    {9048, uint32_t{1}},                          // 26
+    {8972, uint32_t{256}, &kRange42},             // 27
+    {6430, 0.0, &kRange2},                        // 28
+    {8600, u"_external_channel", &kRange43},      // 29
+    {6132, 10167, &kRange17},                     // 30
+    {6133, 0.0, &kRange2},                        // 31
+    {6134, uint32_t{10322}},                      // 32
+    {6275, 0.0, &kRange2},                        // 33
+    {2434, uint32_t{10183}},                      // 34
+    {135, uint32_t{10228}},                       // 35
+    {148, uint32_t{0}, &kRange8},                 // 36
+    {8661, 12513, &kRange18},                     // 37
+    {10681, 10348, &kRange3},                     // 38
+    {6140, uint32_t{0}},                          // 39
+    {6124, 350.0, &kPXIeZ866AIChannel6124Range},  // 40
+    {6273, uint32_t{2}},                          // 41
+    {6139, 10050, &kRange19},                     // 42
 };
 
 // initSpecialAIChannelAttributesVariant3

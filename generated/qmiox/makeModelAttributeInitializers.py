@@ -6,27 +6,36 @@ Run: python3 makeModelAttributeInitializers.py [OUTPUT_FOLDER]
 tree's clang-format style, so the committed files are exactly what it writes).
 
 Input: the package initializers/ beside this script. models.py holds the 18 rows in the order
-of the device model table, entries.py the entry and range builders, and each column is one
-module listed in initializers/__init__.py (COLUMN_MODULES). A column module defines
-    COLUMN  the index into a row's initializers (tModelInitializerColumn), or None for cells
-            that the table does not hold
+of the device model table (with their timing-engine and generation tags), entries.py the entry
+and range builders (u32, i32, u64, f64, string, string_list; discrete, continuous, FULL,
+DBL_MIN), and each column is one module listed in initializers/__init__.py (COLUMN_MODULES).
+A column module defines
+    COLUMN  the index into a row's initializers (tModelInitializerColumn), or None for a module
+            whose cells the table does not hold
     NAME    the column's part of the cell names (init<bus><model><NAME>Attributes)
     TITLE   a few words for comments
-    cell(model) -> the list of entries of the model's cell, or None where the model has none
-and may define
+and one or both of
+    cell(model)  the list of entries of the model's cell in order, or None where the model has
+                 no cell in the column
     EXTRA_CELLS  a list of (function name, entries) for named cells outside the table, such as
-                 cells that an expert calls directly.
+                 the cells that an expert calls directly.
+Equal range descriptions are shared within a column. A range built with name="kSomething" is
+its own description, writable and declared in the header, for a description that the library
+completes when it loads.
 
 Output: for each column module M, MInitializers.cpp (the module's range descriptions, its
-entry lists and its named cells, each a thin function over initializeAttributes);
-modelAttributeInitializers.h (every named cell); modelAttributeInitializerTable.cpp (the 18
-rows, null where no column module gives a cell).
+entry lists, shared between models whose cells are equal, and its named cells, each a thin
+function over initializeAttributes); modelAttributeInitializers.h (every named cell and named
+range description); modelAttributeInitializerTable.cpp (the 18 rows, null where no column
+module gives a cell).
 
 To add a column: write initializers/<name>.py as above, add <name> to COLUMN_MODULES, rerun
-the script and commit its whole output; the CTest test model_attribute_initializers_generated
-fails while the committed output differs from what the script writes.
+the script and commit its whole output; nothing is written by hand. The CTest test
+model_attribute_initializers_generated reruns the script into a temporary folder and fails
+while the committed output differs from what it writes.
 """
 import importlib
+import math
 import os
 import sys
 
@@ -54,6 +63,7 @@ def double_literal(value):
         return "-DBL_MAX"
     if value == DBL_MIN:
         return "DBL_MIN"
+    assert math.isfinite(value), value
     text = repr(float(value))
     assert float(text) == value
     return text
@@ -104,19 +114,22 @@ class ColumnWriter:
 
     def __init__(self):
         self.ranges = {}  # key -> name
+        self.shared_count = 0
         self.range_lines = []
+        self.named_lines = []  # the named descriptions, outside the anonymous namespace
+        self.named_declarations = []
         self.lists = {}   # entries key -> list name
         self.list_lines = []
-        self.headers = set()  # of the external descriptions
 
     def range_name(self, range_):
-        if range_.expression is not None:
-            self.headers.add(range_.header)
-            return range_.expression
         key = range_.key()
         if key in self.ranges:
             return self.ranges[key]
-        name = "kRange%d" % len(self.ranges)
+        if range_.name is None:
+            name = "kRange%d" % self.shared_count
+            self.shared_count += 1
+        else:
+            name = range_.name
         self.ranges[key] = name
         c_type = C_TYPES[range_.type]
         if range_.kind == "discrete":
@@ -127,13 +140,18 @@ class ColumnWriter:
                 line = "constexpr %s k%sValues[] = {\n%s\n};" % (
                     c_type, name[1:], "\n".join(numbered(["    %s," % v for v in literals])))
             self.range_lines.append(line)
-            self.range_lines.append("constexpr tDiscreteRangeFlyweight<%s> %s{k%sValues, %d};" % (
-                c_type, name, name[1:], len(range_.values)))
+            flyweight = "tDiscreteRangeFlyweight<%s>" % c_type
+            body = "{k%sValues, %d}" % (name[1:], len(range_.values))
         else:
             low, high = (value_literal(range_.type, v) for v in range_.values)
             zero = value_literal(range_.type, 0)
-            self.range_lines.append("constexpr tContinuousRangeFlyweight<%s> %s{%s, %s, %s};" % (
-                c_type, name, low, high, zero))
+            flyweight = "tContinuousRangeFlyweight<%s>" % c_type
+            body = "{%s, %s, %s}" % (low, high, zero)
+        if range_.name is None:
+            self.range_lines.append("constexpr %s %s%s;" % (flyweight, name, body))
+        else:
+            self.named_lines.append("nQEXP200::%s %s%s;" % (flyweight, name, body))
+            self.named_declarations.append("extern nQEXP200::%s %s;" % (flyweight, name))
         return name
 
     def entry_line(self, entry):
@@ -165,8 +183,9 @@ def write_column(module, out_dir, declarations, table):
     writer = ColumnWriter()
     users = {}
     cells = []  # (function name, list name)
+    cell = getattr(module, "cell", lambda model: None)
     for row, model in enumerate(MODELS):
-        entries = module.cell(model)
+        entries = cell(model)
         if entries is None:
             continue
         assert entries, (module.NAME, model)
@@ -181,22 +200,25 @@ def write_column(module, out_dir, declarations, table):
     for function, entries in getattr(module, "EXTRA_CELLS", []):
         cells.append((function, writer.list_name(function[0].upper() + function[1:], function,
                                                  entries, users)))
-    declarations.append((module.TITLE, [function for function, _ in cells]))
+    declarations.append((module.TITLE, [function_head(function, ";") for function, _ in cells]
+                         + writer.named_declarations))
 
     path = os.path.join(out_dir, "%sInitializers.cpp" % module.__name__.split(".")[-1])
     with open(path, "w") as out:
         out.write("// Generated by makeModelAttributeInitializers.py from initializers/%s.py; "
                   "do not\n// edit.\n" % module.__name__.split(".")[-1])
         out.write("//\n// The %s cells.\n" % module.TITLE)
-        headers = {"qmiox/tAttributeInitializerEntry.h",
-                   "qmiox/tModelAttributeInitializerTable.h"} | writer.headers
-        out.write("#include <cfloat>\n#include <cstdint>\n\n")
-        out.write("".join('#include "%s"\n' % h for h in sorted(headers)))
-        out.write("\nnamespace nQVELX100 {\nnamespace {\n\n"
+        out.write("#include <cfloat>\n#include <cstdint>\n\n"
+                  '#include "qmiox/tAttributeInitializerEntry.h"\n'
+                  '#include "qmiox/tModelAttributeInitializerTable.h"\n\n'
+                  "namespace nQVELX100 {\nnamespace {\n\n"
                   "using nQEXP200::tContinuousRangeFlyweight;\n"
                   "using nQEXP200::tDiscreteRangeFlyweight;\n\n")
         out.write("// Range descriptions; cells that describe a range alike share it.\n")
         out.write("\n".join(writer.range_lines) + "\n")
+        if writer.named_lines:
+            out.write("\n}  // namespace\n\n// Range descriptions of their own.\n")
+            out.write("\n".join(writer.named_lines) + "\n\nnamespace {\n")
         for name, lines in writer.list_lines:
             sharers = users[name]
             out.write("\n// %s" % sharers[0])
@@ -218,12 +240,14 @@ def write_header(out_dir, declarations):
                   "provider\n// holds their model's defaults and ranges.\n"
                   "#pragma once\n\n"
                   '#include "qexp/iAttributeProvider.h"\n'
+                  '#include "qexp/tContinuousRangeFlyweight.h"\n'
+                  '#include "qexp/tDiscreteRangeFlyweight.h"\n'
                   '#include "qstat/tStatus2.h"\n\n'
                   "namespace nQVELX100 {\n")
-        for title, functions in declarations:
+        for title, lines in declarations:
             out.write("\n// %s\n" % title)
-            for function in functions:
-                out.write(function_head(function, ";") + "\n")
+            for line in lines:
+                out.write(line + "\n")
         out.write("\n}  // namespace nQVELX100\n")
 
 

@@ -5,6 +5,8 @@
 #pragma once
 
 #include "qexp/iAttributeProvider.h"
+#include "qexp/tContinuousRangeFlyweight.h"
+#include "qexp/tDiscreteRangeFlyweight.h"
 #include "qstat/tStatus2.h"
 
 namespace nQVELX100 {
@@ -126,5 +128,23 @@ void initSpecialAIChannelAttributesVariant3(nQEXP200::iAttributeProvider& provid
                                             nQSTAT100::tStatus2& status);
 void initSpecialAIChannelAttributesVariant1(nQEXP200::iAttributeProvider& provider,
                                             nQSTAT100::tStatus2& status);
+extern nQEXP200::tContinuousRangeFlyweight<double> kPCIZ820AIChannel6124Range;
+extern nQEXP200::tContinuousRangeFlyweight<double> kPCIZ822AIChannel6124Range;
+extern nQEXP200::tContinuousRangeFlyweight<double> kPCIZ840AIChannel6124Range;
+extern nQEXP200::tContinuousRangeFlyweight<double> kPCIZ850AIChannel6124Range;
+extern nQEXP200::tContinuousRangeFlyweight<double> kPCIZ862AIChannel6124Range;
+extern nQEXP200::tContinuousRangeFlyweight<double> kPCIZ864AIChannel6124Range;
+extern nQEXP200::tContinuousRangeFlyweight<double> kPCIZ872AIChannel6124Range;
+extern nQEXP200::tContinuousRangeFlyweight<double> kPCIZ874AIChannel6124Range;
+extern nQEXP200::tContinuousRangeFlyweight<double> kPCIZ880AIChannel6124Range;
+extern nQEXP200::tContinuousRangeFlyweight<double> kPCIZ890AIChannel6124Range;
+extern nQEXP200::tContinuousRangeFlyweight<double> kPXIZ840AIChannel6124Range;
+extern nQEXP200::tContinuousRangeFlyweight<double> kPXIZ850AIChannel6124Range;
+extern nQEXP200::tContinuousRangeFlyweight<double> kPXIZ862AIChannel6124Range;
+extern nQEXP200::tContinuousRangeFlyweight<double> kPXIZ864AIChannel6124Range;
+extern nQEXP200::tContinuousRangeFlyweight<double> kPXIZ872AIChannel6124Range;
+extern nQEXP200::tContinuousRangeFlyweight<double> kPXIZ874AIChannel6124Range;
+extern nQEXP200::tContinuousRangeFlyweight<double> kPXIZ880AIChannel6124Range;
+extern nQEXP200::tContinuousRangeFlyweight<double> kPXIeZ866AIChannel6124Range;
 
 }  // namespace nQVELX100

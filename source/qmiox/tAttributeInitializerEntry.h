@@ -32,25 +32,30 @@ using tAttributeInitializerRange =
                  const nQEXP200::tContinuousRangeFlyweight<uint32_t>*,
                  const nQEXP200::tContinuousRangeFlyweight<uint64_t>*>;
 
+template <class T>
+constexpr bool holdsDiscreteRange(const tAttributeInitializerRange& range) {
+    return std::holds_alternative<const nQEXP200::tDiscreteRangeFlyweight<T>*>(range);
+}
+template <class T>
+constexpr bool holdsContinuousRange(const tAttributeInitializerRange& range) {
+    return std::holds_alternative<const nQEXP200::tContinuousRangeFlyweight<T>*>(range);
+}
+
 // True for the pairs of value kind and range kind that a cell may hold: a range of the value's
 // own type, no range for u32, u64, string and string list, and always a discrete range for i32.
 constexpr bool isValidInitializerEntry(const tAttributeInitializerValue& value,
                                        const tAttributeInitializerRange& range) {
-    constexpr std::size_t kNone = 0;
-    switch (value.index()) {
-        case 0:  // u32: none, discrete u32, continuous u32
-            return range.index() == kNone || range.index() == 2 || range.index() == 7;
-        case 1:  // i32: discrete i32
-            return range.index() == 1;
-        case 2:  // u64: none, discrete u64, continuous u64
-            return range.index() == kNone || range.index() == 3 || range.index() == 8;
-        case 3:  // f64: discrete f64, continuous f64
-            return range.index() == 4 || range.index() == 6;
-        case 4:  // string: none, discrete string
-            return range.index() == kNone || range.index() == 5;
-        default:  // string list: none
-            return range.index() == kNone;
-    }
+    const bool none = std::holds_alternative<std::monostate>(range);
+    if (std::holds_alternative<uint32_t>(value))
+        return none || holdsDiscreteRange<uint32_t>(range) || holdsContinuousRange<uint32_t>(range);
+    if (std::holds_alternative<int32_t>(value)) return holdsDiscreteRange<int32_t>(range);
+    if (std::holds_alternative<uint64_t>(value))
+        return none || holdsDiscreteRange<uint64_t>(range) || holdsContinuousRange<uint64_t>(range);
+    if (std::holds_alternative<double>(value))
+        return holdsDiscreteRange<double>(range) || holdsContinuousRange<double>(range);
+    if (std::holds_alternative<const char16_t*>(value))
+        return none || holdsDiscreteRange<const char16_t*>(range);
+    return none;  // string list
 }
 
 struct tAttributeInitializerEntry {

@@ -4,7 +4,7 @@
 
 #include "package/staticObjectSteps.h"
 #include "package/tStaticObjects.h"
-#include "qmiox/aiChannelUnboundedRanges.h"
+#include "qmiox/modelAttributeInitializers.h"
 
 namespace nQVELX100 {
 namespace {
@@ -12,24 +12,24 @@ namespace {
 // The accessory range initializers' flyweights first, then those of the per-model
 // initializers (one per board model for the channel attribute 6124).
 nQEXP200::tContinuousRangeFlyweight<double>* const kUnboundedRangeFlyweights[] = {
-    &kAIChannel6124Ranges[0],
-    &kAIChannel6124Ranges[1],
-    &kAIChannel6124Ranges[2],
-    &kAIChannel6124Ranges[3],
-    &kAIChannel6124Ranges[4],
-    &kAIChannel6124Ranges[5],
-    &kAIChannel6124Ranges[6],
-    &kAIChannel6124Ranges[7],
-    &kAIChannel6124Ranges[8],
-    &kAIChannel6124Ranges[9],
-    &kAIChannel6124Ranges[10],
-    &kAIChannel6124Ranges[11],
-    &kAIChannel6124Ranges[12],
-    &kAIChannel6124Ranges[13],
-    &kAIChannel6124Ranges[14],
-    &kAIChannel6124Ranges[15],
-    &kAIChannel6124Ranges[16],
-    &kAIChannel6124Ranges[17],
+    &kPCIZ820AIChannel6124Range,
+    &kPCIZ822AIChannel6124Range,
+    &kPCIZ840AIChannel6124Range,
+    &kPCIZ850AIChannel6124Range,
+    &kPCIZ862AIChannel6124Range,
+    &kPCIZ864AIChannel6124Range,
+    &kPCIZ872AIChannel6124Range,
+    &kPCIZ874AIChannel6124Range,
+    &kPCIZ880AIChannel6124Range,
+    &kPCIZ890AIChannel6124Range,
+    &kPXIZ840AIChannel6124Range,
+    &kPXIZ850AIChannel6124Range,
+    &kPXIZ862AIChannel6124Range,
+    &kPXIZ864AIChannel6124Range,
+    &kPXIZ872AIChannel6124Range,
+    &kPXIZ874AIChannel6124Range,
+    &kPXIZ880AIChannel6124Range,
+    &kPXIeZ866AIChannel6124Range,
     nullptr,  // marks the end
 };
 

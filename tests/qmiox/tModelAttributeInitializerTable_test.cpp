@@ -18,6 +18,7 @@
 #include "qmiox/tMIOAttributeMap.h"
 #include "qmiox/tTimingExpert.h"
 #include "qmiox/tTimingExpertAttributeProvider.h"
+#include "support/globalAllocationFailure.h"
 #include "support/tRecordingAttributeProvider.h"
 #include "support/tRouteTestFixture.h"
 #include "support/tStandInFixture.h"
@@ -348,6 +349,35 @@ TEST_P(AITimingColumn, TheSharedEntriesAreTheSameOnEveryModel) {
 
 INSTANTIATE_TEST_SUITE_P(AllBoards, AITimingColumn, ::testing::ValuesIn(kDeviceModelTable),
                          nQVELRU_TEST::boardName);
+
+// Each allocation of a run made to fail in turn: the cell ends with -50352 and nothing escapes,
+// until the run that needs no more allocations succeeds.
+TEST_F(ModelAttributeInitializerTable, AFailedAllocationEndsAnAITimingCellWithAllocationFailed) {
+    for (const tDeviceModelRecord* model : {kDeviceModelTable[0], kDeviceModelTable[9]}) {
+        SCOPED_TRACE(model->modelName);
+        for (uint64_t n = 1;; ++n) {
+            ASSERT_LT(n, 1000u);
+            nQVELRU_TEST::tRecordingAttributeProvider provider;
+            addAITimingAttributes(provider);
+            tStatus2 status;
+            {
+                nQVELRU_TEST::tFailNthGlobalAllocation failure(n);
+                runAITimingCell(model, provider, status);
+            }
+            if (status.code == 0) break;
+            ASSERT_EQ(status.code, -50352) << n;
+            ASSERT_FALSE(provider.requestsLost());
+            // The entries after the one that failed were not reached.
+            const std::set<nQATTR100::tAttributeID> asked(provider.requests().begin(),
+                                                          provider.requests().end());
+            for (nQATTR100::tAttributeID id : {8980u, 9556u, 4931u, 4886u, 6226u}) {
+                if (asked.count(id) != 0) continue;
+                EXPECT_EQ(provider.find<nQEXP200::tAttributeBase>(id)->getState(), 3) << id;
+            }
+            status.clear();
+        }
+    }
+}
 
 // Column 1 through the timing adapter on the timing expert base of each board: every attribute
 // that the base and its parts hold ends in state 0 with the model's value and range.

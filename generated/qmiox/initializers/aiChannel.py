@@ -4,7 +4,7 @@ the resolution, the justification, the transfer conditions, the FIFO threshold m
 two special AI-channel initializers, chosen by the channel's descriptor. 10748 stays in the
 cells, though no expert holds it. Each row has a 6124 description of its own, writable data that
 the library completes at load (its maximum becomes +infinity)."""
-from .entries import FULL, continuous, discrete, external, f64, i32, string, u32
+from .entries import DBL_MAX, FULL, continuous, discrete, f64, i32, string, u32
 from .models import MODELS, named
 
 COLUMN = 2
@@ -103,14 +103,10 @@ TERMINALS = by_name(
     (("PXIe-Z866",), TERMINALS_E),
 )
 
-INFINITY = float("inf")
-
-
 def bridge_resistance_range(model):
-    """The row's own 6124 description (minimum 1e-7, +infinity once loaded)."""
-    return external("qmiox/aiChannelUnboundedRanges.h",
-                    "kAIChannel6124Ranges[%d]" % MODELS.index(model),
-                    "continuous", "f64", 1e-7, INFINITY)
+    """The row's own 6124 description: the library sets its maximum to +infinity at load."""
+    return continuous("f64", 1e-7, DBL_MAX,
+                      name="k%sAIChannel6124Range" % model.name.replace("-", ""))
 
 
 def cell(model):

@@ -35,6 +35,19 @@ def head(model):
     ]
 
 
+def analog_part(source, condition, first, second, coupling_id, coupling):
+    """An analog part of a trigger: its source, its slope, active level or window condition as
+    (id, default, valid values), its two doubles (0, full range) and its coupling."""
+    condition_id, condition_default, condition_values = condition
+    return [
+        string(source, "PFI0"),
+        i32(condition_id, condition_default, condition_values),
+        f64(first, 0, FULL),
+        f64(second, 0, FULL),
+        i32(coupling_id, 10050, coupling),
+    ]
+
+
 def cell(model):
     older = model.engine == " zor"
     divisor_limit = continuous("u32", 2, 16777216 if older else 4294967295)
@@ -52,7 +65,7 @@ def cell(model):
         coupling = discrete("i32", 10045, 10050)
     else:
         coupling = discrete("i32", 10050)
-    return head(model) + [
+    timing = [
         u32(6379, 20000, divisor_limit),
         f64(4867, 20000000, continuous("f64", DBL_MIN, 20000000)),
         string(4872, "MasterTimebase" if older else "20MHzTimebase"),
@@ -63,54 +76,38 @@ def cell(model):
         i32(8943, 12523, discrete("i32", 12523, 12524)),
         f64(4932, 1000, continuous("f64", DBL_MIN, 10000000)),
         f64(8904, 10000000, continuous("f64", DBL_MIN, 10000000)),
-        # start trigger
+    ]
+    start_trigger = [
         i32(5011, 10230, trigger_types),
         f64(6230, 2, FULL),
         i32(6344, 10304, discrete("i32", 10286, 10364, 10304)),
         string(5127, "PFI0"),
         i32(5124, 10280, EDGE),
         string_list(1412),
-        string(5016, "PFI0"),
-        i32(5015, 10280, EDGE),
-        f64(5014, 0, FULL),
-        f64(5013, 0, FULL),
-        i32(8755, 10050, coupling),
-        string(5120, "PFI0"),
-        i32(5121, 10163, WINDOW_CONDITION),
-        f64(5123, 0, FULL),
-        f64(5122, 0, FULL),
-        i32(8756, 10050, coupling),
-        # reference trigger
+    ]
+    start_trigger += analog_part(5016, (5015, 10280, EDGE), 5014, 5013, 8755, coupling)
+    start_trigger += analog_part(5120, (5121, 10163, WINDOW_CONDITION), 5123, 5122, 8756, coupling)
+    reference_trigger = [
         i32(5145, 10230, trigger_types),
         u32(5189, 2, divisor_limit),
         string(5172, "PFI1"),
         i32(5168, 10280, EDGE),
         string_list(1424),
-        string(5156, "PFI0"),
-        i32(5155, 10280, EDGE),
-        f64(5154, 0, FULL),
-        f64(5153, 0, FULL),
-        i32(8757, 10050, coupling),
-        string(5158, "PFI0"),
-        i32(5159, 10163, WINDOW_CONDITION),
-        f64(5161, 0, FULL),
-        f64(5160, 0, FULL),
-        i32(6231, 10050, coupling),
-        # pause trigger
+    ]
+    reference_trigger += analog_part(5156, (5155, 10280, EDGE), 5154, 5153, 8757, coupling)
+    reference_trigger += analog_part(5158, (5159, 10163, WINDOW_CONDITION), 5161, 5160, 6231,
+                                     coupling)
+    pause_trigger = [
         i32(4966, 10230, pause_types),
         string(4985, "PFI1"),
         i32(4992, 10192, discrete("i32", 10192, 10214)),
-        string(4976, "PFI0"),
-        i32(4977, 10093, discrete("i32", 10093, 10107)),
-        f64(4969, 0, FULL),
-        f64(4968, 0, FULL),
-        i32(8758, 10050, coupling),
-        string(4979, "PFI0"),
-        i32(4980, 10199, discrete("i32", 10199, 10251)),
-        f64(4982, 0, FULL),
-        f64(4981, 0, FULL),
-        i32(8759, 10050, coupling),
-        # the AI timing expert's own and the sample-clock timebase route
+    ]
+    pause_trigger += analog_part(4976, (4977, 10093, discrete("i32", 10093, 10107)), 4969, 4968,
+                                 8758, coupling)
+    pause_trigger += analog_part(4979, (4980, 10199, discrete("i32", 10199, 10251)), 4982, 4981,
+                                 8759, coupling)
+    # the AI timing expert's own and the sample-clock timebase route
+    own = [
         i32(10911, 14831, discrete("i32", 14831, 14832)),
         i32(10910, 14831, discrete("i32", 14831, 14832)),
         i32(4864, 10123, discrete("i32", 10178, 10123, 12522)),
@@ -125,3 +122,4 @@ def cell(model):
         f64(9556, 0, continuous("f64", 0, 1000000)),
         u64(8980, 0),
     ]
+    return head(model) + timing + start_trigger + reference_trigger + pause_trigger + own

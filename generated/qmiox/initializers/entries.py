@@ -3,9 +3,7 @@
 An entry is {attribute id, value kind, default, optional range}; the value kinds are u32, i32,
 u64, f64, string and string list. Build entries with the functions below: u32(6379, 20000,
 continuous("u32", 2, 16777216)), i32(4865, 10280, discrete("i32", 10280, 10171)),
-string(4931, "20MHzTimebase"), string_list(5719). Discrete values keep the order given. A
-description that must be writable (completed at load) is defined in C++ and named with
-external(header, expression, ...).
+string(4931, "20MHzTimebase"), string_list(5719). Discrete values keep the order given.
 """
 import sys
 
@@ -38,41 +36,33 @@ def _check_value(type_, value):
 
 
 class Range:
-    # Set for a description that is defined outside the generated files (external below).
-    expression = None
-    header = None
+    """A range description. Equal descriptions are shared within a column; a named one is its own
+    description, writable and reachable from the rest of the library (for a description that
+    the library completes when it loads)."""
 
-    def __init__(self, kind, type_, values):
+    def __init__(self, kind, type_, values, name=None):
         assert kind in ("discrete", "continuous") and type_ in TYPES, (kind, type_)
         assert kind == "discrete" or type_ in ("f64", "u32", "u64"), (kind, type_)
         for value in values:
             _check_value(type_, value)
+        assert name is None or (name.startswith("k") and name.isidentifier()), name
         self.kind = kind
         self.type = type_
         self.values = tuple(float(v) for v in values) if type_ == "f64" else tuple(values)
+        self.name = name
 
     def key(self):
-        return (self.kind, self.type, self.values, self.expression)
+        return (self.kind, self.type, self.values, self.name)
 
 
-def discrete(type_, *values):
+def discrete(type_, *values, name=None):
     assert values, "a discrete range lists at least one value"
-    return Range("discrete", type_, values)
+    return Range("discrete", type_, values, name)
 
 
-def continuous(type_, minimum, maximum):
+def continuous(type_, minimum, maximum, name=None):
     assert minimum <= maximum, (minimum, maximum)
-    return Range("continuous", type_, (minimum, maximum))
-
-
-def external(header, expression, kind, type_, *values):
-    """A description that the generated cells do not define but take from the C++ expression,
-    declared in the header: writable data such as a range that the library completes at load.
-    The values say what it describes; the cell keeps the expression's address."""
-    range_ = Range(kind, type_, values)
-    range_.expression = expression
-    range_.header = header
-    return range_
+    return Range("continuous", type_, (minimum, maximum), name)
 
 
 # The full range of finite doubles.

@@ -12,8 +12,8 @@
 
 #include "qexp/tAttribute.h"
 #include "qmiorlp/tDeviceModelRecord.h"
-#include "qmiox/aiChannelUnboundedRanges.h"
 #include "qmiox/tModelAttributeInitializerTable.h"
+#include "qmiox/unboundedRangeFlyweights.h"
 #include "support/tAIChannelAttributes.h"
 #include "support/tRecordingAttributeProvider.h"
 #include "support/tStandInFixture.h"
@@ -35,12 +35,6 @@ const std::set<tAttributeID> kHeldColumnIds = {
     6431, 5984, 6438, 6271, 6110, 6109, 4244, 6166, 6165,  8901, 8902, 104,  6146, 6147,
     5988, 5989, 8922, 80,   6177, 6284, 6283, 6392, 8586,  8552, 9048, 8972, 6430, 8600,
     6132, 6133, 6134, 6275, 2434, 135,  148,  8661, 10681, 6140, 6124, 6273, 6139};
-
-std::size_t rowOf(const tDeviceModelRecord* model) {
-    return static_cast<std::size_t>(
-        std::find(std::begin(kDeviceModelTable), std::end(kDeviceModelTable), model) -
-        std::begin(kDeviceModelTable));
-}
 
 class AIChannelColumn : public nQVELRU_TEST::tStandInFixture,
                         public ::testing::WithParamInterface<const tDeviceModelRecord*> {
@@ -124,10 +118,12 @@ TEST_P(AIChannelColumn, TheEntriesEveryModelShares) {
     }
     a.expectDefault<uint32_t>(8972, 256);
     EXPECT_EQ(a.bounds<uint32_t>(8972).first, 6u);
-    // 6124 keeps its row's own description, unbounded above since load.
+    // 6124's description is one of those completed at load: no upper bound.
     a.expectDefault<double>(6124, 350.0);
-    EXPECT_EQ(a.get<double>(6124)->getRangeDescription(),
-              &nQVELX100::kAIChannel6124Ranges[rowOf(GetParam())]);
+    const auto completed = nQVELX100::unboundedRangeFlyweights();
+    EXPECT_NE(
+        std::find(completed.begin(), completed.end(), a.get<double>(6124)->getRangeDescription()),
+        completed.end());
     EXPECT_EQ(a.bounds<double>(6124), (std::pair<double, double>{1e-7, kInfinity}));
 }
 
@@ -258,11 +254,25 @@ TEST_P(AIChannelColumn, TheInternalChannelsAreTheModelsInOrder) {
 INSTANTIATE_TEST_SUITE_P(AllBoards, AIChannelColumn, ::testing::ValuesIn(kDeviceModelTable),
                          nQVELRU_TEST::boardName);
 
-TEST(AIChannelColumnLoad, Every6124DescriptionIsUnboundedAboveBeforeAnyExpertExists) {
-    for (const auto& description : nQVELX100::kAIChannel6124Ranges) {
-        EXPECT_EQ(description.minimum, 1e-7);
-        EXPECT_EQ(description.maximum, kInfinity);
+class AIChannelColumnLoad : public nQVELRU_TEST::tStandInFixture {};
+
+TEST_F(AIChannelColumnLoad, EveryRowHasA6124DescriptionOfItsOwnUnboundedSinceLoad) {
+    std::set<const void*> descriptions;
+    for (const auto& row : nQVELX100::kModelAttributeInitializerTable) {
+        nQVELRU_TEST::tRecordingAttributeProvider provider;
+        auto& resistance = provider.add<nQEXP200::tAttribute<double>>(6124);
+        tStatus2 status;
+        row.initializers[nQVELX100::kAIChannel](provider, status);
+        ASSERT_EQ(status.code, 0);
+        // Read from the description itself: no range object is needed to see the bound.
+        const auto* description = static_cast<const nQEXP200::tContinuousRangeFlyweight<double>*>(
+            resistance.getRangeDescription());
+        ASSERT_NE(description, nullptr);
+        EXPECT_EQ(description->minimum, 1e-7);
+        EXPECT_EQ(description->maximum, kInfinity);
+        descriptions.insert(description);
     }
+    EXPECT_EQ(descriptions.size(), std::size(kDeviceModelTable));
 }
 
 }  // namespace
