@@ -117,21 +117,8 @@ struct tVariantCase {
     std::vector<int32_t> couplings;
 };
 
-class SpecialInitializerOnTheMap : public nQVELRU_TEST::tStandInFixture,
-                                   public ::testing::WithParamInterface<tVariantCase> {
-  protected:
-    void SetUp() override {
-        tStandInFixture::SetUp();
-        mAttributes = std::make_unique<nQVELRU_TEST::tAIChannelAttributes>();
-    }
-    void TearDown() override {
-        mAttributes.reset();
-        tStandInFixture::TearDown();
-    }
-
-    std::unique_ptr<nQVELRU_TEST::tAIChannelAttributes> mAttributes;
-    tStatus2 mStatus;
-};
+class SpecialInitializerOnTheMap : public nQVELRU_TEST::tAIChannelAttributesTest,
+                                   public ::testing::WithParamInterface<tVariantCase> {};
 
 TEST_P(SpecialInitializerOnTheMap, SetsItsEightAttributesAndNoOther) {
     const tVariantCase& x = GetParam();

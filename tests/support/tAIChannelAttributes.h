@@ -12,6 +12,7 @@
 #include "qexp/tAttribute.h"
 #include "qexp/testing.h"
 #include "qmiox/tMIOAttributeMap.h"
+#include "support/tStandInFixture.h"
 
 namespace nQVELRU_TEST {
 
@@ -74,6 +75,23 @@ class tAIChannelAttributes {
     nQEXP200::testing::tTaskFacade mFacade;
     std::vector<std::unique_ptr<nQEXP200::tAttributeBase>> mAttributes;
     nQVELX100::tMIOAttributeMap mMap;
+};
+
+// A test on the AI channel attributes: they are made after the stand-ins are reset and gone
+// before the fixture checks what is left.
+class tAIChannelAttributesTest : public tStandInFixture {
+  protected:
+    void SetUp() override {
+        tStandInFixture::SetUp();
+        mAttributes = std::make_unique<tAIChannelAttributes>();
+    }
+    void TearDown() override {
+        mAttributes.reset();
+        tStandInFixture::TearDown();
+    }
+
+    std::unique_ptr<tAIChannelAttributes> mAttributes;
+    nQSTAT100::tStatus2 mStatus;
 };
 
 }  // namespace nQVELRU_TEST

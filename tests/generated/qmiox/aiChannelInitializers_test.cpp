@@ -36,17 +36,9 @@ const std::set<tAttributeID> kHeldColumnIds = {
     5988, 5989, 8922, 80,   6177, 6284, 6283, 6392, 8586,  8552, 9048, 8972, 6430, 8600,
     6132, 6133, 6134, 6275, 2434, 135,  148,  8661, 10681, 6140, 6124, 6273, 6139};
 
-class AIChannelColumn : public nQVELRU_TEST::tStandInFixture,
+class AIChannelColumn : public nQVELRU_TEST::tAIChannelAttributesTest,
                         public ::testing::WithParamInterface<const tDeviceModelRecord*> {
   protected:
-    void SetUp() override {
-        tStandInFixture::SetUp();
-        mAttributes = std::make_unique<nQVELRU_TEST::tAIChannelAttributes>();
-    }
-    void TearDown() override {
-        mAttributes.reset();
-        tStandInFixture::TearDown();
-    }
     void run(nQVELX100::tModelInitializerColumn column, nQEXP200::iAttributeProvider& provider) {
         const auto* cells = nQVELX100::findModelAttributeInitializers(*GetParam());
         ASSERT_NE(cells, nullptr);
@@ -54,9 +46,6 @@ class AIChannelColumn : public nQVELRU_TEST::tStandInFixture,
         cells[column](provider, mStatus);
     }
     void run() { run(nQVELX100::kAIChannel, mAttributes->map()); }
-
-    std::unique_ptr<nQVELRU_TEST::tAIChannelAttributes> mAttributes;
-    tStatus2 mStatus;
 };
 
 TEST_P(AIChannelColumn, SetsEveryHeldIdAndPassesOver10748) {
