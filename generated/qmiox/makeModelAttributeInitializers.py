@@ -38,6 +38,7 @@ import importlib
 import math
 import os
 import sys
+import textwrap
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -221,9 +222,12 @@ def write_column(module, out_dir, declarations, table):
             out.write("\n".join(writer.named_lines) + "\n\nnamespace {\n")
         for name, lines in writer.list_lines:
             sharers = users[name]
-            out.write("\n// %s" % sharers[0])
+            title = sharers[0]
             if len(sharers) > 1:
-                out.write("; also %s" % ", ".join(sharers[1:]))
+                title += "; also %s" % ", ".join(sharers[1:])
+            # Wrapped the way clang-format wraps a long comment.
+            out.write("\n" + "\n".join(textwrap.wrap(title, LIMIT, initial_indent="// ",
+                                                     subsequent_indent="// ")))
             out.write("\nconstexpr tAttributeInitializerEntry %s[] = {\n" % name)
             out.write("\n".join(lines) + "\n};\n")
         out.write("\n}  // namespace\n")

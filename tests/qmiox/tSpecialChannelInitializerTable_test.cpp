@@ -28,7 +28,7 @@ using nQVELRLP100::tModelChannelConfiguration;
 using nQVELX100::findSpecialChannelAttributeInitializer;
 using nQVELX100::initSpecialAIChannelAttributesVariant1;
 using nQVELX100::initSpecialAIChannelAttributesVariant3;
-using tString = nQVELRU_TEST::tAIChannelAttributes::tString;
+using tString = nQVELRU_TEST::tCellText;
 
 const tModelAIChannelDescriptor& aiChannel(const char* model, std::size_t index) {
     for (const auto* record : kDeviceModelTable)
@@ -122,57 +122,55 @@ class SpecialInitializerOnTheMap : public nQVELRU_TEST::tAIChannelAttributesTest
 
 TEST_P(SpecialInitializerOnTheMap, SetsItsEightAttributesAndNoOther) {
     const tVariantCase& x = GetParam();
-    x.initializer(mAttributes->map(), mStatus);
+    x.initializer(map(), mStatus);
     ASSERT_EQ(mStatus.code, 0);
-    const auto& a = *mAttributes;
-    for (const auto& attribute : a.all())
-        EXPECT_EQ(attribute->getState(), kSpecialIds.count(attribute->getID()) != 0 ? 0 : 3)
-            << attribute->getID();
+    for (const auto& [id, state] : states())
+        EXPECT_EQ(state, kSpecialIds.count(id) != 0 ? 0 : 3) << id;
 
-    a.expectDefault<int32_t>(1685, 10322);
+    expectDefaultOf<int32_t>(1685, 10322);
     EXPECT_EQ(
-        a.discreteValues<int32_t>(1685),
+        discreteValuesOf<int32_t>(1685),
         (std::vector<int32_t>{10134, 10278, 10300, 10301, 10302, 10303, 10322, 10323, 14835}));
-    a.expectDefault<int32_t>(4247, x.terminalConfiguration);
-    EXPECT_EQ(a.discreteValues<int32_t>(4247), std::vector<int32_t>{x.terminalConfiguration});
-    a.expectDefault<int32_t>(100, 10050);
-    EXPECT_EQ(a.discreteValues<int32_t>(100), x.couplings);
-    a.expectDefault<int32_t>(6385, 10442);
-    EXPECT_EQ(a.discreteValues<int32_t>(6385), std::vector<int32_t>{10442});
-    a.expectDefault<int32_t>(7506, 11456);
-    EXPECT_EQ(a.discreteValues<int32_t>(7506), std::vector<int32_t>{11456});
+    expectDefaultOf<int32_t>(4247, x.terminalConfiguration);
+    EXPECT_EQ(discreteValuesOf<int32_t>(4247), std::vector<int32_t>{x.terminalConfiguration});
+    expectDefaultOf<int32_t>(100, 10050);
+    EXPECT_EQ(discreteValuesOf<int32_t>(100), x.couplings);
+    expectDefaultOf<int32_t>(6385, 10442);
+    EXPECT_EQ(discreteValuesOf<int32_t>(6385), std::vector<int32_t>{10442});
+    expectDefaultOf<int32_t>(7506, 11456);
+    EXPECT_EQ(discreteValuesOf<int32_t>(7506), std::vector<int32_t>{11456});
     for (tAttributeID id : {6436u, 6432u}) {
-        a.expectDefault<tString>(id, tString(u""));
-        EXPECT_EQ(a.discreteValues<tString>(id), std::vector<tString>{tString(u"")}) << id;
+        expectDefaultOf<tString>(id, tString(u""));
+        EXPECT_EQ(discreteValuesOf<tString>(id), std::vector<tString>{tString(u"")}) << id;
     }
-    a.expectDefault<double>(6168, 1.0);
-    EXPECT_EQ(a.bounds<double>(6168), (std::pair<double, double>{-DBL_MAX, DBL_MAX}));
+    expectDefaultOf<double>(6168, 1.0);
+    EXPECT_EQ(boundsOf<double>(6168), (std::pair<double, double>{-DBL_MAX, DBL_MAX}));
 }
 
 TEST_P(SpecialInitializerOnTheMap, ChangesNothingAfterTheColumnStoppedWithAnError) {
-    const auto* cells = nQVELX100::findModelAttributeInitializers(*kDeviceModelTable[0]);
-    cells[nQVELX100::kAIChannel](mAttributes->map(), mStatus);
+    const auto column = nQVELRU_TEST::cellOf(kDeviceModelTable[0], nQVELX100::kAIChannel);
+    column(map(), mStatus);
     ASSERT_EQ(mStatus.code, 0);
     // User values before, at and after the internal-channel name 8600, the column's first text
     // that needs storage of its own.
-    mAttributes->get<double>(6110)->setUserDesiredValue(-1.0, mStatus);
-    mAttributes->get<tString>(8600)->setUserDesiredValue(tString(u"_aognd_vs_aognd"), mStatus);
-    mAttributes->get<double>(6124)->setUserDesiredValue(1000.0, mStatus);
+    attribute<double>(6110).setUserDesiredValue(-1.0, mStatus);
+    attribute<tString>(8600).setUserDesiredValue(tString(u"_aognd_vs_aognd"), mStatus);
+    attribute<double>(6124).setUserDesiredValue(1000.0, mStatus);
     ASSERT_EQ(mStatus.code, 0);
     {
         nQVELRU_TEST::tFailNthGlobalAllocation failure(1);
-        cells[nQVELX100::kAIChannel](mAttributes->map(), mStatus);
+        column(map(), mStatus);
     }
     ASSERT_EQ(mStatus.code, -50352);
-    EXPECT_EQ(mAttributes->get<double>(6110)->getState(), 0);
-    EXPECT_EQ(mAttributes->get<tString>(8600)->getState(), 2);
-    EXPECT_EQ(mAttributes->get<double>(6124)->getState(), 2);
+    EXPECT_EQ(attribute<double>(6110).getState(), 0);
+    EXPECT_EQ(attribute<tString>(8600).getState(), 2);
+    EXPECT_EQ(attribute<double>(6124).getState(), 2);
 
-    GetParam().initializer(mAttributes->map(), mStatus);
+    GetParam().initializer(map(), mStatus);
     EXPECT_EQ(mStatus.code, -50352);
-    for (const auto& attribute : mAttributes->all()) {
-        if (kSpecialIds.count(attribute->getID()) != 0) {
-            EXPECT_EQ(attribute->getState(), 3) << attribute->getID();
+    for (const auto& [id, state] : states()) {
+        if (kSpecialIds.count(id) != 0) {
+            EXPECT_EQ(state, 3) << id;
         }
     }
 }

@@ -1,110 +1,99 @@
 #include "support/tAIChannelAttributes.h"
 
-#include <iterator>
-
 #include "qmiox/tAIChannelExpertAttributeHash.h"
 
 namespace nQVELRU_TEST {
 namespace {
 
-using nQEXP200::tAttribute;
-using nQEXP200::tAttributeBase;
-using nQEXP200::tAttributeEnum;
-using tString = tAIChannelAttributes::tString;
-
-template <class tAttributeType>
-std::unique_ptr<tAttributeBase> make(nQATTR100::tAttributeID id) {
-    return std::make_unique<tAttributeType>(id);
-}
-
-using tMaker = std::unique_ptr<tAttributeBase> (*)(nQATTR100::tAttributeID);
-
-struct tHeldAttribute {
-    nQATTR100::tAttributeID id;
-    tMaker maker;
-};
-
 // The types of the channel expert's own attributes and of its terminal, coupling, resistance,
 // bridge, filter, excitation and input-range sub-experts' attributes.
-const tHeldAttribute kHeldAttributes[] = {
+const std::vector<tHeldAttribute> kAIChannelAttributes = {
     // channel expert
-    {6432, make<tAttribute<tString>>},
-    {5984, make<tAttributeEnum<nQATTR100::tAutoZeroType>>},
-    {6430, make<tAttribute<double>>},
-    {6431, make<tAttribute<tString>>},
-    {6438, make<tAttribute<tString>>},
-    {6271, make<tAttributeEnum<nQATTR100::tChannelType>>},
-    {7506, make<tAttributeEnum<nQATTR100::tCJCCapability>>},
-    {6385, make<tAttribute<int32_t>>},
-    {9048, make<tAttribute<uint32_t>>},
-    {6177, make<tAttributeEnum<nQATTR100::tDataTransferActiveTransferMode>>},
-    {6283, make<tAttributeEnum<nQATTR100::tInputDataTransferCondition>>},
-    {8972, make<tAttribute<uint32_t>>},
-    {104, make<tAttribute<uint32_t>>},
-    {6284, make<tAttribute<uint32_t>>},
-    {6392, make<tAttribute<uint32_t>>},
-    {6168, make<tAttribute<double>>},
-    {10681, make<tAttributeEnum<nQATTR100::tAINativeUnits>>},
-    {80, make<tAttributeEnum<nQATTR100::tDataJustification>>},
-    {8922, make<tAttribute<uint32_t>>},
-    {6448, make<tAttribute<std::vector<double>>>},
-    {6436, make<tAttribute<tString>>},
-    {8552, make<tAttribute<double>>},
-    {8586, make<tAttribute<uint32_t>>},
+    {6432, kHeld<tCellText>},
+    {5984, kHeldEnum<nQATTR100::tAutoZeroType>},
+    {6430, kHeld<double>},
+    {6431, kHeld<tCellText>},
+    {6438, kHeld<tCellText>},
+    {6271, kHeldEnum<nQATTR100::tChannelType>},
+    {7506, kHeldEnum<nQATTR100::tCJCCapability>},
+    {6385, kHeld<int32_t>},
+    {9048, kHeld<uint32_t>},
+    {6177, kHeldEnum<nQATTR100::tDataTransferActiveTransferMode>},
+    {6283, kHeldEnum<nQATTR100::tInputDataTransferCondition>},
+    {8972, kHeld<uint32_t>},
+    {104, kHeld<uint32_t>},
+    {6284, kHeld<uint32_t>},
+    {6392, kHeld<uint32_t>},
+    {6168, kHeld<double>},
+    {10681, kHeldEnum<nQATTR100::tAINativeUnits>},
+    {80, kHeldEnum<nQATTR100::tDataJustification>},
+    {8922, kHeld<uint32_t>},
+    {6448, kHeld<std::vector<double>>},
+    {6436, kHeld<tCellText>},
+    {8552, kHeld<double>},
+    {8586, kHeld<uint32_t>},
     // terminal
-    {4247, make<tAttributeEnum<nQATTR100::tTerminalConfiguration>>},
-    {8600, make<tAttribute<tString>>},
-    {6389, make<tAttribute<tString>>},
-    {1685, make<tAttributeEnum<nQATTR100::tUsageTypeAI>>},
+    {4247, kHeldEnum<nQATTR100::tTerminalConfiguration>},
+    {8600, kHeld<tCellText>},
+    {6389, kHeld<tCellText>},
+    {1685, kHeldEnum<nQATTR100::tUsageTypeAI>},
     // coupling, resistance
-    {100, make<tAttributeEnum<nQATTR100::tCoupling>>},
-    {6273, make<tAttributeEnum<nQATTR100::tResistanceConfiguration>>},
+    {100, kHeldEnum<nQATTR100::tCoupling>},
+    {6273, kHeldEnum<nQATTR100::tResistanceConfiguration>},
     // bridge
-    {2434, make<tAttributeEnum<nQATTR100::tStrainGageBridgeType>>},
-    {135, make<tAttributeEnum<nQATTR100::tBridgeConfiguration>>},
-    {148, make<tAttribute<uint32_t>>},
-    {8661, make<tAttributeEnum<nQATTR100::tShuntCalSelect>>},
-    {6124, make<tAttribute<double>>},
+    {2434, kHeldEnum<nQATTR100::tStrainGageBridgeType>},
+    {135, kHeldEnum<nQATTR100::tBridgeConfiguration>},
+    {148, kHeld<uint32_t>},
+    {8661, kHeldEnum<nQATTR100::tShuntCalSelect>},
+    {6124, kHeld<double>},
     // filter
-    {6146, make<tAttribute<uint32_t>>},
-    {6147, make<tAttribute<double>>},
+    {6146, kHeld<uint32_t>},
+    {6147, kHeld<double>},
     // excitation
-    {6132, make<tAttributeEnum<nQATTR100::tExcitationSource>>},
-    {6133, make<tAttribute<double>>},
-    {6275, make<tAttribute<double>>},
-    {6134, make<tAttributeEnum<nQATTR100::tExcitationVoltageOrCurrent>>},
-    {6139, make<tAttributeEnum<nQATTR100::tExcitationDCorAC>>},
-    {6140, make<tAttribute<uint32_t>>},
+    {6132, kHeldEnum<nQATTR100::tExcitationSource>},
+    {6133, kHeld<double>},
+    {6275, kHeld<double>},
+    {6134, kHeldEnum<nQATTR100::tExcitationVoltageOrCurrent>},
+    {6139, kHeldEnum<nQATTR100::tExcitationDCorAC>},
+    {6140, kHeld<uint32_t>},
     // input range
-    {6110, make<tAttribute<double>>},
-    {6109, make<tAttribute<double>>},
-    {4244, make<tAttributeEnum<nQATTR100::tVoltageUnits>>},
-    {8901, make<tAttribute<double>>},
-    {8902, make<tAttribute<double>>},
-    {6166, make<tAttribute<double>>},
-    {6165, make<tAttribute<double>>},
-    {5988, make<tAttributeEnum<nQATTR100::tResolutionType>>},
-    {5989, make<tAttribute<double>>},
+    {6110, kHeld<double>},
+    {6109, kHeld<double>},
+    {4244, kHeldEnum<nQATTR100::tVoltageUnits>},
+    {8901, kHeld<double>},
+    {8902, kHeld<double>},
+    {6166, kHeld<double>},
+    {6165, kHeld<double>},
+    {5988, kHeldEnum<nQATTR100::tResolutionType>},
+    {5989, kHeld<double>},
 };
-static_assert(std::size(kHeldAttributes) == nQVELX100::tAIChannelExpertAttributeHash::kSize);
-
 }  // namespace
 
-tAIChannelAttributes::tAIChannelAttributes() {
-    nQSTAT100::tStatus2 status;
-    mMap.initialize(nQVELX100::tAIChannelExpertAttributeHash::getInstance(), &mFacade, status);
-    for (const tHeldAttribute& held : kHeldAttributes) {
-        mAttributes.push_back(held.maker(held.id));
-        mMap.registerAttribute(*mAttributes.back(), status);
-    }
-    EXPECT_EQ(status.code, 0) << "registering the AI channel attributes";
+const std::vector<tHeldAttribute>& aiChannelAttributes() { return kAIChannelAttributes; }
+
+void tAIChannelAttributesTest::SetUp() {
+    tStandInFixture::SetUp();
+    mHeld = std::make_unique<tRecordingAttributeProvider>();
+    holdAll(*mHeld, kAIChannelAttributes);
+    mMap = std::make_unique<nQVELX100::tMIOAttributeMap>(
+        nQVELX100::tAIChannelExpertAttributeHash::getInstance(), &mFacade, mStatus);
+    for (nQATTR100::tAttributeID id : idsOf(kAIChannelAttributes))
+        mMap->registerAttribute(*mHeld->find<nQEXP200::tAttributeBase>(id), mStatus);
+    ASSERT_EQ(mStatus.code, 0) << "registering the AI channel attributes";
+    ASSERT_EQ(kAIChannelAttributes.size(), nQVELX100::tAIChannelExpertAttributeHash::kSize);
 }
 
-nQEXP200::tAttributeBase* tAIChannelAttributes::_find(nQATTR100::tAttributeID id) const {
-    for (const auto& attribute : mAttributes)
-        if (attribute->getID() == id) return attribute.get();
-    ADD_FAILURE() << "attribute " << id << " is not an AI channel attribute";
-    return nullptr;
+void tAIChannelAttributesTest::TearDown() {
+    mMap.reset();
+    mHeld.reset();
+    tStandInFixture::TearDown();
+}
+
+std::vector<std::pair<nQATTR100::tAttributeID, int32_t>> tAIChannelAttributesTest::states() const {
+    std::vector<std::pair<nQATTR100::tAttributeID, int32_t>> out;
+    for (nQATTR100::tAttributeID id : idsOf(kAIChannelAttributes))
+        out.emplace_back(id, mHeld->find<nQEXP200::tAttributeBase>(id)->getState());
+    return out;
 }
 
 }  // namespace nQVELRU_TEST

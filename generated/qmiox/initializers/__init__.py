@@ -5,4 +5,11 @@ COLUMN_MODULES = [
     "aiDevice",
     "aiTiming",
     "aiChannel",
+    "aoDevice",
+    "aoTiming",
+    "aoChannel",
+    "cdioDevice",
+    "cdioTiming",
+    "cdioChannel",
+    "freqOut",
 ]

@@ -25,7 +25,8 @@ using nQATTR100::tAttributeID;
 using nQSTAT100::tStatus2;
 using nQVELRLP100::kDeviceModelTable;
 using nQVELRLP100::tDeviceModelRecord;
-using tString = nQVELRU_TEST::tAIChannelAttributes::tString;
+using nQVELRU_TEST::hasRange;
+using tString = nQVELRU_TEST::tCellText;
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 const std::pair<double, double> kFull{-DBL_MAX, DBL_MAX};
@@ -40,22 +41,21 @@ class AIChannelColumn : public nQVELRU_TEST::tAIChannelAttributesTest,
                         public ::testing::WithParamInterface<const tDeviceModelRecord*> {
   protected:
     void run(nQVELX100::tModelInitializerColumn column, nQEXP200::iAttributeProvider& provider) {
-        const auto* cells = nQVELX100::findModelAttributeInitializers(*GetParam());
-        ASSERT_NE(cells, nullptr);
-        ASSERT_NE(cells[column], nullptr);
-        cells[column](provider, mStatus);
+        const auto cell = nQVELRU_TEST::cellOf(GetParam(), column);
+        ASSERT_NE(cell, nullptr);
+        cell(provider, mStatus);
     }
-    void run() { run(nQVELX100::kAIChannel, mAttributes->map()); }
+    void run() { run(nQVELX100::kAIChannel, map()); }
 };
 
 TEST_P(AIChannelColumn, SetsEveryHeldIdAndPassesOver10748) {
-    EXPECT_EQ(mAttributes->map().getAttributePtr(10748, mStatus), nullptr);
+    EXPECT_EQ(map().getAttributePtr(10748, mStatus), nullptr);
     run();
     ASSERT_EQ(mStatus.code, 0);
     std::size_t set = 0;
-    for (const auto& attribute : mAttributes->all()) {
-        const bool inColumn = kHeldColumnIds.count(attribute->getID()) != 0;
-        EXPECT_EQ(attribute->getState(), inColumn ? 0 : 3) << attribute->getID();
+    for (const auto& [id, state] : states()) {
+        const bool inColumn = kHeldColumnIds.count(id) != 0;
+        EXPECT_EQ(state, inColumn ? 0 : 3) << id;
         set += inColumn ? 1 : 0;
     }
     EXPECT_EQ(set, kHeldColumnIds.size());
@@ -64,7 +64,6 @@ TEST_P(AIChannelColumn, SetsEveryHeldIdAndPassesOver10748) {
 TEST_P(AIChannelColumn, TheEntriesEveryModelShares) {
     run();
     ASSERT_EQ(mStatus.code, 0);
-    const auto& a = *mAttributes;
     // Enumerations with their one (or three) valid values.
     const std::map<tAttributeID, std::pair<int32_t, std::vector<int32_t>>> kEnumerations = {
         {5984, {10230, {10230}}},
@@ -78,42 +77,42 @@ TEST_P(AIChannelColumn, TheEntriesEveryModelShares) {
         {6139, {10050, {10050}}},
     };
     for (const auto& [id, expected] : kEnumerations) {
-        a.expectDefault<int32_t>(id, expected.first);
-        EXPECT_EQ(a.discreteValues<int32_t>(id), expected.second) << id;
+        expectDefaultOf<int32_t>(id, expected.first);
+        EXPECT_EQ(discreteValuesOf<int32_t>(id), expected.second) << id;
     }
     // Enumerations and words without a range.
     for (auto [id, value] :
          std::map<tAttributeID, int32_t>{{6134, 10322}, {2434, 10183}, {135, 10228}, {6273, 2}}) {
-        a.expectDefault<int32_t>(id, value);
-        EXPECT_EQ(a.get<int32_t>(id)->getRange(), nullptr) << id;
+        expectDefaultOf<int32_t>(id, value);
+        EXPECT_FALSE(hasRange(attribute<int32_t>(id))) << id;
     }
     for (auto [id, value] :
          std::map<tAttributeID, uint32_t>{{6392, 0}, {8586, 1}, {9048, 1}, {6140, 0}}) {
-        a.expectDefault<uint32_t>(id, value);
-        EXPECT_EQ(a.get<uint32_t>(id)->getRange(), nullptr) << id;
+        expectDefaultOf<uint32_t>(id, value);
+        EXPECT_FALSE(hasRange(attribute<uint32_t>(id))) << id;
     }
     for (auto [id, value] :
          std::map<tAttributeID, uint32_t>{{104, 0}, {8922, 16}, {6284, 0}, {148, 0}}) {
-        a.expectDefault<uint32_t>(id, value);
-        EXPECT_EQ(a.discreteValues<uint32_t>(id), std::vector<uint32_t>{value}) << id;
+        expectDefaultOf<uint32_t>(id, value);
+        EXPECT_EQ(discreteValuesOf<uint32_t>(id), std::vector<uint32_t>{value}) << id;
     }
     for (tAttributeID id : {8552u, 6430u, 6133u, 6275u}) {
-        a.expectDefault<double>(id, 0.0);
-        EXPECT_EQ(a.bounds<double>(id), kFull) << id;
+        expectDefaultOf<double>(id, 0.0);
+        EXPECT_EQ(boundsOf<double>(id), kFull) << id;
     }
     for (tAttributeID id : {6431u, 6438u}) {
-        a.expectDefault<tString>(id, tString(u""));
-        EXPECT_EQ(a.get<tString>(id)->getRange(), nullptr) << id;
+        expectDefaultOf<tString>(id, tString(u""));
+        EXPECT_FALSE(hasRange(attribute<tString>(id))) << id;
     }
-    a.expectDefault<uint32_t>(8972, 256);
-    EXPECT_EQ(a.bounds<uint32_t>(8972).first, 6u);
+    expectDefaultOf<uint32_t>(8972, 256);
+    EXPECT_EQ(boundsOf<uint32_t>(8972).first, 6u);
     // 6124's description is one of those completed at load: no upper bound.
-    a.expectDefault<double>(6124, 350.0);
+    expectDefaultOf<double>(6124, 350.0);
     const auto completed = nQVELX100::unboundedRangeFlyweights();
-    EXPECT_NE(
-        std::find(completed.begin(), completed.end(), a.get<double>(6124)->getRangeDescription()),
-        completed.end());
-    EXPECT_EQ(a.bounds<double>(6124), (std::pair<double, double>{1e-7, kInfinity}));
+    EXPECT_NE(std::find(completed.begin(), completed.end(),
+                        attribute<double>(6124).getRangeDescription()),
+              completed.end());
+    EXPECT_EQ(boundsOf<double>(6124), (std::pair<double, double>{1e-7, kInfinity}));
 }
 
 // The input ranges and conditions of a generation.
@@ -175,42 +174,41 @@ const std::map<std::string, tModelCase> kModelCases = {
 TEST_P(AIChannelColumn, TheEntriesThatDifferByModel) {
     run();
     ASSERT_EQ(mStatus.code, 0);
-    const auto& a = *mAttributes;
     const tModelCase& x = kModelCases.at(GetParam()->modelName);
     const tInputs& in = *x.inputs;
 
-    a.expectDefault<double>(6110, in.lower);
-    EXPECT_EQ(a.bounds<double>(6110), kFull);
-    a.expectDefault<double>(6109, in.upper);
-    EXPECT_EQ(a.bounds<double>(6109), kFull);
-    a.expectDefault<double>(6166, in.lower);
-    EXPECT_EQ(a.discreteValues<double>(6166), in.lowerEnds);
-    a.expectDefault<double>(6165, in.upper);
-    EXPECT_EQ(a.discreteValues<double>(6165), in.upperEnds);
-    a.expectDefault<double>(8901, -in.limit);
-    EXPECT_EQ(a.discreteValues<double>(8901), std::vector<double>{-in.limit});
-    a.expectDefault<double>(8902, in.limit);
-    EXPECT_EQ(a.discreteValues<double>(8902), std::vector<double>{in.limit});
-    a.expectDefault<int32_t>(6283, 10241);
-    EXPECT_EQ(a.discreteValues<int32_t>(6283), in.transferConditions);
+    expectDefaultOf<double>(6110, in.lower);
+    EXPECT_EQ(boundsOf<double>(6110), kFull);
+    expectDefaultOf<double>(6109, in.upper);
+    EXPECT_EQ(boundsOf<double>(6109), kFull);
+    expectDefaultOf<double>(6166, in.lower);
+    EXPECT_EQ(discreteValuesOf<double>(6166), in.lowerEnds);
+    expectDefaultOf<double>(6165, in.upper);
+    EXPECT_EQ(discreteValuesOf<double>(6165), in.upperEnds);
+    expectDefaultOf<double>(8901, -in.limit);
+    EXPECT_EQ(discreteValuesOf<double>(8901), std::vector<double>{-in.limit});
+    expectDefaultOf<double>(8902, in.limit);
+    EXPECT_EQ(discreteValuesOf<double>(8902), std::vector<double>{in.limit});
+    expectDefaultOf<int32_t>(6283, 10241);
+    EXPECT_EQ(discreteValuesOf<int32_t>(6283), in.transferConditions);
 
-    a.expectDefault<uint32_t>(6146, 0);
+    expectDefaultOf<uint32_t>(6146, 0);
     if (in.enableHasRange) {
-        EXPECT_EQ(a.discreteValues<uint32_t>(6146), std::vector<uint32_t>{0});
+        EXPECT_EQ(discreteValuesOf<uint32_t>(6146), std::vector<uint32_t>{0});
     } else {
-        EXPECT_EQ(a.get<uint32_t>(6146)->getRange(), nullptr);
+        EXPECT_FALSE(hasRange(attribute<uint32_t>(6146)));
     }
-    a.expectDefault<double>(6147, x.cutoff);
+    expectDefaultOf<double>(6147, x.cutoff);
     if (x.cutoffs.empty()) {
-        EXPECT_EQ(a.bounds<double>(6147), kFull);
+        EXPECT_EQ(boundsOf<double>(6147), kFull);
     } else {
-        EXPECT_EQ(a.discreteValues<double>(6147), x.cutoffs);
+        EXPECT_EQ(discreteValuesOf<double>(6147), x.cutoffs);
     }
 
-    a.expectDefault<double>(5989, x.resolution);
-    EXPECT_EQ(a.discreteValues<double>(5989), std::vector<double>{x.resolution});
-    a.expectDefault<int32_t>(80, x.justification);
-    EXPECT_EQ(a.discreteValues<int32_t>(80), std::vector<int32_t>{x.justification});
+    expectDefaultOf<double>(5989, x.resolution);
+    EXPECT_EQ(discreteValuesOf<double>(5989), std::vector<double>{x.resolution});
+    expectDefaultOf<int32_t>(80, x.justification);
+    EXPECT_EQ(discreteValuesOf<int32_t>(80), std::vector<int32_t>{x.justification});
 }
 
 TEST_P(AIChannelColumn, TheFIFOThresholdEndsAtTheAIDeviceSampleLimit) {
@@ -221,7 +219,7 @@ TEST_P(AIChannelColumn, TheFIFOThresholdEndsAtTheAIDeviceSampleLimit) {
     ASSERT_EQ(mStatus.code, 0);
     const auto* range = nQEXP200::testing::asContinuousRange(sampleLimit.getRange());
     ASSERT_NE(range, nullptr);
-    EXPECT_EQ(uint64_t{mAttributes->bounds<uint32_t>(8972).second}, range->getMaximum());
+    EXPECT_EQ(uint64_t{boundsOf<uint32_t>(8972).second}, range->getMaximum());
 }
 
 TEST_P(AIChannelColumn, TheInternalChannelsAreTheModelsInOrder) {
@@ -232,11 +230,10 @@ TEST_P(AIChannelColumn, TheInternalChannelsAreTheModelsInOrder) {
              GetParam()->analogInput->frontEnd->input->gain->internalChannels;
          *channel != nullptr; ++channel)
         expected.emplace_back((*channel)->name);
-    mAttributes->expectDefault<tString>(8600, tString(u"_external_channel"));
+    expectDefaultOf<tString>(8600, tString(u"_external_channel"));
     // Spelled exactly as the model's list, letter case included.
     std::vector<std::u16string> listed;
-    for (const tString& value : mAttributes->discreteValues<tString>(8600))
-        listed.push_back(value.str());
+    for (const tString& value : discreteValuesOf<tString>(8600)) listed.push_back(value.str());
     EXPECT_EQ(listed, expected);
 }
 
