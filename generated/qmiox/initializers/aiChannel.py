@@ -103,6 +103,7 @@ TERMINALS = by_name(
     (("PXIe-Z866",), TERMINALS_E),
 )
 
+
 def bridge_resistance_range(model):
     """The row's own 6124 description: the library sets its maximum to +infinity at load."""
     return continuous("f64", 1e-7, DBL_MAX,
