@@ -143,26 +143,29 @@ void tAnalogTriggerSubExpert::tClaimedValue<T>::claim(const T& value,
                                                       tTriggerDescriptionOperation describe,
                                                       nQSTAT100::tStatus2& status) {
     if (status.isFatal()) return;
-    if (mOwner == nullptr) {
+    iTriggerAttributeDescriptionSetter* owner = mOwner.get();
+    // The owner replacing its own claim (it verifies again after a failed compile) is no
+    // conflict.
+    if (owner == nullptr || owner == &trigger) {
         mValue = value;
         if (isClaimAllocationFailed(mValue)) {
-            mValue = mDefault;
+            release();
             nQVELR100::setError(status, nQVELR100::kErrAllocationFailed, kSourceFile, 142);
             return;
         }
-        mOwner = &trigger;
+        mOwner.reset(&trigger);
         return;
     }
     if (isSameClaim(mValue, value)) return;
     tGenericStatusDescription description;
     (trigger.*describe)(description);
-    (mOwner->*describe)(description);
+    (owner->*describe)(description);
     nQVELR100::setError(status, kErrConflictingClaims, kSourceFile, 151, &description);
 }
 
 template <class T>
 void tAnalogTriggerSubExpert::tClaimedValue<T>::release() {
-    mOwner = nullptr;
+    mOwner.reset();
     mValue = mDefault;
 }
 

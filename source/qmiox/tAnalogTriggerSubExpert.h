@@ -21,6 +21,7 @@
 #include "qmiox/f64kInterval.h"
 #include "qmiox/iTriggerAttributeDescriptionSetter.h"
 #include "qmiox/tSettingsManager.h"
+#include "qmiox/tWatchedPtr.h"
 #include "qobj/tGUID.h"
 #include "qrtl/tControlOperation.h"
 #include "qstat/tStatus2.h"
@@ -76,18 +77,20 @@ class tAnalogTriggerSubExpert {
         explicit tClaimedValue(const T& defaultValue)
             : mValue(defaultValue), mDefault(defaultValue) {}
 
-        // Free: the value and the trigger are stored. Owned with another value: -200261,
-        // described by the claiming trigger and then by the owner.
+        // Free, or owned by the same trigger: the value and the trigger are stored. Owned by
+        // another trigger with another value: -200261, described by the claiming trigger and
+        // then by the owner.
         void claim(const T& value, iTriggerAttributeDescriptionSetter& trigger,
                    tTriggerDescriptionOperation describe, nQSTAT100::tStatus2& status);
         // Free again, holding the default.
         void release();
 
-        const T& get() const { return mValue; }
-        iTriggerAttributeDescriptionSetter* getOwner() const { return mOwner; }
+        // A claim whose trigger is gone is free and holds the default.
+        const T& get() const { return mOwner.get() != nullptr ? mValue : mDefault; }
+        iTriggerAttributeDescriptionSetter* getOwner() const { return mOwner.get(); }
 
       private:
-        iTriggerAttributeDescriptionSetter* mOwner = nullptr;
+        tWatchedPtr<iTriggerAttributeDescriptionSetter> mOwner;
         T mValue;
         T mDefault;
     };

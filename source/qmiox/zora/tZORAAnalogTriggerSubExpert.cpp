@@ -27,7 +27,7 @@ void releaseRoute(tRouteExpert& route, nQSTAT100::tStatus2& status) {
 
 }  // namespace
 
-tZORAAnalogTriggerSubExpert::~tZORAAnalogTriggerSubExpert() { mPFI0Holder = nullptr; }
+tZORAAnalogTriggerSubExpert::~tZORAAnalogTriggerSubExpert() = default;
 
 const nQOBJ100::tGUID& tZORAAnalogTriggerSubExpert::_device() const {
     return mOwner != nullptr ? mOwner->getDeviceGUID() : kNoDevice;
@@ -49,9 +49,9 @@ void tZORAAnalogTriggerSubExpert::initialize(nQRTX220::iPrimitiveSettingsManager
 void tZORAAnalogTriggerSubExpert::_reportPFI0Conflict(iTriggerAttributeDescriptionSetter& trigger,
                                                       uint32_t line, nQSTAT100::tStatus2& status) {
     nQVELR100::nQGLORN_1_0::tGenericStatusDescription description;
-    if (mPFI0Holder != nullptr) {
-        mPFI0Holder->setTriggerTypeDescription(description);
-        mPFI0Holder->setSourceDescription(description);
+    if (iTriggerAttributeDescriptionSetter* holder = mPFI0Holder.get()) {
+        holder->setTriggerTypeDescription(description);
+        holder->setSourceDescription(description);
     }
     trigger.setTriggerTypeDescription(description);
     trigger.setSourceDescription(description);
@@ -62,12 +62,14 @@ void tZORAAnalogTriggerSubExpert::setSource(const tName&,
                                             iTriggerAttributeDescriptionSetter& trigger,
                                             nQSTAT100::tStatus2& status) {
     if (status.isFatal()) return;
-    if (mPFI0User == kPFI0Digital) {
+    // The holder changing its own use (it verifies again after a failed compile) is no
+    // conflict.
+    if (getPFI0User() == kPFI0Digital && getPFI0Holder() != &trigger) {
         _reportPFI0Conflict(trigger, 97, status);
         return;
     }
     mPFI0User = kPFI0Analog;
-    mPFI0Holder = &trigger;
+    mPFI0Holder.reset(&trigger);
 }
 
 void tZORAAnalogTriggerSubExpert::claimDigitalSource(const tName& terminal,
@@ -77,12 +79,12 @@ void tZORAAnalogTriggerSubExpert::claimDigitalSource(const tName& terminal,
     const uint32_t same = mTerminalUtilities->isSameTerminal(
         terminal.str(), terminalName(kTerminalPFI0).str(), _device(), status);
     if (status.isFatal() || same == 0) return;
-    if (mPFI0User == kPFI0Analog) {
+    if (getPFI0User() == kPFI0Analog && getPFI0Holder() != &trigger) {
         _reportPFI0Conflict(trigger, 121, status);
         return;
     }
     mPFI0User = kPFI0Digital;
-    mPFI0Holder = &trigger;
+    mPFI0Holder.reset(&trigger);
 }
 
 uint32_t tZORAAnalogTriggerSubExpert::getSourceSelector(nQSTAT100::tStatus2&) { return 0; }
@@ -104,7 +106,7 @@ void tZORAAnalogTriggerSubExpert::releaseSettings(nQSTAT100::tStatus2& status) {
 void tZORAAnalogTriggerSubExpert::resetClaims(nQSTAT100::tStatus2& status) {
     if (status.isFatal()) return;
     mPFI0User = kPFI0Free;
-    mPFI0Holder = nullptr;
+    mPFI0Holder.reset();
 }
 
 void tZORAAnalogTriggerSubExpert::addCommitControlOperations(tControlOperationAdder& adder,
