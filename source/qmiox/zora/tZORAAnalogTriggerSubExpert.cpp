@@ -1,5 +1,7 @@
 #include "qmiox/zora/tZORAAnalogTriggerSubExpert.h"
 
+#include <new>
+
 #include "qmior/status.h"
 #include "qmior/tGenericStatusDescription.h"
 #include "qmiox/iRouteSpecifierStrategy.h"
@@ -17,6 +19,7 @@ namespace {
 
 constexpr const char* kSourceFile = "qmiox/zora/tZORAAnalogTriggerSubExpert";
 constexpr int32_t kErrPFI0InUse = -200330;
+constexpr uint32_t kLineInitializeStorage = 62;
 
 const nQOBJ100::tGUID kNoDevice;
 
@@ -38,11 +41,19 @@ void tZORAAnalogTriggerSubExpert::initialize(nQRTX220::iPrimitiveSettingsManager
                                              tAnalogTriggerSubExpert* owner,
                                              iRouteSpecifierStrategyParamBlock* parameterBlock,
                                              nQSTAT100::tStatus2& status) {
-    iChipAnalogTriggerSubExpert::initialize(manager, utilities, owner, parameterBlock, status);
+    if (!mInitialization.begin(status, kSourceFile, kLineInitializedTwice)) return;
+    const tInitializationScope scope(mInitialization, status);
+    _keep(utilities, owner);
     nQOBJ100::tObject* facade = manager;
     const nQOBJ100::tGUID* device = owner != nullptr ? &owner->getDeviceGUID() : nullptr;
-    mInputLockOut.initialize(facade, utilities, device, parameterBlock, status);
-    mOutputLockOut.initialize(facade, utilities, device, parameterBlock, status);
+    try {
+        mInputLockOut.initialize(facade, utilities, device, parameterBlock, status);
+        mOutputLockOut.initialize(facade, utilities, device, parameterBlock, status);
+    } catch (const std::bad_alloc&) {
+        // What the routes made is theirs and goes with them.
+        nQVELR100::setError(status, nQVELR100::kErrAllocationFailed, kSourceFile,
+                            kLineInitializeStorage);
+    }
 }
 
 // The holder is described first, then the trigger that asked.
@@ -61,7 +72,7 @@ void tZORAAnalogTriggerSubExpert::_reportPFI0Conflict(iTriggerAttributeDescripti
 void tZORAAnalogTriggerSubExpert::setSource(const tName&,
                                             iTriggerAttributeDescriptionSetter& trigger,
                                             nQSTAT100::tStatus2& status) {
-    if (status.isFatal()) return;
+    if (!_isReady(status, kSourceFile)) return;
     // The holder changing its own use (it verifies again after a failed compile) is no
     // conflict.
     if (getPFI0User() == kPFI0Digital && getPFI0Holder() != &trigger) {
@@ -75,7 +86,7 @@ void tZORAAnalogTriggerSubExpert::setSource(const tName&,
 void tZORAAnalogTriggerSubExpert::claimDigitalSource(const tName& terminal,
                                                      iTriggerAttributeDescriptionSetter& trigger,
                                                      nQSTAT100::tStatus2& status) {
-    if (status.isFatal() || mTerminalUtilities == nullptr) return;
+    if (!_isReady(status, kSourceFile) || mTerminalUtilities == nullptr) return;
     const uint32_t same = mTerminalUtilities->isSameTerminal(
         terminal.str(), terminalName(kTerminalPFI0).str(), _device(), status);
     if (status.isFatal() || same == 0) return;
@@ -87,10 +98,13 @@ void tZORAAnalogTriggerSubExpert::claimDigitalSource(const tName& terminal,
     mPFI0Holder.reset(&trigger);
 }
 
-uint32_t tZORAAnalogTriggerSubExpert::getSourceSelector(nQSTAT100::tStatus2&) { return 0; }
+uint32_t tZORAAnalogTriggerSubExpert::getSourceSelector(nQSTAT100::tStatus2& status) {
+    _isReady(status, kSourceFile);
+    return 0;
+}
 
 void tZORAAnalogTriggerSubExpert::updateSettings(nQSTAT100::tStatus2& status) {
-    if (status.isFatal()) return;
+    if (!_isReady(status, kSourceFile)) return;
     mInputLockOut.setRoute(terminalName(kTerminalPFI0InputLockOut),
                            terminalName(kTerminalAnalogComparisonEvent), kSignalUnchanged, status);
     mOutputLockOut.setRoute(terminalName(kTerminalPFI0OutputLockOut),
@@ -98,27 +112,27 @@ void tZORAAnalogTriggerSubExpert::updateSettings(nQSTAT100::tStatus2& status) {
 }
 
 void tZORAAnalogTriggerSubExpert::releaseSettings(nQSTAT100::tStatus2& status) {
-    if (status.isFatal()) return;
+    if (!_isReady(status, kSourceFile)) return;
     releaseRoute(mInputLockOut, status);
     releaseRoute(mOutputLockOut, status);
 }
 
 void tZORAAnalogTriggerSubExpert::resetClaims(nQSTAT100::tStatus2& status) {
-    if (status.isFatal()) return;
+    if (!_isReady(status, kSourceFile)) return;
     mPFI0User = kPFI0Free;
     mPFI0Holder.reset();
 }
 
 void tZORAAnalogTriggerSubExpert::addCommitControlOperations(tControlOperationAdder& adder,
                                                              nQSTAT100::tStatus2& status) {
-    if (status.isFatal()) return;
+    if (!_isReady(status, kSourceFile)) return;
     mInputLockOut.addCommitControlOperations(adder, status);
     mOutputLockOut.addCommitControlOperations(adder, status);
 }
 
 void tZORAAnalogTriggerSubExpert::addUncommitControlOperations(tControlOperationAdder& adder,
                                                                nQSTAT100::tStatus2& status) {
-    if (status.isFatal()) return;
+    if (!_isReady(status, kSourceFile)) return;
     mInputLockOut.addUncommitControlOperations(adder, status);
     mOutputLockOut.addUncommitControlOperations(adder, status);
 }
