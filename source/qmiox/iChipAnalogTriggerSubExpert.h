@@ -35,7 +35,8 @@ class iChipAnalogTriggerSubExpert : public virtual nQOBJ100::tObject {
     iChipAnalogTriggerSubExpert& operator=(const iChipAnalogTriggerSubExpert&) = delete;
     ~iChipAnalogTriggerSubExpert() override;
 
-    // Lines of the reports of the initialize rule, in every implementation's source file.
+    // Lines of the reports of the initialize rule, in the source file of the class whose
+    // operation reports.
     static constexpr uint32_t kLineInitializedTwice = 40;
     static constexpr uint32_t kLineNotInitialized = 41;
 
