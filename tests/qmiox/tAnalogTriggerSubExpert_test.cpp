@@ -585,21 +585,13 @@ TEST_F(AnalogTriggerSubExpert, CommitRecommitAndReleaseReachTheRuntime) {
     EXPECT_TRUE(adder.items.empty());
 }
 
-TEST_F(AnalogTriggerSubExpert, FailedCompileKeepsTheClaims) {
-    auto subExpert = make("PCI-Z820");
-    configureLevel(*subExpert, first, kBelow, 0.0, 0.0);
-    facade.failCall(nQRTX220::testing::tCall::kAdd, 1, -88999);
-    subExpert->updateSettings(status);
-    EXPECT_EQ(status.code, -88999);
-    EXPECT_EQ(subExpert->getClaimedMode().getOwner(), &first);
-}
-
-TEST_F(AnalogTriggerSubExpert, AnOwnerReplacesItsOwnClaimsAfterAFailedCompile) {
+TEST_F(AnalogTriggerSubExpert, FailedCompileKeepsTheClaimsForTheirOwnerToReplace) {
     auto subExpert = make("PCI-Z820");
     configureLevel(*subExpert, first, kBelow, 0.0, 0.0);
     facade.failCall(nQRTX220::testing::tCall::kAdd, 1, -88999);
     subExpert->updateSettings(status);
     ASSERT_EQ(status.code, -88999);
+    EXPECT_EQ(subExpert->getClaimedMode().getOwner(), &first);
 
     // The caller drops the failure and verifies the same trigger with another level.
     status.clear();
