@@ -136,6 +136,7 @@ void tAISampleLevelTimingExpert::initialize(nQEXP200::iTaskFacade* taskFacade,
         } catch (const std::bad_alloc&) {
             nQVELR100::setCode(status, nQVELR100::kErrAllocationFailed);
         }
+        mRunningColumn = false;
     }
     device.release();
 }
@@ -194,8 +195,11 @@ void tAISampleLevelTimingExpert::_build(nQEXP200::iTaskFacade* taskFacade,
     const tAttributeInitializerFunction* row =
         findModelAttributeInitializers(*getDeviceModelRecord());
     if (row != nullptr && row[kAITiming] != nullptr) {
+        // The column reaches the parts through the framework's query, before initialize ends.
+        mRunningColumn = true;
         tTimingExpertAttributeProvider provider(*this);
         row[kAITiming](provider, status);
+        mRunningColumn = false;
     }
 }
 
@@ -587,7 +591,8 @@ void tAISampleLevelTimingExpert::addStopOperations(tAdder&, nQSTAT100::tStatus2&
 
 nQEXP200::iAttribute* tAISampleLevelTimingExpert::queryTimingAttributePtr(
     nQATTR100::tAttributeID id, nQSTAT100::tStatus2& status) {
-    if (!_ready(status)) return nullptr;
+    if (!mRunningColumn && !_ready(status)) return nullptr;
+    if (status.code < 0) return nullptr;
     if (auto* found = mStartTrigger->getAttributePtr(id, status)) return found;
     if (auto* found = mReferenceTrigger->getAttributePtr(id, status)) return found;
     if (auto* found = mPauseTrigger->getAttributePtr(id, status)) return found;

@@ -146,6 +146,7 @@ class tAISampleLevelTimingExpert : public tAITimingExpert,
     void _forEachAttribute(tVisitor&& visit);
 
     tInitializationState mInit;
+    bool mRunningColumn = false;
     nQVELRLP100::tModelAIRecord const* mAI = nullptr;
     // Declared in the reverse order of their destruction.
     tSettingsManager<nQVELR100::tAITimingControllerSettings> mSettings;
