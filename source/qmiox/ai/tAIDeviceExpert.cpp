@@ -52,7 +52,14 @@ template <class T>
 tBrokeredPtr<T> createBrokered(const char* className, nQSTAT100::tStatus2& status) {
     if (status.code < 0) return {};
     int32_t plain = 0;
-    nQOBJ100::tClass* cls = nQOBJ100::tClass::forName(className != nullptr ? className : "", plain);
+    nQOBJ100::tClass* cls = nullptr;
+    try {
+        // The broker's lookup keeps a copy of the name.
+        cls = nQOBJ100::tClass::forName(className != nullptr ? className : "", plain);
+    } catch (const std::bad_alloc&) {
+        nQVELR100::setCode(status, nQVELR100::kErrAllocationFailed);
+        return {};
+    }
     T* object = cls != nullptr ? newInstanceAs<T>(*cls, plain) : nullptr;
     nQVELR100::mergeCode(status, plain);
     if (object == nullptr) return {};
