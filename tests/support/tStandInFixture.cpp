@@ -1,5 +1,8 @@
 #include "support/tStandInFixture.h"
 
+#include <string>
+#include <vector>
+
 #include "cfgdb/testing.h"
 #include "package/tStaticObjects.h"
 #include "qbuf/testing.h"
@@ -11,6 +14,7 @@
 #include "qrtx2/testing.h"
 #include "qsig/testing.h"
 #include "qstat/testing.h"
+#include "qvelrk/testing.h"
 #include "win/testing.h"
 
 namespace nQVELRU_TEST {
@@ -31,6 +35,7 @@ void tStandInFixture::SetUp() {
     nQHWC100::testing::reset();
     nQBUFX100::testing::reset();
     nQSIG100::testing::reset();
+    nQVELRK::testing::reset();
     mLiveAllocationsAtStart = nQHOST::testing::liveAllocations();
 }
 
