@@ -14,6 +14,7 @@
 #include "qmiox/getCfgdbU32Property.h"
 #include "qmiox/newInstanceAs.h"
 #include "qmiox/tAIDeviceExpertAttributeHash.h"
+#include "qmiox/tModelAttributeInitializerTable.h"
 #include "qmiox/tWaitForNextSampleClockExpert.h"
 #include "qrtx2/iPrimitiveSettingsManager.h"
 #include "qsig/tAccessoryControlOperationSequence.h"
@@ -221,7 +222,10 @@ void tAIDeviceExpert::initialize(nQEXP200::iTaskFacade& facade,
     // 16
     _initializeSettingsManagers(*runtime, status);
     if (status.code < 0) return;
-    // 17: the model's AI-device defaults and ranges come with the initializer table.
+    // 17: the model's defaults and ranges; a board without a row keeps its attributes unset.
+    if (const tAttributeInitializerFunction* row = findModelAttributeInitializers(*mModel))
+        if (row[kAIDevice] != nullptr) row[kAIDevice](mMap, status);
+    if (status.code < 0) return;
     // 18
     mInputFlavor.reset(nQMEX200::tStreamFlavorFactory::createInputStreamFlavor(status));
     if (status.code < 0) return;

@@ -206,6 +206,33 @@ TEST_P(AIDeviceExpert, BuildsWhatTheModelNamesAndKeepsTheDeviceAsTheStoreGivesIt
     EXPECT_EQ(*(host + 1), tCall::kIsRemote);
 }
 
+TEST_P(AIDeviceExpert, TheModelsColumnGivesTheDefaults) {
+    ASSERT_EQ(createAndInitialize(), 0);
+    auto attribute = [&](uint32_t id) {
+        return static_cast<nQEXP200::tAttributeBase*>(
+            mExpert->queryDeviceAttributePtr(id, mStatus));
+    };
+    for (uint32_t id : {6252u, 8970u, 4625u, 8754u, 8880u, 8903u, 8985u})
+        EXPECT_EQ(attribute(id)->getState(), nQEXP200::iAttribute::kStateDefault) << id;
+    // The onboard buffer holds the FIFO's bytes in samples.
+    const auto* dataPath = GetParam()->analogInput->dataPath;
+    EXPECT_EQ(static_cast<nQEXP200::tAttribute<uint64_t>*>(attribute(8970))->getDefaultValue(),
+              dataPath->memorySize / dataPath->bytesPerSample);
+    EXPECT_EQ(static_cast<nQEXP200::tAttribute<int32_t>*>(attribute(4625))->getDefaultValue(),
+              10159);
+    EXPECT_EQ(static_cast<nQEXP200::tAttribute<uint32_t>*>(attribute(8903))->getDefaultValue(), 1u);
+
+    // A board without a row keeps them unset.
+    mExpert.reset();
+    static nQVELRLP100::tDeviceModelRecord synthetic = *GetParam();
+    synthetic.productId = 0xABCE;
+    const nQVELRLP100::tDeviceModelRecord* const records[] = {&synthetic};
+    nQVELRLP100::setDeviceModelRecordsForTests(records, 1);
+    nCFGDB::testing::setU32Property(mDeviceObject, 0x58C00010, 0xABCE);
+    ASSERT_EQ(createAndInitialize(), 0);
+    EXPECT_EQ(attribute(8970)->getState(), nQEXP200::iAttribute::kStateUnset);
+}
+
 TEST_P(AIDeviceExpert, OnboardMemoryIsTheStoreFigureLessTheReservedBytesAndNeverWraps) {
     const auto* component = GetParam()->analogInput->dataPath->component;
     struct tCase {
