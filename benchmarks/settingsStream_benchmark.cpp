@@ -1,9 +1,12 @@
 // Cost of handing a settings object to the runtime as a stream: writing it and reading it
-// back, and the whole checked add of the runtime stand-in, against a plain copy of the same
-// bytes.
+// back, over a plain byte writer (the plug-in's own cost) and over the recording writer that
+// also keeps a tape, and the whole checked add of the runtime stand-in, against a plain copy of
+// the same bytes.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "qmior/eeprom/tEEPROMSettings.h"
@@ -21,7 +24,63 @@ void fill(nQVELR100::tEEPROMSettings& settings) {
     settings.setRuntimePrimitiveID(3, status);
 }
 
-void writeAndReadBack(benchmark::State& state) {
+// The serialised form and nothing else: little-endian values at their width, a string as its
+// u32 byte count and bytes, into storage that is kept from one round to the next.
+class tPlainBytesWriter final : public nQOBJ100::iObjectWriter {
+  public:
+    tPlainBytesWriter() { mBytes.reserve(256); }
+    void writeString(const std::string& value, int32_t& status) override {
+        writeU32(static_cast<uint32_t>(value.size()), status);
+        if (status >= 0) mBytes.insert(mBytes.end(), value.begin(), value.end());
+    }
+    void writeI16(int16_t value, int32_t& status) override {
+        _put(static_cast<uint16_t>(value), 2, status);
+    }
+    void writeU16(uint16_t value, int32_t& status) override { _put(value, 2, status); }
+    void writeI32(int32_t value, int32_t& status) override {
+        _put(static_cast<uint32_t>(value), 4, status);
+    }
+    void writeU32(uint32_t value, int32_t& status) override { _put(value, 4, status); }
+    void writeU64(uint64_t value, int32_t& status) override { _put(value, 8, status); }
+
+    const std::vector<uint8_t>& bytes() const { return mBytes; }
+    void clear() { mBytes.clear(); }
+
+  private:
+    void _put(uint64_t bits, unsigned width, int32_t& status) {
+        if (status < 0) return;
+        uint8_t littleEndian[8];
+        for (unsigned k = 0; k < width; ++k)
+            littleEndian[k] = static_cast<uint8_t>(bits >> (8 * k));
+        mBytes.insert(mBytes.end(), littleEndian, littleEndian + width);
+    }
+    std::vector<uint8_t> mBytes;
+};
+
+void writeAndReadBackPlain(benchmark::State& state) {
+    nQVELR100::tEEPROMSettings source;
+    fill(source);
+    nQVELR100::tEEPROMSettings target;
+    tPlainBytesWriter writer;
+    for (auto _ : state) {
+        int32_t status = 0;
+        writer.clear();
+        source.writeExternal(writer, status);
+        nQOBJ100::tBytesObjectReader reader(writer.bytes());
+        target.readExternal(reader, status);
+        benchmark::DoNotOptimize(status);
+        benchmark::DoNotOptimize(target.linkedPrimitiveID);
+    }
+    // The plain stream must be the recorded one's bytes, or the two figures measure different work.
+    int32_t status = 0;
+    nQOBJ100::tRecordingObjectWriter recorded;
+    source.writeExternal(recorded, status);
+    if (recorded.bytes() != writer.bytes() || target.linkedPrimitiveID != source.linkedPrimitiveID)
+        state.SkipWithError("the plain stream differs from the recorded one");
+}
+BENCHMARK(writeAndReadBackPlain);
+
+void writeAndReadBackRecorded(benchmark::State& state) {
     nQVELR100::tEEPROMSettings source;
     fill(source);
     nQVELR100::tEEPROMSettings target;
@@ -35,7 +94,7 @@ void writeAndReadBack(benchmark::State& state) {
         benchmark::DoNotOptimize(target.linkedPrimitiveID);
     }
 }
-BENCHMARK(writeAndReadBack);
+BENCHMARK(writeAndReadBackRecorded);
 
 void plainCopyOfTheBytes(benchmark::State& state) {
     nQVELR100::tEEPROMSettings source;
