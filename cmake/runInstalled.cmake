@@ -42,4 +42,12 @@ foreach(expected "loading ${PREFIX}/bin/../lib/libqvelru.so" "device models:"
     message(FATAL_ERROR "installed qvelhost did not report '${expected}':\n${output}${errors}")
   endif()
 endforeach()
+# Found through PATH, without a folder in its name, it still finds its own plug-in.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env "PATH=${PREFIX}/bin:$ENV{PATH}" qvelhost --models
+                WORKING_DIRECTORY ${ELSEWHERE} RESULT_VARIABLE result OUTPUT_VARIABLE output
+                ERROR_VARIABLE errors)
+string(FIND "${output}" "loading ${PREFIX}/bin/../lib/libqvelru.so" at)
+if(NOT result EQUAL 0 OR at EQUAL -1)
+  message(FATAL_ERROR "qvelhost through PATH failed (${result}):\n${output}${errors}")
+endif()
 message(STATUS "installed qvelhost ran from ${ELSEWHERE}")
