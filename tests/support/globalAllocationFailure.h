@@ -11,6 +11,8 @@ void failNthGlobalAllocation(uint64_t n);
 
 // Global allocations made on this thread so far, failed ones included.
 uint64_t globalAllocationCount();
+// True while an armed failure has not been reached yet.
+bool isGlobalAllocationFailurePending();
 
 // Arms on construction, disarms on destruction.
 class tFailNthGlobalAllocation {

@@ -74,6 +74,8 @@ class tAISampleLevelTimingExpert : public tAITimingExpert,
     tAISampleLevelTimingExpert();
     ~tAISampleLevelTimingExpert() override;
 
+    using tAITimingExpert::initialize;
+
     // Once. The configuration reference is held while the parts are built, then released; it
     // is released too when initialize is refused or the status already held an error.
     void initialize(nQEXP200::iTaskFacade* taskFacade, nCFGDB::IcfgdbObjectEZPtr device,

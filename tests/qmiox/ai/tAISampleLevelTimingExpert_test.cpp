@@ -822,6 +822,7 @@ TEST_F(tAITimingFixture, InitializeRunsOnceAndNothingRunsWithoutIt) {
 
     build(model("PCI-Z850"));
     ASSERT_EQ(mStatus.code, 0);
+    EXPECT_EQ(nCFGDB::testing::heldReferences(), 0);  // the store reference went back
     const auto live = nQRTX220::testing::liveRouteSpecifiers().size();
     mExpert->initialize(&mFacade, {}, &mUtilities, kDev1, mRecord, mStatus);
     EXPECT_EQ(mStatus.code, -50150);
