@@ -5,6 +5,7 @@
 
 #include "cfgdb/cfgdb.h"
 #include "cfgdb/cfgdbObjects.h"
+#include "qexp/tCaseInsensitiveBasicString.h"
 #include "qobj/tGUID.h"
 #include "qstat/tStatus2.h"
 
@@ -20,10 +21,15 @@ class tDeviceConfiguration {
     // The product number of the device; 0 with a failure of the store in the status (its
     // HRESULT as the code). Nothing with an error in the status.
     uint32_t getProductNumber(const nQOBJ100::tGUID& device, nQSTAT100::tStatus2& status);
+    // The name users know the device by ("Dev1"); empty with a failure in the status. Nothing
+    // with an error in the status.
+    nQSTR100::tCaseInsensitiveBasicString<char16_t> getDeviceIdentifier(
+        const nQOBJ100::tGUID& device, nQSTAT100::tStatus2& status);
 
   private:
     friend class tQDCConfiguration;
     nCFGDB::IcfgdbConfiguration* mStore = nullptr;
+    nCFGDB::IcfgdbStorage* mStorage = nullptr;  // one reference, after initialize2
 };
 
 class tQDCConfiguration {
@@ -35,6 +41,9 @@ class tQDCConfiguration {
 
     // Opens the hardware configuration of the host (null: this machine).
     void initialize(const char16_t* hostOrNull, uint32_t flags, nQSTAT100::tStatus2& status);
+    // Opens the hardware configuration over a storage the caller has; a reference of its own
+    // is kept until finalize.
+    void initialize2(nCFGDB::IcfgdbStorage* storage, nQSTAT100::tStatus2& status);
     // Gives the configuration back; also done by the destructor.
     void finalize(nQSTAT100::tStatus2& status);
 

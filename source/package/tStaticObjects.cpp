@@ -44,6 +44,7 @@ void buildAll(tStaticObjectList& list) {
     buildDeviceServiceStatics(list);
     registerDeviceServiceClasses(list);
     // 4. The expert layers, the attribute-hash singletons and the terminal names.
+    registerAIExpertClasses(list);
     buildAttributeHashes(list);
     registerChannelExpertBaseClasses(list);
     buildTerminalNames(list);

@@ -5,12 +5,14 @@
 
 #include "cfgdb/testing.h"
 #include "package/tStaticObjects.h"
+#include "qbuf/testing.h"
 #include "qexp/testing.h"
 #include "qhost/testing.h"
 #include "qhwc/testing.h"
 #include "qobj/testing.h"
 #include "qrtl/testing.h"
 #include "qrtx2/testing.h"
+#include "qsig/testing.h"
 #include "qstat/testing.h"
 #include "qvelrk/testing.h"
 #include "win/testing.h"
@@ -32,6 +34,8 @@ void tStandInFixture::SetUp() {
     nCFGDB::testing::reset();
     nQHWC100::testing::reset();
     nQVELRK::testing::reset();
+    nQBUFX100::testing::reset();
+    nQSIG100::testing::reset();
     mLiveAllocationsAtStart = nQHOST::testing::liveAllocations();
 }
 
@@ -46,6 +50,9 @@ void tStandInFixture::TearDown() {
     EXPECT_EQ(nQHWC100::testing::openConfigurations(), 0) << "hardware configurations left open";
     EXPECT_EQ(nQRTX220::testing::liveTerminalUtilities(), 0) << "terminal utilities left";
     EXPECT_EQ(nQRTX220::testing::liveTopographyInformation(), 0) << "topographies left acquired";
+    EXPECT_EQ(nQEXP200::testing::liveStreamFlavors(), 0) << "stream flavours left";
+    EXPECT_EQ(nQBUFX100::testing::liveInputExperts(), 0) << "DMA input experts left";
+    EXPECT_EQ(nQSIG100::testing::liveObjects(), 0) << "signal-conditioning objects left";
     nQHOST::testing::reset();
 }
 
