@@ -10,6 +10,9 @@
 extern "C" HRESULT cfgdbGetConfiguration(const char16_t* hostOrNull, uint32_t kind, void** result);
 
 namespace nQHWC100 {
+namespace testing {
+void resetPorts();
+}
 
 nQOBJ100::tClassIDWord iPhysicalChannelSupplier::kClassIDWord =
     &iPhysicalChannelSupplier::kClassIDWord;
@@ -263,6 +266,7 @@ void reset() {
     state().identifiers.clear();
     state().unknownIdentifierCode = -50004;
     state().identifierQueries.clear();
+    resetPorts();
 }
 
 }  // namespace testing
