@@ -19,7 +19,7 @@ struct tCounts {
 struct tBroker {
     std::recursive_mutex lock;
     std::vector<tClassImplementation*> byName;  // registration order
-    std::map<std::string, tClassImplementation*> names;
+    std::map<std::string, tClassImplementation*, std::less<>> names;  // found without allocating
     std::map<const void*, tClassImplementation*> ids;
     std::map<std::string, tCounts> counts;
     int64_t live = 0;

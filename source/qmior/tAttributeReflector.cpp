@@ -11,7 +11,6 @@
 #include "qmior/status.h"
 #include "qmior/tScaledValue.h"
 #include "qmiorlp/tAIFrontEndIntervalConstraintAlgorithm.h"
-#include "qmiox/newInstanceAs.h"
 #include "qobj/tClass.h"
 
 namespace nQVELR100 {
@@ -284,10 +283,14 @@ void tAttributeReflector::_open(const std::string& hostName, const nQOBJ100::tGU
     int32_t created = 0;
     const nQOBJ100::tClass* counterChipClass =
         nQOBJ100::tClass::forName(nQKELPR100::tAttributeReflector::kClassName, created);
-    nQKELPR100::tAttributeReflector* counterChip =
-        counterChipClass != nullptr
-            ? nQVELX100::newInstanceAs<nQKELPR100::tAttributeReflector>(*counterChipClass, created)
-            : nullptr;
+    nQOBJ100::tObject* object =
+        counterChipClass != nullptr ? counterChipClass->newInstance(created) : nullptr;
+    auto* counterChip = nQOBJ100::checkedCast<nQKELPR100::tAttributeReflector>(object);
+    if (object != nullptr && counterChip == nullptr) {
+        int32_t deleted = 0;
+        counterChipClass->deleteInstance(object, deleted);
+        setCode(created, kErrWrongClass);
+    }
     if (counterChip == nullptr) {
         if (created < 0) report(status, created, __LINE__);
         report(status, kErrNotSupported, __LINE__);

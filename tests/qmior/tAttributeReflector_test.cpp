@@ -9,6 +9,7 @@
 #include <memory>
 #include <ostream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <variant>
 #include <vector>
@@ -32,6 +33,7 @@ using tName = nQSTR100::tCaseInsensitiveBasicString<char16_t>;
 using tNames = std::vector<tName>;
 using tF64s = std::vector<double>;
 using tI32s = std::vector<int32_t>;
+using nQVELRLP100::tModelChannelList;
 
 constexpr int32_t kNotAnswered = -200197;
 
@@ -347,5 +349,359 @@ TEST_P(AttributeReflector, AnswersTheCounterGroup) {
 INSTANTIATE_TEST_SUITE_P(AllBoards, AttributeReflector,
                          ::testing::ValuesIn(nQVELRLP100::kDeviceModelTable),
                          nQVELRU_TEST::boardName);
+
+// ---- synthetic boards ------------------------------------------------------------------------
+
+// A board model record with its own copies of the sub-records the tests change.
+struct tSyntheticBoard {
+    explicit tSyntheticBoard(const tDeviceModelRecord& base)
+        : record(base),
+          ai(*base.analogInput),
+          frontEnd(*base.analogInput->frontEnd),
+          counters(*base.analogInput->counters),
+          auxiliary(*base.auxiliary),
+          rates(*base.auxiliary->rates),
+          routing(*base.routing) {
+        record.analogInput = &ai;
+        ai.frontEnd = &frontEnd;
+        ai.counters = &counters;
+        record.auxiliary = &auxiliary;
+        auxiliary.rates = &rates;
+        record.routing = &routing;
+        if (base.analogOutput != nullptr) {
+            ao = *base.analogOutput;
+            record.analogOutput = &ao;
+        }
+    }
+    tDeviceModelRecord record;
+    nQVELRLP100::tModelAIRecord ai;
+    nQVELRLP100::tModelAIFrontEndRecord frontEnd;
+    nQVELRLP100::tModelAICounterRecord counters;
+    nQVELRLP100::tModelAuxRecord auxiliary;
+    nQVELRLP100::tModelAuxRateEntry rates;
+    nQVELRLP100::tModelRoutingRecord routing;
+    nQVELRLP100::tModelAORecord ao{};
+};
+
+const tDeviceModelRecord& board(const char* modelName) {
+    for (const tDeviceModelRecord* model : nQVELRLP100::kDeviceModelTable)
+        if (std::string(model->modelName) == modelName) return *model;
+    throw std::logic_error(modelName);
+}
+
+class SyntheticBoard : public tReflectorFixture {};
+
+TEST_F(SyntheticBoard, ADivisorOfZeroIsMissingDataNeverDividedBy) {
+    tSyntheticBoard z820(board("PCI-Z820"));
+    z820.frontEnd.fastestSamplePeriod = 0;
+    z820.frontEnd.fastestConvertPeriod = 0;
+    z820.counters.sampleDivisor.maximum = 0;
+    z820.ao.updateDivisor.fastest = 0;
+    z820.ao.updateDivisor.maximum = 0;
+    open(&z820.record);
+    ASSERT_EQ(mInitializeStatus, 0);
+    expectCases(*this, {
+                           // Handled, without a value.
+                           {10636, u"", tCode{0}},
+                           {10637, u"", tCode{0}},
+                           {10638, u"", tCode{0}},
+                           // Their missing case.
+                           {9021, u"", 0.0},
+                           {9029, u"", 0.0},
+                           {10646, u"", 0u},
+                           {9028, u"", tI32s{10390}},
+                           {10647, u"", tCode{kNotAnswered}},
+                           {10648, u"", tCode{kNotAnswered}},
+                           {12253, u"", tCode{kNotAnswered}},
+                       });
+    EXPECT_EQ(query(10636), tAnswer(tCode{0}));
+    EXPECT_EQ(mLastAssignCount, 0u);
+}
+
+TEST_F(SyntheticBoard, ALowestSampleRateOfOneChannelIsTheCounterBound) {
+    tSyntheticBoard z820(board("PCI-Z820"));
+    z820.ai.channelCount = 1;
+    open(&z820.record);
+    expectCases(*this, {{10638, u"", 1e5 / 16777216.0}, {10639, u"", 0u}});
+}
+
+TEST_F(SyntheticBoard, MissingRecordsLeaveTheirIdsUnanswered) {
+    tSyntheticBoard z850(board("PCI-Z850"));
+    z850.rates.value = 0.0;  // 9038 is not answered for 0.0
+    z850.frontEnd.input = nullptr;
+    z850.ai.frontEnd = nullptr;
+    open(&z850.record);
+    expectCases(*this, {
+                           {9038, u"", tCode{kNotAnswered}},
+                           {10636, u"", tCode{0}},
+                           {9025, u"", int32_t{0}},
+                           {10645, u"", tCode{kNotAnswered}},
+                           // Without a candidate range table.
+                           {10640, u"", tCode{-50002}},
+                           {9022, u"ai0", tF64s{}},
+                       });
+}
+
+TEST_F(SyntheticBoard, WithoutARegistrarTheOlderCountersAnswerOnlyTheirFixedIds) {
+    tSyntheticBoard z820(board("PCI-Z820"));
+    z820.routing.routableRegistrar = "";
+    open(&z820.record);
+    expectCases(*this, {
+                           {9506, u"", int32_t{13590}},
+                           {12138, u"", 0u},
+                           {9036, u"", tCode{kNotAnswered}},
+                           {9035, u"", tCode{kNotAnswered}},
+                           {10629, u"", 0u},
+                           {10631, u"", tCode{kNotAnswered}},
+                       });
+}
+
+TEST_F(SyntheticBoard, OnlyAnExactMasterTimebaseNameGivesItsRate) {
+    tSyntheticBoard z820(board("PCI-Z820"));
+    nQVELRLP100::tModelTimingRecord timing = *z820.record.timing;
+    const char16_t* names[] = {u"masterTimebase", u"MasterTimebase", nullptr};
+    timing.masterTimebaseNames = names;
+    z820.record.timing = &timing;
+    open(&z820.record);
+    expectCases(*this, {{10740, u"", 1e5}});  // the second divisor, 200
+    names[1] = nullptr;
+    expectCases(*this, {{10740, u"", tCode{kNotAnswered}}});
+}
+
+// ---- life and dispatch -----------------------------------------------------------------------
+
+class ReflectorLife : public tReflectorFixture {};
+
+TEST_F(ReflectorLife, AQueryBeforeInitializeHasNoModelRecord) {
+    mReflector = std::make_unique<nQVELR100::tAttributeReflector>();
+    EXPECT_EQ(query(9020), tAnswer(tCode{kNotAnswered}));
+    EXPECT_EQ(mLastAssignCount, 0u);
+}
+
+TEST_F(ReflectorLife, ASecondInitializeIsRefusedAndChangesNothing) {
+    open(&board("PCI-Z820"));
+    nQSTAT100::tStatus2 status;
+    mReflector->initialize("", kDevice, &board("PXIe-Z866"), status);
+    EXPECT_EQ(status.code, -50150);
+    EXPECT_EQ(query(9020), tAnswer(3u));
+    EXPECT_EQ(nQHWC100::testing::openConfigurations(), 1);
+    EXPECT_TRUE(nQKELPR100::testing::initializedProductIds().empty());
+}
+
+TEST_F(ReflectorLife, AfterAFailedInitializeEveryQueryIsRefused) {
+    nQHWC100::testing::failNthInitialize(1, -50401);
+    open(&board("PCI-Z890"));
+    EXPECT_EQ(mInitializeStatus, -50401);
+    EXPECT_EQ(nQKELPR100::testing::liveReflectors(), 0);  // not made after the failure
+    EXPECT_EQ(query(9020), tAnswer(tCode{-50004}));
+}
+
+TEST_F(ReflectorLife, WithoutAModelRecordInitializeFails) {
+    open(nullptr);
+    EXPECT_EQ(mInitializeStatus, -50004);
+    EXPECT_EQ(query(9020), tAnswer(tCode{-50004}));
+}
+
+TEST_F(ReflectorLife, TheHostNameOpensThatHostsConfigurationUntilDestruction) {
+    open(&board("PCI-Z840"), "rack7");
+    const auto calls = nQHWC100::testing::initializeCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].host, u"rack7");
+    EXPECT_EQ(calls[0].flags, 0u);
+    EXPECT_EQ(nQHWC100::testing::openConfigurations(), 1);
+    mReflector.reset();
+    EXPECT_EQ(nQHWC100::testing::openConfigurations(), 0);
+}
+
+TEST_F(ReflectorLife, AnErrorInTheStatusStopsAQuery) {
+    open(&board("PCI-Z840"));
+    nQVAL100::testing::tRecordingValue value;
+    nQSTAT100::tStatus2 status;
+    status.code = -1;
+    uint32_t id = 9020;
+    mReflector->getAttribute(id, u"", value, status);
+    EXPECT_EQ(status.code, -1);
+    EXPECT_EQ(value.assignCount(), 0u);
+}
+
+// ---- the counter-chip reflector ------------------------------------------------------------
+
+class CounterChip : public tReflectorFixture {};
+
+TEST_F(CounterChip, AFailedQueryIsNotAnsweredAndItsCodeStaysInside) {
+    open(&board("PXIe-Z866"));
+    nQKELPR100::testing::scriptFailure(10655, -88001);
+    EXPECT_EQ(query(10655), tAnswer(tCode{kNotAnswered}));
+    EXPECT_EQ(mLastAssignCount, 0u);
+    // Ids outside the counter group never reach it.
+    EXPECT_EQ(query(9024), tAnswer(tCode{kNotAnswered}));
+    EXPECT_EQ(nQKELPR100::testing::queries().size(), 1u);
+}
+
+TEST_F(CounterChip, OneThatCannotBeMadeLeavesTheOtherAnswers) {
+    for (const int32_t creationCode : {0, -50352}) {
+        SCOPED_TRACE(creationCode);
+        nQKELPR100::testing::failCreations(creationCode);
+        open(&board("PCI-Z890"));
+        EXPECT_EQ(mInitializeStatus, creationCode == 0 ? -50150 : creationCode);
+        EXPECT_EQ(nQKELPR100::testing::liveReflectors(), 0);
+        nQKELPR100::testing::failCreations(std::nullopt);
+        nQKELPR100::testing::scriptAnswer(9036, nQVAL100::tU32Value(32u));
+        EXPECT_EQ(query(9036), tAnswer(tCode{kNotAnswered}));
+        EXPECT_EQ(query(9020), tAnswer(4u));
+        EXPECT_TRUE(nQKELPR100::testing::queries().empty());
+    }
+}
+
+TEST_F(CounterChip, AFailedInitializeOfItFailsTheReflector) {
+    nQKELPR100::testing::failNthInitialize(1, -88002);
+    open(&board("PCI-Z890"));
+    EXPECT_EQ(mInitializeStatus, -88002);
+    EXPECT_EQ(query(9020), tAnswer(tCode{-50004}));
+    mReflector.reset();
+    EXPECT_EQ(nQKELPR100::testing::liveReflectors(), 0);
+}
+
+// ---- per-port answers over the hardware configuration ------------------------------------------
+
+class PortAnswers : public tReflectorFixture {
+  protected:
+    void SetUp() override {
+        tReflectorFixture::SetUp();
+        nQHWC100::testing::setDeviceIdentifier(kDevice, u"Dev1");
+    }
+};
+
+TEST_F(PortAnswers, LineCountsOfPortsTheDeviceListsForTheUsage) {
+    open(&board("PCI-Z890"));
+    nQHWC100::testing::setPortLineCount(kDevice, u"port0", 6);
+    nQHWC100::testing::setPortLineCount(kDevice, u"port1", 4);
+    nQHWC100::testing::setPortLineCount(kDevice, u"port5", 1);
+    nQHWC100::testing::addDevicePhysicalChannel(u"Dev1", u"Dev1/port0", 1200010420);
+    nQHWC100::testing::addDevicePhysicalChannel(u"dev1", u"Dev1/Port1", 1300010421);
+    expectCases(*this, {
+                           {10660, u"port0", 6u},
+                           {10663, u"PORT1", 4u},
+                           // Listed for the other usage only.
+                           {10663, u"port0", tCode{kNotAnswered}},
+                           {10660, u"port1", tCode{kNotAnswered}},
+                           // A one-line port.
+                           {10660, u"port5", tCode{kNotAnswered}},
+                       });
+    // A port the configuration does not know keeps its failure.
+    nQVAL100::testing::tRecordingValue value;
+    nQSTAT100::tStatus2 status;
+    uint32_t id = 10660;
+    mReflector->getAttribute(id, u"port9", value, status);
+    EXPECT_EQ(status.code, -50004);
+    const auto asked = nQHWC100::testing::portQueries();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked[1].operation, "filtered");
+    EXPECT_EQ(asked[1].name, u"Dev1");
+    EXPECT_EQ(asked[1].usageTypes, (std::vector<uint32_t>{1200010420}));
+    EXPECT_EQ(asked[1].flags, 1u);
+}
+
+TEST_F(PortAnswers, ALineSpecificationExpandsToTheLinesOfAClockedPort) {
+    open(&board("PCI-Z840"));
+    nQHWC100::testing::setPortExpansion(kDevice, u"port0/line0:3",
+                                        {u"port0/line0", u"port0/line1", u"port0/line2"});
+    nQHWC100::testing::setPortExpansion(kDevice, u"port0/line9", {u"port0/line9"});
+    expectCases(*this, {
+                           {10661, u"port0/line0:3", 1u},
+                           {10664, u"port0/line0:3", 1u},
+                           {12257, u"port0/line0:3", tI32s{10178, 10123}},
+                           // 0 on every older board.
+                           {10662, u"port0/line0:3", 0u},
+                           // One name is no expansion: the qualifier itself stays unknown.
+                           {10661, u"port0/line9", tCode{kNotAnswered}},
+                       });
+    // A failing expansion leaves the lookup's code.
+    nQHWC100::testing::failPortQueries(-88003);
+    expectCases(*this, {{10661, u"port0/line0:3", tCode{kNotAnswered}}});
+}
+
+TEST_F(PortAnswers, APortThatIsNotClockedAnswersZero) {
+    open(&board("PCI-Z820"));
+    nQHWC100::testing::setPortExpansion(kDevice, u"port0/line0:1",
+                                        {u"port0/line0", u"port0/line1"});
+    expectCases(*this, {
+                           {10661, u"port0/line0:1", 0u},
+                           {12256, u"port0/line0:1", tCode{kNotAnswered}},
+                           {10649, u"", tCode{kNotAnswered}},
+                       });
+}
+
+TEST_F(PortAnswers, NoChannelOfTheUsageIsAFailure) {
+    tSyntheticBoard z890(board("PCI-Z890"));
+    const nQVELRLP100::tModelChannelDescriptor* inputsOnly[] = {
+        board("PCI-Z890").routing->portsAndLines[0], nullptr};
+    z890.routing.portsAndLines = inputsOnly;
+    open(&z890.record);
+    expectCases(*this, {{10650, u"", tCode{kNotAnswered}}, {10649, u"", tCode{kNotAnswered}}});
+}
+
+// ---- storage that cannot be had -----------------------------------------------------------------
+
+TEST_F(SyntheticBoard, InitializeAndListsUnderFailingAllocations) {
+    // The stand-ins' own journals take some of the failures, so the sweep runs past the first
+    // success: every run ends without an object, with an error, or fully working.
+    const tDeviceModelRecord& z866 = board("PXIe-Z866");
+    uint64_t failedRuns = 0;
+    for (uint64_t n = 1; n <= 40; ++n) {
+        SCOPED_TRACE(n);
+        nQSTAT100::tStatus2 status;
+        int32_t code = 0;
+        nQOBJ100::tClass* cls = nQOBJ100::tClass::forName("nQVELR100::tAttributeReflector", code);
+        ASSERT_NE(cls, nullptr);
+        nQOBJ100::tObject* object = nullptr;
+        {
+            nQVELRU_TEST::tFailNthGlobalAllocation failing(n);
+            object = cls->newInstance(code);
+            if (auto* reflector = nQOBJ100::checkedCast<nQVELR100::tAttributeReflector>(object))
+                reflector->initialize("", kDevice, &z866, status);
+        }
+        ASSERT_NE(object, nullptr);  // its storage is the platform allocator's
+        auto* reflector = nQOBJ100::checkedCast<nQVELR100::tAttributeReflector>(object);
+        if (status.code == 0) {
+            nQVAL100::testing::tRecordingValue value;
+            uint32_t id = 9020;
+            reflector->getAttribute(id, u"", value, status);
+            EXPECT_EQ(value.get<uint32_t>(), 6u);
+            EXPECT_EQ(nQKELPR100::testing::liveReflectors(), 1);
+        } else {
+            EXPECT_EQ(status.code, -50352);
+            ++failedRuns;
+        }
+        int32_t deleted = 0;
+        cls->deleteInstance(object, deleted);
+        EXPECT_EQ(nQKELPR100::testing::liveReflectors(), 0);
+        EXPECT_EQ(nQHWC100::testing::openConfigurations(), 0);
+    }
+    EXPECT_GT(failedRuns, 0u);
+    // Lists that cannot be had.
+    open(&board("PCI-Z820"));
+    for (uint32_t id : {9016u, 10640u, 9043u, 10644u}) {
+        SCOPED_TRACE(id);
+        nQVAL100::testing::tRecordingValue value;
+        nQSTAT100::tStatus2 status;
+        {
+            nQVELRU_TEST::tFailNthGlobalAllocation failing(1);
+            uint32_t asked = id;
+            mReflector->getAttribute(asked, u"", value, status);
+        }
+        EXPECT_EQ(status.code, -50352);
+        EXPECT_EQ(value.getAssignedType(), nQVAL100::tValueType::kNone);
+    }
+}
+
+TEST_F(SyntheticBoard, PlatformAllocationFailureMakesNoReflector) {
+    int32_t code = 0;
+    nQOBJ100::tClass* cls = nQOBJ100::tClass::forName("nQVELR100::tAttributeReflector", code);
+    ASSERT_NE(cls, nullptr);
+    nQHOST::testing::failNthAllocation(1);
+    EXPECT_EQ(cls->newInstance(code), nullptr);
+    EXPECT_EQ(code, -50352);
+}
 
 }  // namespace
