@@ -111,7 +111,8 @@ const nQVELRLP100::tModelAIChannelDescriptor* asAIChannel(const tModelChannelDes
                : nullptr;
 }
 
-// The port index of a digital descriptor: ports and lines both carry it first after the head.
+// The port index of a digital descriptor (its first front-end code, `hardwarePort`): ports and
+// lines both carry it first after the head.
 bool digitalPortIndex(const tModelChannelDescriptor& d, uint32_t& index) {
     if (d.kind != nQVELRLP100::kChannelKindDigital) return false;
     index = d.lineFlag != 0 ? static_cast<const nQVELRLP100::tModelLineDescriptor&>(d).hardwarePort
@@ -178,6 +179,7 @@ std::vector<const tScaledRange*> admittedRanges(
     const nQVELRLP100::tModelAIRangeSet* rangeSet,
     const nQVELRLP100::tModelAIChannelDescriptor& channel, nQSTAT100::tStatus2& status) {
     nQVELRLP100::tAIFrontEndIntervalConstraintAlgorithm algorithm(rangeSet);
+    // The channel's first and second front-end codes.
     algorithm.setConfiguration(4, channel.channelNumber, channel.secondChannelNumber,
                                nQVELRLP100::kTerminalConfigurationListEnd,
                                nQVELRLP100::kChannelUsageListEnd);
@@ -482,6 +484,7 @@ void tAttributeReflector::_getAIAttribute(uint32_t id, const tName& qualifier,
     const auto* frontEnd = ai.frontEnd;
     const auto* adc = frontEnd != nullptr ? frontEnd->adc : nullptr;
     const auto* input = aiInput(model);
+    // The auxiliary record's first entry.
     const auto* rates = model.auxiliary != nullptr ? model.auxiliary->rates : nullptr;
     // The divisor-limit record.
     const auto* counters = ai.counters;
@@ -579,7 +582,8 @@ void tAttributeReflector::_getAIAttribute(uint32_t id, const tName& qualifier,
             return;
         case 10636:
         case 10637: {
-            // A divisor of 0 is missing data, never divided by: handled without a value.
+            // The first and second rate divisors. A divisor of 0 is missing data, never
+            // divided by: handled without a value.
             double rate = 0.0;
             if (frontEnd != nullptr && rateOver(id == 10636 ? frontEnd->fastestSamplePeriod
                                                             : frontEnd->fastestConvertPeriod,
@@ -766,7 +770,7 @@ void tAttributeReflector::_getAOAttribute(uint32_t id, const tName& qualifier,
         case 12253:
             if (!hasRate) break;
             answerList<int32_t>(value, status, __LINE__, [&ao](std::vector<int32_t>& list) {
-                list = sampleModes(ao.hardwareTimedSinglePointFlag != 0);
+                list = sampleModes(ao.hardwareTimedSinglePointFlag != 0);  // the flag for 12522
             });
             return;
         default:
@@ -868,6 +872,7 @@ void tAttributeReflector::_getDigitalAttribute(uint32_t id, const tName& qualifi
         case 9040:
         case 9041:
             if (limits == nullptr) break;
+            // Its u32 words are `leadingWords` and `flag`, its f64s `first` and `second`.
             if (id == 9040 || id == 9041)
                 return answerF64(value, id == 9040 ? limits->first : limits->second, status);
             answerU32(value,
@@ -881,6 +886,7 @@ void tAttributeReflector::_getDigitalAttribute(uint32_t id, const tName& qualifi
             const bool clocked = _hasClockedPortForUsage(usage, status);
             if (status.code < 0) return;
             if (!clocked || cdio == nullptr) break;
+            // The first and second rate.
             answerF64(value, input ? cdio->maximumInputRate : cdio->maximumOutputRate, status);
             return;
         }
@@ -904,6 +910,7 @@ void tAttributeReflector::_getDigitalAttribute(uint32_t id, const tName& qualifi
             if (status.code < 0) return;
             if (!clocked) break;
             answerList<int32_t>(value, status, __LINE__, [cdio](std::vector<int32_t>& list) {
+                // The clocked-digital record's flag for 12522.
                 list = sampleModes(cdio != nullptr && cdio->hardwareTimedSinglePointFlag != 0);
             });
             return;
