@@ -695,13 +695,30 @@ TEST_F(SyntheticBoard, InitializeAndListsUnderFailingAllocations) {
     }
 }
 
-TEST_F(SyntheticBoard, PlatformAllocationFailureMakesNoReflector) {
-    int32_t code = 0;
-    nQOBJ100::tClass* cls = nQOBJ100::tClass::forName("nQVELR100::tAttributeReflector", code);
-    ASSERT_NE(cls, nullptr);
-    nQHOST::testing::failNthAllocation(1);
-    EXPECT_EQ(cls->newInstance(code), nullptr);
-    EXPECT_EQ(code, -50352);
+TEST_F(SyntheticBoard, UnderFailingPlatformAllocationsNoReflectorOrAWholeOne) {
+    for (uint64_t n = 1;; ++n) {
+        SCOPED_TRACE(n);
+        int32_t code = 0;
+        nQOBJ100::tClass* cls = nQOBJ100::tClass::forName("nQVELR100::tAttributeReflector", code);
+        ASSERT_NE(cls, nullptr);
+        nQHOST::testing::failNthAllocation(n);
+        nQOBJ100::tObject* object = cls->newInstance(code);
+        auto* reflector = nQOBJ100::checkedCast<nQVELR100::tAttributeReflector>(object);
+        nQSTAT100::tStatus2 status;
+        if (reflector != nullptr) reflector->initialize("", kDevice, &board("PCI-Z890"), status);
+        nQHOST::testing::failNthAllocation(0);
+        if (object == nullptr) {
+            EXPECT_EQ(code, -50352);
+            continue;
+        }
+        EXPECT_EQ(status.code, 0);
+        nQVAL100::testing::tRecordingValue value;
+        uint32_t id = 9020;
+        reflector->getAttribute(id, u"", value, status);
+        EXPECT_EQ(value.get<uint32_t>(), 4u);
+        cls->deleteInstance(object, code);
+        break;
+    }
 }
 
 }  // namespace

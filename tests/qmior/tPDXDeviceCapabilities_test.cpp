@@ -9,6 +9,7 @@
 
 #include "cfgdb/testing.h"
 #include "qexp/testing.h"
+#include "qhost/testing.h"
 #include "qhwc/tQDCConfiguration.h"
 #include "qhwc/testing.h"
 #include "qmiorlp/tDeviceModelRecord.h"
@@ -240,6 +241,16 @@ TEST_F(PDXInitialize, UnderFailingAllocationsEndsWithAnErrorOrWhole) {
         }
     }
     SUCCEED() << failedRuns;
+}
+
+TEST(PDXCreation, WithoutPlatformStorageMakesNothing) {
+    int32_t code = 0;
+    nQOBJ100::tClass* cls = nQOBJ100::tClass::forName("nQVELR100::tPDXDeviceCapabilities", code);
+    ASSERT_NE(cls, nullptr);
+    nQHOST::testing::failNthAllocation(1);
+    EXPECT_EQ(cls->newInstance(code), nullptr);
+    nQHOST::testing::failNthAllocation(0);
+    EXPECT_EQ(code, -50352);
 }
 
 // ---- queries these boards do not offer -------------------------------------------------------
