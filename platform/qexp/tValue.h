@@ -29,9 +29,9 @@ template <>
 struct tValueTypeOf<std::vector<nQSTR100::tCaseInsensitiveBasicString<char16_t>>>
     : std::integral_constant<tValueType, tValueType::kNameList> {};
 
-// Where a value could not be had: the stand-in's own code for a source of another type.
-inline constexpr int32_t kValueTypeMismatch = -88347;
-void reportValueFailure(nQSTAT100::tStatus2& status, int32_t code, const char* what) noexcept;
+// A source of another type (the stand-in's own code), or storage that cannot be had (-50352).
+void reportValueTypeMismatch(nQSTAT100::tStatus2& status, const char* what) noexcept;
+void reportValueAllocationFailure(nQSTAT100::tStatus2& status, const char* what) noexcept;
 
 template <class T>
 class tValue : public iValue {
@@ -78,10 +78,10 @@ class tValue : public iValue {
         if (status.code < 0 || &source == this) return;
         const void* held = source.getValuePtr(kType);
         if (held == nullptr) {
-            reportValueFailure(status, kValueTypeMismatch, "tValue");
+            reportValueTypeMismatch(status, "tValue");
             return;
         }
-        if (!setValue(*static_cast<const T*>(held))) reportValueFailure(status, -50352, "tValue");
+        if (!setValue(*static_cast<const T*>(held))) reportValueAllocationFailure(status, "tValue");
     }
     const void* getValuePtr(tValueType type) const noexcept override {
         return mAssigned && type == kType ? &mValue : nullptr;

@@ -222,6 +222,9 @@ void reset();
 
 namespace nQVAL100::testing {
 
+// A value assigned one of another type, or one that holds nothing.
+constexpr int32_t kValueTypeMismatch = -88347;
+
 // A caller's value of any type: it takes whatever it is assigned and tells which type and value
 // that was; a scripted code makes every assignment fail.
 class tRecordingValue : public iValue {

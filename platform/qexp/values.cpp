@@ -5,9 +5,18 @@
 
 namespace nQVAL100 {
 
+namespace {
 void reportValueFailure(nQSTAT100::tStatus2& status, int32_t code, const char* what) noexcept {
     if (status.isFatal()) return;
     status._allocateImplementationObject(code, "qexp", what, 0, nullptr);
+}
+}  // namespace
+
+void reportValueTypeMismatch(nQSTAT100::tStatus2& status, const char* what) noexcept {
+    reportValueFailure(status, testing::kValueTypeMismatch, what);
+}
+void reportValueAllocationFailure(nQSTAT100::tStatus2& status, const char* what) noexcept {
+    reportValueFailure(status, -50352, what);
 }
 
 namespace testing {
@@ -22,7 +31,7 @@ void tRecordingValue::assign(const iValue& source, nQSTAT100::tStatus2& status) 
     const tValueType type = source.getAssignedType();
     const void* held = source.getValuePtr(type);
     if (type == tValueType::kNone || held == nullptr) {
-        reportValueFailure(status, kValueTypeMismatch, "tRecordingValue");
+        reportValueTypeMismatch(status, "tRecordingValue");
         return;
     }
     try {
@@ -51,7 +60,7 @@ void tRecordingValue::assign(const iValue& source, nQSTAT100::tStatus2& status) 
         }
         mHeld = std::move(copy);
     } catch (const std::bad_alloc&) {
-        reportValueFailure(status, -50352, "tRecordingValue");
+        reportValueAllocationFailure(status, "tRecordingValue");
         return;
     }
     mType = type;
