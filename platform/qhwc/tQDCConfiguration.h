@@ -29,7 +29,7 @@ class tDeviceConfiguration {
 
     // ---- ports and physical channels of a device (ports.cpp) ----
     using tName = nQSTR100::tCaseInsensitiveBasicString<char16_t>;
-    // The lines a port or line specification ("port0", "port0/line0:3") stands for, in order;
+    // The lines a port or a range of lines ("port0", "port0/line0:3") stands for, in order;
     // a name the device does not expand answers itself. The list is left alone on failure.
     void expandPortPhysicalChannel(const nQOBJ100::tGUID& device, const tName& channel,
                                    std::vector<tName>& lines, nQSTAT100::tStatus2& status);

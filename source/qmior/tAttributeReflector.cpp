@@ -798,7 +798,7 @@ bool tAttributeReflector::_isClockedPortChannel(uint32_t usage, const tName& cha
     uint32_t index = 0;
     _getDigitalPortIndex(usage, channel, index, status);
     if (status.code < 0) {
-        // A line specification the model does not list may stand for lines it does.
+        // A range of lines the model does not list may stand for lines it does.
         nQSTAT100::tStatus2 scratch;
         std::vector<tName> lines;
         mHardware.getDeviceConfiguration().expandPortPhysicalChannel(mDevice, channel, lines,

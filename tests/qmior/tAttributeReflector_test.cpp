@@ -602,7 +602,7 @@ TEST_F(PortAnswers, LineCountsOfPortsTheDeviceListsForTheUsage) {
     EXPECT_EQ(asked[1].flags, 1u);
 }
 
-TEST_F(PortAnswers, ALineSpecificationExpandsToTheLinesOfAClockedPort) {
+TEST_F(PortAnswers, ARangeOfLinesExpandsToTheLinesOfAClockedPort) {
     open(&board("PCI-Z840"));
     nQHWC100::testing::setPortExpansion(kDevice, u"port0/line0:3",
                                         {u"port0/line0", u"port0/line1", u"port0/line2"});
