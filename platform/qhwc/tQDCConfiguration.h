@@ -2,9 +2,11 @@
 // numbers and their capability objects.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "cfgdb/cfgdb.h"
 #include "cfgdb/cfgdbObjects.h"
+#include "qexp/tCaseInsensitiveBasicString.h"
 #include "qobj/tGUID.h"
 #include "qstat/tStatus2.h"
 
@@ -20,10 +22,33 @@ class tDeviceConfiguration {
     // The product number of the device; 0 with a failure of the store in the status (its
     // HRESULT as the code). Nothing with an error in the status.
     uint32_t getProductNumber(const nQOBJ100::tGUID& device, nQSTAT100::tStatus2& status);
+    // The name users know the device by ("Dev1"); empty with a failure in the status. Nothing
+    // with an error in the status.
+    nQSTR100::tCaseInsensitiveBasicString<char16_t> getDeviceIdentifier(
+        const nQOBJ100::tGUID& device, nQSTAT100::tStatus2& status);
+
+    // ---- ports and physical channels of a device (ports.cpp) ----
+    using tName = nQSTR100::tCaseInsensitiveBasicString<char16_t>;
+    // The lines a port or a range of lines ("port0", "port0/line0:3") stands for, in order;
+    // a name the device does not expand answers itself. The list is left alone on failure.
+    void expandPortPhysicalChannel(const nQOBJ100::tGUID& device, const tName& channel,
+                                   std::vector<tName>& lines, nQSTAT100::tStatus2& status);
+    // The number of lines of the port; 0 with a failure in the status for a name that is no
+    // port of the device.
+    uint32_t getNumLinesInPort(const nQOBJ100::tGUID& device, const tName& port,
+                               nQSTAT100::tStatus2& status);
+    // The device's physical channels ("Dev1/port0") of any of the usage types, with their
+    // types, in the device's order. The lists are left alone on failure.
+    void getFilteredDevicePhysicalChannelsFromUsageType(const tName& deviceName,
+                                                        const std::vector<uint32_t>& usageTypes,
+                                                        uint32_t flags, std::vector<tName>& names,
+                                                        std::vector<uint32_t>& types,
+                                                        nQSTAT100::tStatus2& status);
 
   private:
     friend class tQDCConfiguration;
     nCFGDB::IcfgdbConfiguration* mStore = nullptr;
+    nCFGDB::IcfgdbStorage* mStorage = nullptr;  // one reference, after initialize2
 };
 
 class tQDCConfiguration {
@@ -35,6 +60,9 @@ class tQDCConfiguration {
 
     // Opens the hardware configuration of the host (null: this machine).
     void initialize(const char16_t* hostOrNull, uint32_t flags, nQSTAT100::tStatus2& status);
+    // Opens the hardware configuration over a storage the caller has; a reference of its own
+    // is kept until finalize.
+    void initialize2(nCFGDB::IcfgdbStorage* storage, nQSTAT100::tStatus2& status);
     // Gives the configuration back; also done by the destructor.
     void finalize(nQSTAT100::tStatus2& status);
 

@@ -15,7 +15,11 @@ void completeUnboundedRangeFlyweights(tStaticObjectList& list);
 // Step 3: subsystem 9, the statics of subsystem 8, then subsystem 8.
 void buildDeviceServiceStatics(tStaticObjectList& list);
 void registerDeviceServiceClasses(tStaticObjectList& list);
+void registerAttributeReflectorClass(tStaticObjectList& list);
+void registerPDXDeviceCapabilitiesClass(tStaticObjectList& list);
 
+// Step 4: the analog input experts, first of the expert layers.
+void registerAIExpertClasses(tStaticObjectList& list);
 // Step 4: the attribute-hash singletons; the channel expert bases of subsystem 3.
 void buildAttributeHashes(tStaticObjectList& list);
 void registerChannelExpertBaseClasses(tStaticObjectList& list);

@@ -1157,8 +1157,22 @@ constinit const tDeviceModelRecord* const kDeviceModelTable[kDeviceModelCount] =
     &kPCIZ872, &kPCIZ874, &kPCIZ880, &kPCIZ890, &kPXIZ840, &kPXIZ850,
     &kPXIZ862, &kPXIZ864, &kPXIZ872, &kPXIZ874, &kPXIZ880, &kPXIeZ866};
 
+namespace {
+// Records a test lets the search find before the table's (none outside tests).
+const tDeviceModelRecord* const* gRecordsForTests = nullptr;
+std::size_t gRecordCountForTests = 0;
+}  // namespace
+
+void setDeviceModelRecordsForTests(const tDeviceModelRecord* const* records, std::size_t count) {
+    gRecordsForTests = count != 0 ? records : nullptr;
+    gRecordCountForTests = records != nullptr ? count : 0;
+}
+
 const tDeviceModelRecord* findDeviceModelRecord(uint32_t productId, int32_t& status) {
     if (status < 0) return nullptr;
+    for (std::size_t i = 0; i < gRecordCountForTests; ++i)
+        if (gRecordsForTests[i] != nullptr && gRecordsForTests[i]->productId == productId)
+            return gRecordsForTests[i];
     for (const tDeviceModelRecord* record : kDeviceModelTable)
         if (record->productId == productId) return record;
     status = nQVELR100::kErrUnknownProduct;

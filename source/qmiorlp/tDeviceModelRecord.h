@@ -6,6 +6,7 @@
 // Some words carry only a value here; the code that reads them gives them their meaning. Where a
 // reader knows a member under another name, the member's comment says so.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "qmior/tScaledValue.h"
@@ -666,5 +667,8 @@ extern const tDeviceModelRecord* const kDeviceModelTable[kDeviceModelCount];
 // The first record with the product id. None: -223747 (also over a warning) and null. Nothing
 // with an error in the status.
 const tDeviceModelRecord* findDeviceModelRecord(uint32_t productId, int32_t& status);
+// For tests only: the search finds these records (not owned; null or 0 ends it) before the
+// table's, so that experts can meet boards the table does not have.
+void setDeviceModelRecordsForTests(const tDeviceModelRecord* const* records, std::size_t count);
 
 }  // namespace nQVELRLP100
