@@ -19,19 +19,54 @@ constexpr uint32_t kItemChannelName = 0;
 
 tChannelExpert::tChannelExpert(const tName& name, nQEXP200::iTaskFacade& facade,
                                nQEXP200::iChannelExpert* parent, nQSTAT100::tStatus2& status)
-    : mName(name), mTaskFacade(&facade), mParent(parent) {
+    : mName(name), mTaskFacade(&facade) {
+    _linkParent(parent);
     if (mName.isAllocationFailed())
         nQVELR100::setError(status, nQVELR100::kErrAllocationFailed, kSourceFile, 43);
 }
 
 tChannelExpert::~tChannelExpert() {
+    // Whoever links to this expert forgets it, and whom it links to forgets that it did.
+    if (mLinkedAsChildBy != nullptr && mLinkedAsChildBy->mChildExpert == this) {
+        mLinkedAsChildBy->mChild = nullptr;
+        mLinkedAsChildBy->mChildExpert = nullptr;
+    }
+    if (mLinkedAsParentBy != nullptr && mLinkedAsParentBy->mParentExpert == this) {
+        mLinkedAsParentBy->mParent = nullptr;
+        mLinkedAsParentBy->mParentExpert = nullptr;
+    }
+    _linkParent(nullptr);
+    _linkChild(nullptr);
     mTaskFacade = nullptr;
-    mChild = nullptr;
-    mParent = nullptr;
+}
+
+void tChannelExpert::_linkParent(nQEXP200::iChannelExpert* parent) {
+    if (mParentExpert != nullptr && mParentExpert->mLinkedAsParentBy == this)
+        mParentExpert->mLinkedAsParentBy = nullptr;
+    mParent = parent;
+    mParentExpert = dynamic_cast<tChannelExpert*>(parent);
+    if (mParentExpert == nullptr) return;
+    // One expert's parent link is followed per parent: an earlier one stops being tracked.
+    tChannelExpert* earlier = mParentExpert->mLinkedAsParentBy;
+    if (earlier != nullptr && earlier != this && earlier->mParentExpert == mParentExpert)
+        earlier->mParentExpert = nullptr;
+    mParentExpert->mLinkedAsParentBy = this;
+}
+
+void tChannelExpert::_linkChild(nQEXP200::iChannelExpert* child) {
+    if (mChildExpert != nullptr && mChildExpert->mLinkedAsChildBy == this)
+        mChildExpert->mLinkedAsChildBy = nullptr;
+    mChild = child;
+    mChildExpert = dynamic_cast<tChannelExpert*>(child);
+    if (mChildExpert == nullptr) return;
+    tChannelExpert* earlier = mChildExpert->mLinkedAsChildBy;
+    if (earlier != nullptr && earlier != this && earlier->mChildExpert == mChildExpert)
+        earlier->mChildExpert = nullptr;
+    mChildExpert->mLinkedAsChildBy = this;
 }
 
 void tChannelExpert::setChildChannelExpert(nQEXP200::iChannelExpert& child, nQSTAT100::tStatus2&) {
-    mChild = &child;
+    _linkChild(&child);
 }
 
 void tChannelExpert::initialize(const tName& name, nQEXP200::iTaskFacade& facade,
@@ -40,7 +75,7 @@ void tChannelExpert::initialize(const tName& name, nQEXP200::iTaskFacade& facade
     if (mName.isAllocationFailed())
         nQVELR100::setError(status, nQVELR100::kErrAllocationFailed, kSourceFile, 64);
     mTaskFacade = &facade;
-    mParent = parent;
+    _linkParent(parent);
 }
 
 nQOBJ100::tObject* tChannelExpert::queryChannelExpertInterfaceChainToParent(

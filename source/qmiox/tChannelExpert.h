@@ -45,10 +45,21 @@ class tChannelExpert : public nQEXP200::iChannelExpert {
     nQEXP200::iChannelExpert* getParentChannelExpert() const { return mParent; }
 
   private:
+    // Links the chain; where the peer is one of ours it learns of the link, so that the one
+    // that dies first clears the other's link to it and no link outlives its target.
+    void _linkParent(nQEXP200::iChannelExpert* parent);
+    void _linkChild(nQEXP200::iChannelExpert* child);
+
     tName mName;
     nQEXP200::iTaskFacade* mTaskFacade = nullptr;
     nQEXP200::iChannelExpert* mChild = nullptr;
     nQEXP200::iChannelExpert* mParent = nullptr;
+    // The same peers when they are channel experts of this library; they clear these too.
+    tChannelExpert* mChildExpert = nullptr;
+    tChannelExpert* mParentExpert = nullptr;
+    // The experts of this library whose child (parent) link is this one.
+    tChannelExpert* mLinkedAsChildBy = nullptr;
+    tChannelExpert* mLinkedAsParentBy = nullptr;
 };
 
 }  // namespace nQVELX100
