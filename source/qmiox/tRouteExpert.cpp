@@ -62,7 +62,8 @@ bool differ(const std::vector<tName>& a, const std::vector<tName>& b) {
 
 // ---- tRouteExpert -------------------------------------------------------------------------
 
-tRouteExpert::~tRouteExpert() { delete mStrategy; }
+tRouteExpert::tRouteExpert() = default;
+tRouteExpert::~tRouteExpert() = default;
 
 bool tRouteExpert::_hasStrategy(nQSTAT100::tStatus2& status, uint32_t line) const {
     if (status.isFatal()) return false;
@@ -110,10 +111,9 @@ void tRouteExpert::_initialize(nQOBJ100::tObject* taskFacade,
                             kNoParameterBlockLine);
         return;
     }
-    mStrategy = createRouteSpecifierStrategy(parameterBlock, status);
+    mStrategy.reset(createRouteSpecifierStrategy(parameterBlock, status));
     if (status.isFatal()) {
-        delete mStrategy;
-        mStrategy = nullptr;
+        mStrategy.reset();
         return;
     }
     mStrategy->initialize(taskFacade, status);

@@ -5,6 +5,7 @@
 // edge or level that may invert the signal.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "package/tClassFrame.h"
@@ -36,7 +37,7 @@ class tRouteExpert {
   public:
     using tName = nQSTR100::tCaseInsensitiveBasicString<char16_t>;
 
-    tRouteExpert() = default;
+    tRouteExpert();
     tRouteExpert(const tRouteExpert&) = delete;
     tRouteExpert& operator=(const tRouteExpert&) = delete;
     virtual ~tRouteExpert();
@@ -62,7 +63,7 @@ class tRouteExpert {
                     iRouteSpecifierStrategyParamBlock* parameterBlock, nQSTAT100::tStatus2& status);
 
     // Owners release the strategy's route and mark the route to be set up again.
-    iRouteSpecifierStrategy* getStrategy() const { return mStrategy; }
+    iRouteSpecifierStrategy* getStrategy() const { return mStrategy.get(); }
     uint32_t getDirty() const { return mDirty; }
     void setDirty(uint32_t dirty) { mDirty = dirty; }
     // A copy of the caller's device: the route never reads the caller's GUID after initialize.
@@ -85,7 +86,7 @@ class tRouteExpert {
 
     nQOBJ100::tGUID mDevice;
     nQRTX220::iTerminalUtilities* mTerminalUtilities = nullptr;
-    iRouteSpecifierStrategy* mStrategy = nullptr;
+    std::unique_ptr<iRouteSpecifierStrategy> mStrategy;
     uint32_t mDirty = 1;
     tInitializationState mInit;
 };
