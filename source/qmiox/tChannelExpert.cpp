@@ -20,53 +20,47 @@ constexpr uint32_t kItemChannelName = 0;
 tChannelExpert::tChannelExpert(const tName& name, nQEXP200::iTaskFacade& facade,
                                nQEXP200::iChannelExpert* parent, nQSTAT100::tStatus2& status)
     : mName(name), mTaskFacade(&facade) {
-    _linkParent(parent);
+    _link(parent, kParentLink);
     if (mName.isAllocationFailed())
         nQVELR100::setError(status, nQVELR100::kErrAllocationFailed, kSourceFile, 43);
 }
 
+const tChannelExpert::tLink tChannelExpert::kParentLink = {
+    &tChannelExpert::mParent, &tChannelExpert::mParentExpert, &tChannelExpert::mLinkedAsParentBy};
+const tChannelExpert::tLink tChannelExpert::kChildLink = {
+    &tChannelExpert::mChild, &tChannelExpert::mChildExpert, &tChannelExpert::mLinkedAsChildBy};
+
 tChannelExpert::~tChannelExpert() {
     // Whoever links to this expert forgets it, and whom it links to forgets that it did.
-    if (mLinkedAsChildBy != nullptr && mLinkedAsChildBy->mChildExpert == this) {
-        mLinkedAsChildBy->mChild = nullptr;
-        mLinkedAsChildBy->mChildExpert = nullptr;
-    }
-    if (mLinkedAsParentBy != nullptr && mLinkedAsParentBy->mParentExpert == this) {
-        mLinkedAsParentBy->mParent = nullptr;
-        mLinkedAsParentBy->mParentExpert = nullptr;
-    }
-    _linkParent(nullptr);
-    _linkChild(nullptr);
+    _forgetLinksTo(kChildLink);
+    _forgetLinksTo(kParentLink);
+    _link(nullptr, kParentLink);
+    _link(nullptr, kChildLink);
     mTaskFacade = nullptr;
 }
 
-void tChannelExpert::_linkParent(nQEXP200::iChannelExpert* parent) {
-    if (mParentExpert != nullptr && mParentExpert->mLinkedAsParentBy == this)
-        mParentExpert->mLinkedAsParentBy = nullptr;
-    mParent = parent;
-    mParentExpert = dynamic_cast<tChannelExpert*>(parent);
-    if (mParentExpert == nullptr) return;
-    // One expert's parent link is followed per parent: an earlier one stops being tracked.
-    tChannelExpert* earlier = mParentExpert->mLinkedAsParentBy;
-    if (earlier != nullptr && earlier != this && earlier->mParentExpert == mParentExpert)
-        earlier->mParentExpert = nullptr;
-    mParentExpert->mLinkedAsParentBy = this;
+void tChannelExpert::_forgetLinksTo(tLink link) {
+    tChannelExpert* by = this->*link.linkedBy;
+    if (by == nullptr || by->*link.peerExpert != this) return;
+    by->*link.peer = nullptr;
+    by->*link.peerExpert = nullptr;
 }
 
-void tChannelExpert::_linkChild(nQEXP200::iChannelExpert* child) {
-    if (mChildExpert != nullptr && mChildExpert->mLinkedAsChildBy == this)
-        mChildExpert->mLinkedAsChildBy = nullptr;
-    mChild = child;
-    mChildExpert = dynamic_cast<tChannelExpert*>(child);
-    if (mChildExpert == nullptr) return;
-    tChannelExpert* earlier = mChildExpert->mLinkedAsChildBy;
-    if (earlier != nullptr && earlier != this && earlier->mChildExpert == mChildExpert)
-        earlier->mChildExpert = nullptr;
-    mChildExpert->mLinkedAsChildBy = this;
+void tChannelExpert::_link(nQEXP200::iChannelExpert* peer, tLink link) {
+    tChannelExpert*& tracked = this->*link.peerExpert;
+    if (tracked != nullptr && tracked->*link.linkedBy == this) tracked->*link.linkedBy = nullptr;
+    this->*link.peer = peer;
+    tracked = dynamic_cast<tChannelExpert*>(peer);
+    if (tracked == nullptr) return;
+    // One link to an expert is followed per direction: an earlier one stops being tracked.
+    tChannelExpert* earlier = tracked->*link.linkedBy;
+    if (earlier != nullptr && earlier != this && earlier->*link.peerExpert == tracked)
+        earlier->*link.peerExpert = nullptr;
+    tracked->*link.linkedBy = this;
 }
 
 void tChannelExpert::setChildChannelExpert(nQEXP200::iChannelExpert& child, nQSTAT100::tStatus2&) {
-    _linkChild(&child);
+    _link(&child, kChildLink);
 }
 
 void tChannelExpert::initialize(const tName& name, nQEXP200::iTaskFacade& facade,
@@ -75,7 +69,7 @@ void tChannelExpert::initialize(const tName& name, nQEXP200::iTaskFacade& facade
     if (mName.isAllocationFailed())
         nQVELR100::setError(status, nQVELR100::kErrAllocationFailed, kSourceFile, 64);
     mTaskFacade = &facade;
-    _linkParent(parent);
+    _link(parent, kParentLink);
 }
 
 nQOBJ100::tObject* tChannelExpert::queryChannelExpertInterfaceChainToParent(

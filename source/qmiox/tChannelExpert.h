@@ -47,8 +47,18 @@ class tChannelExpert : public nQEXP200::iChannelExpert {
   private:
     // Links the chain; where the peer is one of ours it learns of the link, so that the one
     // that dies first clears the other's link to it and no link outlives its target.
-    void _linkParent(nQEXP200::iChannelExpert* parent);
-    void _linkChild(nQEXP200::iChannelExpert* child);
+    // One direction of the chain: the link, the same peer when it is ours, and the peer's note
+    // of who links to it this way.
+    struct tLink {
+        nQEXP200::iChannelExpert* tChannelExpert::*peer;
+        tChannelExpert* tChannelExpert::*peerExpert;
+        tChannelExpert* tChannelExpert::*linkedBy;
+    };
+    static const tLink kParentLink;
+    static const tLink kChildLink;
+    void _link(nQEXP200::iChannelExpert* peer, tLink link);
+    // The expert that links to this one in that direction drops its link.
+    void _forgetLinksTo(tLink link);
 
     tName mName;
     nQEXP200::iTaskFacade* mTaskFacade = nullptr;

@@ -103,63 +103,66 @@ struct tExpertEntry {
 
 // ---- the entries ----------------------------------------------------------------------------
 
-tSweepWork timingExpert(const tExpertEnvironment& e) {
+// An object of a registered class made by its name, then initialized.
+template <class T>
+tSweepWork byName(const char* name, std::function<void(T&, nQSTAT100::tStatus2&)> initialize,
+                  std::function<std::string(T&)> describe) {
     struct tState {
-        tByClass<nQVELX100::tTimingExpert> expert;
+        tByClass<T> object;
     };
     return work<tState>(
-        [e](tState& s) {
-            nQSTAT100::tStatus2 status;
+        [name, initialize](tState& s) {
             int32_t broker = 0;
-            s.expert = createInstance<nQVELX100::tTimingExpert>(
-                nQVELX100::tTimingExpert::kClassName, broker);
-            if (s.expert == nullptr) return broker < 0 ? broker : -1;
-            s.expert->initialize(&e.facade, &e.utilities, kDev1, &e.model, status);
+            s.object = createInstance<T>(name, broker);
+            if (s.object == nullptr) return broker < 0 ? broker : -1;
+            nQSTAT100::tStatus2 status;
+            initialize(*s.object, status);
             return status.code;
         },
-        [](tState& s) {
-            if (s.expert == nullptr) return std::string();
-            const auto& x = *s.expert;
+        [describe](tState& s) {
+            return s.object != nullptr ? describe(*s.object) : std::string();
+        });
+}
+
+std::string liveSpecifiers() {
+    return std::to_string(nQRTX220::testing::liveRouteSpecifiers().size()) + "/" +
+           std::to_string(nQRTX220::testing::liveTerminalOperationSpecifiers().size());
+}
+
+tSweepWork timingExpert(const tExpertEnvironment& e) {
+    return byName<nQVELX100::tTimingExpert>(
+        nQVELX100::tTimingExpert::kClassName,
+        [e](auto& x, auto& status) {
+            x.initialize(&e.facade, &e.utilities, kDev1, &e.model, status);
+        },
+        [](auto& x) {
             std::string text;
             int32_t broker = 0;
             if (auto* timebase = x.getTimebaseSubExpert())
                 text += timebase->getClass(broker)->getName();
             text += x.getRefClkSubExpert() != nullptr ? " refclk" : " -";
             text += " " + describeRoute(x.getSourceRoute()) + describeRoute(x.getExportRoute());
-            text += " specifiers " +
-                    std::to_string(nQRTX220::testing::liveRouteSpecifiers().size()) + "/" +
-                    std::to_string(nQRTX220::testing::liveTerminalOperationSpecifiers().size());
+            text += " specifiers " + liveSpecifiers();
             nQOBJ100::tRecordingObjectWriter writer;
             nQSTAT100::tStatus2 status;
-            s.expert->exportTimingAttributes(writer, status);
-            text += " exports " + std::to_string(writer.bytes().size()) + " " +
-                    std::to_string(status.code);
-            return text;
+            x.exportTimingAttributes(writer, status);
+            return text + " exports " + std::to_string(writer.bytes().size()) + " " +
+                   std::to_string(status.code);
         });
 }
 
 tSweepWork timebaseSubExpert(const tExpertEnvironment& e) {
-    struct tState {
-        tByClass<nQVELX100::tTimebaseSubExpert> timebase;
-    };
-    return work<tState>(
-        [e](tState& s) {
-            nQSTAT100::tStatus2 status;
-            int32_t broker = 0;
-            s.timebase = createInstance<nQVELX100::tTimebaseSubExpert>(
-                *e.model.timing->timebaseSubExpert, broker);
-            if (s.timebase == nullptr) return broker < 0 ? broker : -1;
-            s.timebase->initialize(&e.facade, &e.utilities, &kDev1, e.model.timing,
-                                   &e.parameterBlock, status);
-            return status.code;
+    return byName<nQVELX100::tTimebaseSubExpert>(
+        *e.model.timing->timebaseSubExpert,
+        [e](auto& timebase, auto& status) {
+            timebase.initialize(&e.facade, &e.utilities, &kDev1, e.model.timing, &e.parameterBlock,
+                                status);
         },
-        [](tState& s) {
-            if (s.timebase == nullptr) return std::string();
+        [](auto& timebase) {
             nQSTAT100::tStatus2 status;
             nQOBJ100::tRecordingObjectWriter writer;
-            s.timebase->exportAttributes(writer, status);
-            return std::to_string(writer.bytes().size()) + " " +
-                   std::to_string(nQRTX220::testing::liveRouteSpecifiers().size());
+            timebase.exportAttributes(writer, status);
+            return std::to_string(writer.bytes().size()) + " " + liveSpecifiers();
         });
 }
 
@@ -181,26 +184,13 @@ tSweepWork referenceClock(const tExpertEnvironment& e) {
         });
 }
 
-template <class tRoute>
 tSweepWork outputRoute(const tExpertEnvironment& e, const char* name) {
-    struct tState {
-        tByClass<tRoute> route;
-    };
-    return work<tState>(
-        [e, name](tState& s) {
-            nQSTAT100::tStatus2 status;
-            int32_t broker = 0;
-            s.route = createInstance<tRoute>(name, broker);
-            if (s.route == nullptr) return broker < 0 ? broker : -1;
-            s.route->initialize(&e.facade, &e.utilities, &kDev1, 5719, &e.parameterBlock, status);
-            return status.code;
+    return byName<nQVELX100::tOutputRouteExpert>(
+        name,
+        [e](auto& route, auto& status) {
+            route.initialize(&e.facade, &e.utilities, &kDev1, 5719, &e.parameterBlock, status);
         },
-        [](tState& s) {
-            if (s.route == nullptr) return std::string();
-            return describeRoute(s.route.get()) + " " +
-                   std::to_string(nQRTX220::testing::liveRouteSpecifiers().size()) + "/" +
-                   std::to_string(nQRTX220::testing::liveTerminalOperationSpecifiers().size());
-        });
+        [](auto& route) { return describeRoute(&route) + " " + liveSpecifiers(); });
 }
 
 template <class tTrigger, class tMake>
@@ -221,18 +211,24 @@ uint32_t hasAnalogTrigger(const tDeviceModelRecord& model) {
     return model.analogInput != nullptr && model.analogInput->analogTrigger != nullptr ? 1 : 0;
 }
 
+// The task's triggers, built for the board's analog trigger or its absence.
+template <class tTrigger>
+tSweepWork boardTrigger(const tExpertEnvironment& e) {
+    return trigger<tTrigger>(e, [](const auto& e, auto& status) {
+        return makeOwned<tTrigger>(status, &e.facade, &e.utilities, kDev1, &e.parameterBlock,
+                                   hasAnalogTrigger(e.model));
+    });
+}
+
 const tExpertEntry kExperts[] = {
     {"tTimingExpert", allBoards, timingExpert},
     {"timebase sub-expert", allBoards, timebaseSubExpert},
     {"tRefClkSubExpert", withReferenceClock, referenceClock},
     {"tOutputRouteExpert", allBoards,
-     [](const tExpertEnvironment& e) {
-         return outputRoute<nQVELX100::tOutputRouteExpert>(e, "nQVELX100::tOutputRouteExpert");
-     }},
+     [](const tExpertEnvironment& e) { return outputRoute(e, "nQVELX100::tOutputRouteExpert"); }},
     {"tZORASampleOutputRouteExpert", allBoards,
      [](const tExpertEnvironment& e) {
-         return outputRoute<nQVELX100::tOutputRouteExpert>(
-             e, "nQVELX100::tZORASampleOutputRouteExpert");
+         return outputRoute(e, "nQVELX100::tZORASampleOutputRouteExpert");
      }},
     {"tEdgeTriggerExpert", allBoards,
      [](const tExpertEnvironment& e) {
@@ -248,50 +244,18 @@ const tExpertEntry kExperts[] = {
                                                               kDev1, &e.parameterBlock);
          });
      }},
-    {"tStartTriggerExpert", allBoards,
-     [](const tExpertEnvironment& e) {
-         return trigger<nQVELX100::tStartTriggerExpert>(e, [](const auto& e, auto& status) {
-             return makeOwned<nQVELX100::tStartTriggerExpert>(status, &e.facade, &e.utilities,
-                                                              kDev1, &e.parameterBlock,
-                                                              hasAnalogTrigger(e.model));
-         });
-     }},
-    {"tReferenceTriggerExpert", allBoards,
-     [](const tExpertEnvironment& e) {
-         return trigger<nQVELX100::tReferenceTriggerExpert>(e, [](const auto& e, auto& status) {
-             return makeOwned<nQVELX100::tReferenceTriggerExpert>(status, &e.facade, &e.utilities,
-                                                                  kDev1, &e.parameterBlock,
-                                                                  hasAnalogTrigger(e.model));
-         });
-     }},
-    {"tPauseTriggerExpert", allBoards,
-     [](const tExpertEnvironment& e) {
-         return trigger<nQVELX100::tPauseTriggerExpert>(e, [](const auto& e, auto& status) {
-             return makeOwned<nQVELX100::tPauseTriggerExpert>(status, &e.facade, &e.utilities,
-                                                              kDev1, &e.parameterBlock,
-                                                              hasAnalogTrigger(e.model));
-         });
-     }},
+    {"tStartTriggerExpert", allBoards, boardTrigger<nQVELX100::tStartTriggerExpert>},
+    {"tReferenceTriggerExpert", allBoards, boardTrigger<nQVELX100::tReferenceTriggerExpert>},
+    {"tPauseTriggerExpert", allBoards, boardTrigger<nQVELX100::tPauseTriggerExpert>},
     {"tWaitForNextSampleClockExpert", allBoards,
      [](const tExpertEnvironment& e) {
-         struct tState {
-             tByClass<nQVELX100::tWaitForNextSampleClockExpert> expert;
-         };
-         return work<tState>(
-             [e](tState& s) {
-                 nQSTAT100::tStatus2 status;
-                 int32_t broker = 0;
-                 s.expert = createInstance<nQVELX100::tWaitForNextSampleClockExpert>(
-                     "nQVELX100::tWaitForNextSampleClockExpert", broker);
-                 if (s.expert == nullptr) return broker < 0 ? broker : -1;
-                 s.expert->initialize(3, &e.facade, status);
-                 return status.code;
-             },
-             [](tState& s) {
-                 if (s.expert == nullptr) return std::string();
+         return byName<nQVELX100::tWaitForNextSampleClockExpert>(
+             "nQVELX100::tWaitForNextSampleClockExpert",
+             [e](auto& expert, auto& status) { expert.initialize(3, &e.facade, status); },
+             [](auto& expert) {
                  uint32_t flag = 0;
                  nQSTAT100::tStatus2 status;
-                 s.expert->waitForNextSampleClock(1.0, &flag, status);
+                 expert.waitForNextSampleClock(1.0, &flag, status);
                  return std::to_string(status.code);
              });
      }},
