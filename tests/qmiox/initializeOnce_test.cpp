@@ -207,6 +207,26 @@ TEST_P(TimebaseOnce, OperationsBeforeInitializeAndASecondInitializeAreRefused) {
     EXPECT_EQ(mStatus.code, 0);
 }
 
+TEST_P(TimebaseOnce, AfterAFailedInitializeOperationsAreRefusedAndNotRetried) {
+    auto timebase = createByName<tTimebaseSubExpert>(GetParam().className);
+    ASSERT_NE(timebase, nullptr);
+    nQHOST::testing::failNthAllocation(1);  // the strategy of its first route
+    timebase->initialize(&mFacade, &mUtilities, &kDev1, board()->timing, &mParameterBlock, mStatus);
+    nQHOST::testing::failNthAllocation(0);
+    ASSERT_EQ(mStatus.code, -50352);
+    mStatus.clear();
+    timebase->verify(1, u"ai/SampleClockTimebase", mStatus, 0, 0);
+    expectRefused(mStatus, -50004, GetParam().sourceFile, GetParam().notInitializedLine);
+    mStatus.clear();
+    timebase->addCommitControlOperations(mAdder, mStatus);
+    expectRefused(mStatus, -50004, GetParam().sourceFile, GetParam().notInitializedLine);
+    mStatus.clear();
+    timebase->initialize(&mFacade, &mUtilities, &kDev1, board()->timing, &mParameterBlock, mStatus);
+    expectRefused(mStatus, -50150, GetParam().sourceFile, GetParam().initializedTwiceLine);
+    EXPECT_TRUE(mAdder.items.empty());
+    EXPECT_EQ(compiledRoutes(), 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     BothGenerations, TimebaseOnce,
     ::testing::Values(tTimebaseCase{nQVELX100::tMasterTimebaseSubExpert::kClassName,
