@@ -32,31 +32,9 @@ const tChannelExpert::tLink tChannelExpert::kChildLink = {
 
 tChannelExpert::~tChannelExpert() {
     // Whoever links to this expert forgets it, and whom it links to forgets that it did.
-    _forgetLinksTo(kChildLink);
-    _forgetLinksTo(kParentLink);
-    _link(nullptr, kParentLink);
-    _link(nullptr, kChildLink);
+    dropTrackedLinks(*this, kParentLink);
+    dropTrackedLinks(*this, kChildLink);
     mTaskFacade = nullptr;
-}
-
-void tChannelExpert::_forgetLinksTo(tLink link) {
-    tChannelExpert* by = this->*link.linkedBy;
-    if (by == nullptr || by->*link.peerExpert != this) return;
-    by->*link.peer = nullptr;
-    by->*link.peerExpert = nullptr;
-}
-
-void tChannelExpert::_link(nQEXP200::iChannelExpert* peer, tLink link) {
-    tChannelExpert*& tracked = this->*link.peerExpert;
-    if (tracked != nullptr && tracked->*link.linkedBy == this) tracked->*link.linkedBy = nullptr;
-    this->*link.peer = peer;
-    tracked = dynamic_cast<tChannelExpert*>(peer);
-    if (tracked == nullptr) return;
-    // One link to an expert is followed per direction: an earlier one stops being tracked.
-    tChannelExpert* earlier = tracked->*link.linkedBy;
-    if (earlier != nullptr && earlier != this && earlier->*link.peerExpert == tracked)
-        earlier->*link.peerExpert = nullptr;
-    tracked->*link.linkedBy = this;
 }
 
 void tChannelExpert::setChildChannelExpert(nQEXP200::iChannelExpert& child, nQSTAT100::tStatus2&) {

@@ -5,6 +5,7 @@
 #include "qexp/iChannelExpert.h"
 #include "qexp/iTaskFacade.h"
 #include "qexp/tCaseInsensitiveBasicString.h"
+#include "qmiox/trackedLink.h"
 
 namespace nQVELX100 {
 
@@ -47,18 +48,12 @@ class tChannelExpert : public nQEXP200::iChannelExpert {
   private:
     // Links the chain; where the peer is one of ours it learns of the link, so that the one
     // that dies first clears the other's link to it and no link outlives its target.
-    // One direction of the chain: the link, the same peer when it is ours, and the peer's note
-    // of who links to it this way.
-    struct tLink {
-        nQEXP200::iChannelExpert* tChannelExpert::*peer;
-        tChannelExpert* tChannelExpert::*peerExpert;
-        tChannelExpert* tChannelExpert::*linkedBy;
-    };
+    using tLink = tTrackedLink<tChannelExpert, nQEXP200::iChannelExpert>;
     static const tLink kParentLink;
     static const tLink kChildLink;
-    void _link(nQEXP200::iChannelExpert* peer, tLink link);
-    // The expert that links to this one in that direction drops its link.
-    void _forgetLinksTo(tLink link);
+    void _link(nQEXP200::iChannelExpert* peer, const tLink& link) {
+        setTrackedLink(*this, peer, dynamic_cast<tChannelExpert*>(peer), link);
+    }
 
     tName mName;
     nQEXP200::iTaskFacade* mTaskFacade = nullptr;

@@ -166,5 +166,37 @@ TEST_F(Lifetimes, EitherEndOfAChannelChainMayGoFirst) {
     }
 }
 
+// The scalers up and down a chain of scaling channels, each destroyed first: the survivor
+// scales with its own stages and hands on to no one.
+TEST_F(Lifetimes, EitherScalerOfAScalingChainMayGoFirst) {
+    tChannelTaskFacade facade;
+    tChainLog log;
+    const tName channel(u"Dev1/ai0");
+    for (bool upperFirst : {true, false}) {
+        SCOPED_TRACE(upperFirst ? "upper first" : "lower first");
+        auto upper = std::make_unique<tLinearScalingChannelExpert>("upper", &log, 2, 0);
+        auto lower = std::make_unique<tLinearScalingChannelExpert>("lower", &log, 10, 0);
+        nQSTAT100::tStatus2 status;
+        upper->initialize(channel, facade, nullptr, status);
+        upper->setChildChannelExpert(*lower, status);
+        lower->initialize(channel, facade, upper.get(), status);
+        // Both bound: the lower one's primary at initialize, the upper one's secondary on its
+        // first scaling.
+        EXPECT_EQ(upper->scale(1.0, 0, 0, 1, nullptr, status), 20.0);
+        ASSERT_NE(upper->getSecondaryScaler(), nullptr);
+        ASSERT_NE(lower->getPrimaryScaler(), nullptr);
+        if (upperFirst) {
+            upper.reset();
+            EXPECT_EQ(lower->getPrimaryScaler(), nullptr);
+            EXPECT_EQ(lower->scale(20.0, 0, 1, 1, nullptr, status), 2.0);
+        } else {
+            lower.reset();
+            EXPECT_EQ(upper->getSecondaryScaler(), nullptr);
+            EXPECT_EQ(upper->scale(1.0, 0, 0, 1, nullptr, status), 2.0);
+        }
+        EXPECT_EQ(status.code, 0);
+    }
+}
+
 }  // namespace
 }  // namespace nQVELRU_TEST
