@@ -9,19 +9,9 @@
 #include "qexp/iSupportedSyncStrategies.h"
 #include "qexp/iTerminalProviderExpert.h"
 #include "qexp/iTimingExpert.h"
+#include "qobj/tClass.h"
 
-// An interface is known to the broker by its class-id word only: it is never created by name.
-#define QEXP_DEFINE_INTERFACE(T, name)                                              \
-    ::nQOBJ100::tClassIDWord T::kClassIDWord = &T::kClassIDWord;                    \
-    void* T::___CPPKRLDynamicCast(const void* classID) {                            \
-        return ::nQOBJ100::castThroughBases<T, ::nQOBJ100::tObject>(this, classID); \
-    }                                                                               \
-    const ::nQOBJ100::tClass& T::getInterfaceClass() {                              \
-        static ::nQOBJ100::tClassImplementation implementation(                     \
-            name, nullptr, nullptr, &kClassIDWord,                                  \
-            ::nQOBJ100::tClassImplementation::kByClassIDOnly);                      \
-        return *implementation.getClass();                                          \
-    }
+#define QEXP_DEFINE_INTERFACE(T, name) QOBJ_DEFINE_INTERFACE(T, name)
 
 namespace nQEXP200 {
 

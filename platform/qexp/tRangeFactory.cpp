@@ -18,6 +18,9 @@ constexpr int32_t kAllocationFailed = -50352;
 struct tFactoryState {
     std::mutex lock;
     std::map<const void*, std::unique_ptr<testing::tStandInRange>> instances;
+    uint64_t requests = 0;
+    uint64_t failingRequest = 0;  // counted from requests; 0 for none
+    int32_t failingCode = 0;
 };
 
 tFactoryState& factory() {
@@ -35,6 +38,11 @@ tRange* instanceFor(const tFlyweight& flyweight, nQSTAT100::tStatus2& status) {
     if (status.isFatal()) return nullptr;
     auto& state = factory();
     std::lock_guard guard(state.lock);
+    if (++state.requests == state.failingRequest) {
+        state.failingRequest = 0;
+        fail(status, state.failingCode, "tRangeFactory");
+        return nullptr;
+    }
     try {
         auto& slot = state.instances[&flyweight];
         if (!slot) slot = std::make_unique<tRange>(flyweight);
@@ -180,10 +188,26 @@ std::size_t rangeInstanceCount() {
     return state.instances.size();
 }
 
+uint64_t rangeRequestCount() {
+    auto& state = factory();
+    std::lock_guard guard(state.lock);
+    return state.requests;
+}
+
+void failNthRangeRequest(uint64_t n, int32_t code) {
+    auto& state = factory();
+    std::lock_guard guard(state.lock);
+    state.failingRequest = n == 0 ? 0 : state.requests + n;
+    state.failingCode = code;
+}
+
 void resetRanges() {
     auto& state = factory();
     std::lock_guard guard(state.lock);
     state.instances.clear();
+    state.requests = 0;
+    state.failingRequest = 0;
+    state.failingCode = 0;
 }
 
 }  // namespace testing

@@ -121,6 +121,12 @@ tContinuousRange<T>* asContinuousRange(iRange<T>* range) {
 // Range instances the factory has made since the last reset.
 std::size_t rangeInstanceCount();
 
+// Requests to the range factory since the last reset, failed ones included.
+uint64_t rangeRequestCount();
+// The n-th request to the range factory from now on (1 = the next) fails with the code and
+// answers null; n = 0 switches it off.
+void failNthRangeRequest(uint64_t n, int32_t code);
+
 // A task facade whose answers the test sets.
 class tTaskFacade : public iTaskFacade {
   public:

@@ -58,3 +58,17 @@ class tClassImplementation {
 };
 
 }  // namespace nQOBJ100
+
+// Defines the class-id word, the cast and the interface class of an interface: known to the
+// broker by its class-id word only, never created by name.
+#define QOBJ_DEFINE_INTERFACE(T, name)                                              \
+    ::nQOBJ100::tClassIDWord T::kClassIDWord = &T::kClassIDWord;                    \
+    void* T::___CPPKRLDynamicCast(const void* classID) {                            \
+        return ::nQOBJ100::castThroughBases<T, ::nQOBJ100::tObject>(this, classID); \
+    }                                                                               \
+    const ::nQOBJ100::tClass& T::getInterfaceClass() {                              \
+        static ::nQOBJ100::tClassImplementation implementation(                     \
+            name, nullptr, nullptr, &kClassIDWord,                                  \
+            ::nQOBJ100::tClassImplementation::kByClassIDOnly);                      \
+        return *implementation.getClass();                                          \
+    }

@@ -32,6 +32,7 @@ constexpr int32_t kSyncTimedOut = -88337;           // qhost: a limited wait on 
 constexpr int32_t kSyncMisused = -88338;            // qhost: unlock not held, bad close
 constexpr int32_t kRoutingMisused = -88339;         // qrtx2: specifier or decompressor misused
 constexpr int32_t kBadDriverControl = -88340;
+constexpr int32_t kUnknownDriverClient = -88341;  // qrtl: a driver client the broker did not make
 constexpr int32_t kValueNotInRange = -88345;
 constexpr int32_t kAttributeStreamMismatch = -88346;
 constexpr int32_t kEEPROMWriteOutsideBracket = -88350;

@@ -35,7 +35,10 @@ bool assignGuarded(std::string& target, std::string_view text) {
 
 namespace testing {
 void failStringAllocations(bool on) { gFailStrings.store(on); }
-void reset() { gFailStrings.store(false); }
+void reset() {
+    gFailStrings.store(false);
+    resetDriverAccess();
+}
 }  // namespace testing
 
 }  // namespace nQRTL100

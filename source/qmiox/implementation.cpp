@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "qexp/tRangeFactory.h"
 #include "qmior/status.h"
 
 namespace nQVELX100 {
@@ -14,38 +13,6 @@ using tText = nQSTR100::tCaseInsensitiveBasicString<char16_t>;
 
 constexpr const char* kSource = "implementation";
 constexpr const char* kAttributeSource = "tAttribute";
-
-// The attribute of that id as an attribute of value type T; null when there is none, and
-// -89000 too when it has another value type.
-template <class T>
-tAttribute<T>* findAttribute(nQEXP200::iAttributeProvider& provider, nQATTR100::tAttributeID id,
-                             iAttribute*& found, nQSTAT100::tStatus2& status) {
-    found = provider.getAttributePtr(id, status);
-    if (found == nullptr) return nullptr;
-    auto* typed = nQOBJ100::checkedCast<tAttribute<T>>(static_cast<nQOBJ100::tObject*>(found));
-    if (typed == nullptr) {
-        nQVELR100::setCode(status, nQVELR100::kErrWrongClass);
-        found = nullptr;
-    }
-    return typed;
-}
-
-template <class T, class tFlyweight>
-iAttribute* setDefaultAndRange(nQEXP200::iAttributeProvider& provider, nQATTR100::tAttributeID id,
-                               const T& value, const tFlyweight& flyweight,
-                               nQSTAT100::tStatus2& status) {
-    if (status.isFatal()) return nullptr;
-    iAttribute* found = nullptr;
-    tAttribute<T>* attribute = findAttribute<T>(provider, id, found, status);
-    if (attribute == nullptr) return found;
-    attribute->setDefault(value, status);
-    if (status.isNotFatal()) {
-        attribute->setRangeDescription(&flyweight);
-        // Kept also when the factory fails: the status tells.
-        attribute->setRange(nQEXP200::tRangeFactory::getRangeInstancePtr(flyweight, status));
-    }
-    return found;
-}
 
 }  // namespace
 
@@ -72,7 +39,7 @@ iAttribute* setU64AttributeDefault(nQEXP200::iAttributeProvider& provider,
                                    nQSTAT100::tStatus2& status) {
     if (status.isFatal()) return nullptr;
     iAttribute* found = nullptr;
-    tAttribute<uint64_t>* attribute = findAttribute<uint64_t>(provider, id, found, status);
+    tAttribute<uint64_t>* attribute = findAttributeOfType<uint64_t>(provider, id, found, status);
     if (attribute != nullptr) attribute->setDefault(value, status);
     return found;
 }
@@ -80,26 +47,26 @@ iAttribute* setU64AttributeDefault(nQEXP200::iAttributeProvider& provider,
 iAttribute* setDoubleAttributeDefaultAndRange(
     nQEXP200::iAttributeProvider& provider, nQATTR100::tAttributeID id, double value,
     const nQEXP200::tContinuousRangeFlyweight<double>& flyweight, nQSTAT100::tStatus2& status) {
-    return setDefaultAndRange(provider, id, value, flyweight, status);
+    return setAttributeDefaultAndRange(provider, id, value, flyweight, status);
 }
 
 iAttribute* setI32AttributeDefaultAndRange(
     nQEXP200::iAttributeProvider& provider, nQATTR100::tAttributeID id, int32_t value,
     const nQEXP200::tDiscreteRangeFlyweight<int32_t>& flyweight, nQSTAT100::tStatus2& status) {
-    return setDefaultAndRange(provider, id, value, flyweight, status);
+    return setAttributeDefaultAndRange(provider, id, value, flyweight, status);
 }
 
 iAttribute* setU32AttributeDefaultAndRange(
     nQEXP200::iAttributeProvider& provider, nQATTR100::tAttributeID id, uint32_t value,
     const nQEXP200::tDiscreteRangeFlyweight<uint32_t>& flyweight, nQSTAT100::tStatus2& status) {
-    return setDefaultAndRange(provider, id, value, flyweight, status);
+    return setAttributeDefaultAndRange(provider, id, value, flyweight, status);
 }
 
 iAttribute* setStringListAttributeDefault(nQEXP200::iAttributeProvider& provider,
                                           nQATTR100::tAttributeID id, nQSTAT100::tStatus2& status) {
     if (status.isFatal()) return nullptr;
     iAttribute* found = nullptr;
-    auto* attribute = findAttribute<std::vector<tText>>(provider, id, found, status);
+    auto* attribute = findAttributeOfType<std::vector<tText>>(provider, id, found, status);
     if (attribute != nullptr) setStringListDefaultToEmpty(*attribute, status);
     return found;
 }
@@ -108,7 +75,7 @@ iAttribute* setTerminalAttributeDefault(nQEXP200::iAttributeProvider& provider,
                                         nQATTR100::tAttributeID id, nQSTAT100::tStatus2& status) {
     if (status.isFatal()) return nullptr;
     iAttribute* found = nullptr;
-    auto* attribute = findAttribute<tText>(provider, id, found, status);
+    auto* attribute = findAttributeOfType<tText>(provider, id, found, status);
     if (attribute != nullptr) setTerminalDefault(*attribute, status);
     return found;
 }

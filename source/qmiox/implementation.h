@@ -9,6 +9,8 @@
 #include "qexp/tCaseInsensitiveBasicString.h"
 #include "qexp/tContinuousRangeFlyweight.h"
 #include "qexp/tDiscreteRangeFlyweight.h"
+#include "qexp/tRangeFactory.h"
+#include "qmior/status.h"
 #include "qstat/tStatus2.h"
 
 namespace nQVELX100 {
@@ -36,6 +38,44 @@ nQEXP200::iAttribute* setI32AttributeDefaultAndRange(
 nQEXP200::iAttribute* setU32AttributeDefaultAndRange(
     nQEXP200::iAttributeProvider& provider, nQATTR100::tAttributeID id, uint32_t value,
     const nQEXP200::tDiscreteRangeFlyweight<uint32_t>& flyweight, nQSTAT100::tStatus2& status);
+
+// The attribute of that id as an attribute of value type T. Null when the provider has none;
+// null with -89000 when it has another value type (found is then null too).
+template <class T>
+nQEXP200::tAttribute<T>* findAttributeOfType(nQEXP200::iAttributeProvider& provider,
+                                             nQATTR100::tAttributeID id,
+                                             nQEXP200::iAttribute*& found,
+                                             nQSTAT100::tStatus2& status) {
+    found = provider.getAttributePtr(id, status);
+    if (found == nullptr) return nullptr;
+    auto* typed =
+        nQOBJ100::checkedCast<nQEXP200::tAttribute<T>>(static_cast<nQOBJ100::tObject*>(found));
+    if (typed == nullptr) {
+        nQVELR100::setCode(status, nQVELR100::kErrWrongClass);
+        found = nullptr;
+    }
+    return typed;
+}
+
+// The default as above, then, while the status holds no error, the flyweight as range
+// description and the factory's range for it, kept also when the factory fails (the status
+// tells). Any flyweight of the factory whose values are of type T.
+template <class T, class tFlyweight>
+nQEXP200::iAttribute* setAttributeDefaultAndRange(nQEXP200::iAttributeProvider& provider,
+                                                  nQATTR100::tAttributeID id, const T& value,
+                                                  const tFlyweight& flyweight,
+                                                  nQSTAT100::tStatus2& status) {
+    if (status.isFatal()) return nullptr;
+    nQEXP200::iAttribute* found = nullptr;
+    nQEXP200::tAttribute<T>* attribute = findAttributeOfType<T>(provider, id, found, status);
+    if (attribute == nullptr) return found;
+    attribute->setDefault(value, status);
+    if (status.isNotFatal()) {
+        attribute->setRangeDescription(&flyweight);
+        attribute->setRange(nQEXP200::tRangeFactory::getRangeInstancePtr(flyweight, status));
+    }
+    return found;
+}
 
 // setStringListDefaultToEmpty on the attribute found.
 nQEXP200::iAttribute* setStringListAttributeDefault(nQEXP200::iAttributeProvider& provider,

@@ -1,8 +1,10 @@
 #include "support/tStandInFixture.h"
 
-#include "package/tStaticObjects.h"
+#include <string>
+#include <vector>
 
 #include "cfgdb/testing.h"
+#include "package/tStaticObjects.h"
 #include "qexp/testing.h"
 #include "qhost/testing.h"
 #include "qhwc/testing.h"
@@ -10,6 +12,7 @@
 #include "qrtl/testing.h"
 #include "qrtx2/testing.h"
 #include "qstat/testing.h"
+#include "qvelrk/testing.h"
 #include "win/testing.h"
 
 namespace nQVELRU_TEST {
@@ -28,6 +31,7 @@ void tStandInFixture::SetUp() {
     nQEXP200::testing::reset();
     nCFGDB::testing::reset();
     nQHWC100::testing::reset();
+    nQVELRK::testing::reset();
     mLiveAllocationsAtStart = nQHOST::testing::liveAllocations();
 }
 

@@ -46,6 +46,25 @@ TEST_F(RangeFactory, OneInstancePerFlyweight) {
     EXPECT_EQ(failed.code, -1);
 }
 
+TEST_F(RangeFactory, AScriptedRequestFailsOnceWithTheTestsCode) {
+    static const uint32_t kValues[] = {1};
+    static const tDiscreteRangeFlyweight<uint32_t> kRange{kValues, 1};
+    static const tContinuousRangeFlyweight<double> kRates{0.0, 1.0, 0.0};
+    tStatus2 status;
+    ASSERT_NE(tRangeFactory::getRangeInstancePtr(kRange, status), nullptr);
+    nQEXP200::testing::failNthRangeRequest(2, -200077);
+    EXPECT_NE(tRangeFactory::getRangeInstancePtr(kRange, status), nullptr);
+    EXPECT_EQ(status.code, 0);
+    EXPECT_EQ(tRangeFactory::getRangeInstancePtr(kRates, status), nullptr);
+    EXPECT_EQ(status.code, -200077);
+    EXPECT_EQ(nQEXP200::testing::rangeRequestCount(), 3u);
+
+    // Only that one request fails.
+    tStatus2 later;
+    EXPECT_NE(tRangeFactory::getRangeInstancePtr(kRates, later), nullptr);
+    EXPECT_EQ(later.code, 0);
+}
+
 TEST_F(RangeFactory, DiscreteRangesKeepListedValuesAndRefuseOthers) {
     static const int32_t kSigned[] = {-10, 10348, 10349};
     static const tDiscreteRangeFlyweight<int32_t> kSignedRange{kSigned, 3};

@@ -1,0 +1,25 @@
+# Reruns a generator into a temporary folder and fails when any file it writes differs from the
+# committed file of the same name beside the generator.
+#   cmake -DPYTHON=... -DGENERATOR=<script> -DOUTPUT=<temporary folder> -P checkGenerated.cmake
+file(REMOVE_RECURSE ${OUTPUT})
+file(MAKE_DIRECTORY ${OUTPUT})
+execute_process(COMMAND ${PYTHON} ${GENERATOR} ${OUTPUT} RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "${GENERATOR} failed: ${result}")
+endif()
+get_filename_component(committed ${GENERATOR} DIRECTORY)
+file(GLOB written RELATIVE ${OUTPUT} ${OUTPUT}/*)
+if(NOT written)
+  message(FATAL_ERROR "${GENERATOR} wrote nothing")
+endif()
+set(stale)
+foreach(name IN LISTS written)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUTPUT}/${name} ${committed}/${name}
+                  RESULT_VARIABLE differs)
+  if(NOT differs EQUAL 0)
+    list(APPEND stale ${name})
+  endif()
+endforeach()
+if(stale)
+  message(FATAL_ERROR "committed output differs from ${GENERATOR}: ${stale}; rerun it")
+endif()
