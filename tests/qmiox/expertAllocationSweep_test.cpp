@@ -259,8 +259,10 @@ const tExpertEntry kExperts[] = {
                  return std::to_string(status.code);
              });
      }},
-    // The analog trigger sub-experts (tZORAAnalogTriggerSubExpert, tDravikAnalogTriggerSubExpert
-    // through tAnalogTriggerSubExpert) join here once their constructor owns what it creates.
+    // Still to join: tAnalogTriggerSubExpert (with the chip parts tZORAAnalogTriggerSubExpert
+    // and tDravikAnalogTriggerSubExpert), built on a configuration-store device that holds the
+    // board's stored calibration: without one its construction fails with -50004 on the boards
+    // with an analog trigger, so the entry needs that device in the environment.
 };
 
 // ---- the sweep ------------------------------------------------------------------------------
