@@ -41,14 +41,29 @@ void tBufferInputStreamUserModeSettings::setKernelPrimitiveID(uint32_t id) {
     mKernelPrimitiveID = id;
 }
 
+// The copy is made through the class, as the runtime deletes it through the class.
 nQOBJ100::iCloneable* tBufferInputStreamUserModeSettings::clone(int32_t& status) const {
     if (status < 0) return nullptr;
+    nQOBJ100::tClass* cls = const_cast<tBufferInputStreamUserModeSettings*>(this)->getClass(status);
+    nQOBJ100::tObject* object = cls != nullptr ? cls->newInstance(status) : nullptr;
+    auto* copy = nQOBJ100::checkedCast<tBufferInputStreamUserModeSettings>(object);
+    if (copy == nullptr) {
+        if (object != nullptr) {
+            int32_t deletion = 0;
+            cls->deleteInstance(object, deletion);
+        }
+        if (status >= 0) status = -50352;
+        return nullptr;
+    }
     try {
-        return new tBufferInputStreamUserModeSettings(*this);
+        *copy = *this;
     } catch (const std::bad_alloc&) {
+        int32_t deletion = 0;
+        cls->deleteInstance(copy, deletion);
         status = -50352;
         return nullptr;
     }
+    return copy;
 }
 
 void tBufferInputStreamUserModeSettings::writeExternal(nQOBJ100::iObjectWriter& writer,
