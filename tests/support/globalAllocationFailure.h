@@ -12,6 +12,9 @@ void failNthGlobalAllocation(uint64_t n);
 // 0 once it failed or when nothing is armed.
 uint64_t pendingGlobalAllocationFailure();
 
+// True while an armed failure has not been reached yet.
+bool isGlobalAllocationFailurePending();
+
 // Arms on construction, disarms on destruction.
 class tFailNthGlobalAllocation {
   public:
