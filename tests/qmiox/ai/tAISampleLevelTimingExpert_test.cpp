@@ -117,6 +117,17 @@ class tAITimingFixture : public tRouteTestFixture {
         set<double>(4932, 1e5);
     }
 
+    // A finite task of that many samples; with pretrigger samples (not 0) behind a digital
+    // reference trigger.
+    void finite(uint64_t samples, uint32_t pretrigger) {
+        timed();
+        set<int32_t>(4864, 10178);
+        set<uint64_t>(4880, samples);
+        if (pretrigger == 0) return;
+        set<int32_t>(5145, 10150);
+        set<uint32_t>(5189, pretrigger);
+    }
+
     // The device expert's road: the figures, then the computation with one channel per group.
     void compute(uint32_t channelsPerGroup = 1, uint32_t scanFlag = 0) {
         mExpert->getSampleClockFigures(mRate, mMaximumRate, mTimingType, 4, mStatus);
@@ -382,11 +393,7 @@ TEST_P(AITiming, HardwareTimedSinglePointOnlyWhereTheBoardOffersIt) {
 // ---- finite counts ------------------------------------------------------------------------
 
 TEST_P(AITiming, FiniteCountsWithAReferenceTriggerAddTheExtraSamples) {
-    timed();
-    set<int32_t>(4864, 10178);
-    set<uint64_t>(4880, 1000);
-    set<int32_t>(5145, 10150);
-    set<uint32_t>(5189, 100);
+    finite(1000, 100);
     compute();
     ASSERT_EQ(mStatus.code, 0);
     EXPECT_EQ(settings().field35, 2);
@@ -400,11 +407,7 @@ TEST_P(AITiming, FiniteCountsWithAReferenceTriggerAddTheExtraSamples) {
 
 TEST_F(tAITimingFixture, OnZ820ThreeExtraSamplesMake903) {
     build(model("PCI-Z820"));
-    timed();
-    set<int32_t>(4864, 10178);
-    set<uint64_t>(4880, 1000);
-    set<int32_t>(5145, 10150);
-    set<uint32_t>(5189, 100);
+    finite(1000, 100);
     compute();
     ASSERT_EQ(mStatus.code, 0);
     EXPECT_EQ(settings().postTriggerCount, 903u);
@@ -437,13 +440,7 @@ TEST_P(AITiming, FiniteCountsAgainstTheBoardLimits) {
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.samples << " with " << c.pretrigger);
         build(GetParam());
-        timed();
-        set<int32_t>(4864, 10178);
-        set<uint64_t>(4880, c.samples);
-        if (c.pretrigger != 0) {
-            set<int32_t>(5145, 10150);
-            set<uint32_t>(5189, c.pretrigger);
-        }
+        finite(c.samples, c.pretrigger);
         compute();
         EXPECT_EQ(mStatus.code, c.code);
         if (c.code == 0) {
@@ -489,30 +486,17 @@ TEST_P(AITiming, TheClockRoutesOfEachTimingMode) {
         tCompiledRoute sampleClock;
         tCompiledRoute convertClock;
     } cases[] = {
-        {"onboard",
-         true,
-         nullptr,
-         10280,
-         {u"", {u"ai/SampleClock"}, 0},
-         {u"ai/ConvertClockTimebase", {u"ai/ConvertClock"}, 0}},
-        {"external rising",
-         true,
-         u"PFI5",
-         10280,
-         {u"PFI5", {u"ai/SampleClock"}, 0},
-         {u"/Dev1/PFI5", {u"ai/ConvertClock"}, 0}},
-        {"external falling",
-         true,
-         u"PFI5",
-         10171,
-         {u"PFI5", {u"ai/SampleClock"}, 2},
-         {u"/Dev1/PFI5", {u"ai/ConvertClock"}, 2}},
-        {"on demand",
-         false,
-         nullptr,
-         10280,
+        // clang-format off
+        {"onboard", true, nullptr, 10280,
+         {u"", {u"ai/SampleClock"}, 0}, {u"ai/ConvertClockTimebase", {u"ai/ConvertClock"}, 0}},
+        {"external rising", true, u"PFI5", 10280,
+         {u"PFI5", {u"ai/SampleClock"}, 0}, {u"/Dev1/PFI5", {u"ai/ConvertClock"}, 0}},
+        {"external falling", true, u"PFI5", 10171,
+         {u"PFI5", {u"ai/SampleClock"}, 2}, {u"/Dev1/PFI5", {u"ai/ConvertClock"}, 2}},
+        {"on demand", false, nullptr, 10280,
          {u"ai/SampleClockTimebase", {u"ai/SampleClock"}, 0},
          {u"ai/ConvertClockTimebase", {u"ai/ConvertClock"}, 0}},
+        // clang-format on
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -534,19 +518,20 @@ TEST_P(AITiming, TheClockRoutesOfEachTimingMode) {
 }
 
 TEST_P(AITiming, TheSampleClockExportFollows6251) {
-    auto* output = mExpert->getSampleOutputRoute();
-    ASSERT_NE(output, nullptr);
     const char* expected = isNewer(GetParam())
                                ? nQVELX100::tDravikSampleOutputRouteExpert::kClassName
                                : "nQVELX100::tZORASampleOutputRouteExpert";
     int32_t broker = 0;
-    EXPECT_STREQ(output->getClass(broker)->getName(), expected);
-    nQVELX100::tRouteExpert* pulse =
-        isNewer(GetParam())
-            ? &nQOBJ100::checkedCast<nQVELX100::tDravikSampleOutputRouteExpert>(output)
-                   ->getPulseRoute()
-            : &nQOBJ100::checkedCast<nQVELX100::tZORASampleOutputRouteExpert>(output)
-                   ->getPulseRoute();
+    ASSERT_NE(mExpert->getSampleOutputRoute(), nullptr);
+    EXPECT_STREQ(mExpert->getSampleOutputRoute()->getClass(broker)->getName(), expected);
+    // The route the exported signal takes first, on either board generation.
+    const auto pulseRoute = [&]() -> nQVELX100::tRouteExpert* {
+        auto* output = mExpert->getSampleOutputRoute();
+        if (auto* newer = nQOBJ100::checkedCast<nQVELX100::tDravikSampleOutputRouteExpert>(output))
+            return &newer->getPulseRoute();
+        return &nQOBJ100::checkedCast<nQVELX100::tZORASampleOutputRouteExpert>(output)
+                    ->getPulseRoute();
+    };
     const struct {
         int32_t action;
         const char16_t* source;
@@ -557,17 +542,11 @@ TEST_P(AITiming, TheSampleClockExportFollows6251) {
         attribute<int32_t>(6251).setDefault(c.action, mStatus);
         compute();
         ASSERT_EQ(mStatus.code, 0);
-        output = mExpert->getSampleOutputRoute();
-        pulse = isNewer(GetParam())
-                    ? &nQOBJ100::checkedCast<nQVELX100::tDravikSampleOutputRouteExpert>(output)
-                           ->getPulseRoute()
-                    : &nQOBJ100::checkedCast<nQVELX100::tZORASampleOutputRouteExpert>(output)
-                           ->getPulseRoute();
         if (c.source == nullptr) {
-            EXPECT_EQ(compileCount(pulse), 0u);
+            EXPECT_EQ(compileCount(pulseRoute()), 0u);
             continue;
         }
-        EXPECT_EQ(compiledRoute(pulse), (tCompiledRoute{c.source, {u"ai/SamplePulse"}, 0}));
+        EXPECT_EQ(compiledRoute(pulseRoute()), (tCompiledRoute{c.source, {u"ai/SamplePulse"}, 0}));
     }
 }
 
@@ -674,10 +653,8 @@ TEST_P(AITiming, NeedsTheSubsystemStartedForASampleClockWithoutStartTrigger) {
 }
 
 TEST_P(AITiming, CommitAndUncommitListsInOrderAndExactReverse) {
-    timed();
-    set<int32_t>(4864, 10178);
+    finite(1000, 2);
     set<int32_t>(5011, 10150);
-    set<int32_t>(5145, 10150);
     compute();
     ASSERT_EQ(mStatus.code, 0);
     // What each part lists on its own, in the expert's order.
