@@ -643,6 +643,31 @@ TEST_P(AITiming, SettingsAreAddedThenUpdatedWithLinksModified) {
               nQRTL100::tGeneralIdentifier(kDev1, "AITimingController", 0, mStatus));
 }
 
+TEST_P(AITiming, AnalogTriggerSourcesAreAskedOfEachTrigger) {
+    nQEXP200::tAttribute<tText> stray(1);
+    auto* start = &stray;
+    auto* reference = &stray;
+    auto* pause = &stray;
+    mExpert->getAnalogTriggerSourceAttributes(&start, &reference, &pause, mStatus);
+    EXPECT_EQ(start, nullptr);
+    EXPECT_EQ(reference, nullptr);
+    EXPECT_EQ(pause, nullptr);
+
+    // An analog edge start trigger on a channel of the task, a reference trigger on a window
+    // over another one.
+    auto& startAnalog = mExpert->getStartTrigger()->getAnalogAttributes();
+    auto& referenceAnalog = mExpert->getReferenceTrigger()->getAnalogAttributes();
+    mExpert->getStartTrigger()->getTriggerTypeAttribute().setDefault(10099, mStatus);
+    startAnalog.source.setDefault(tText(u"Dev1/ai0"), mStatus);
+    mExpert->getReferenceTrigger()->getTriggerTypeAttribute().setDefault(10103, mStatus);
+    referenceAnalog.windowSource.setDefault(tText(u"Dev1/ai1"), mStatus);
+    mExpert->getAnalogTriggerSourceAttributes(&start, &reference, &pause, mStatus);
+    EXPECT_EQ(mStatus.code, 0);
+    EXPECT_EQ(start, &startAnalog.source);
+    EXPECT_EQ(reference, &referenceAnalog.windowSource);
+    EXPECT_EQ(pause, nullptr);
+}
+
 TEST_P(AITiming, NeedsTheSubsystemStartedForASampleClockWithoutStartTrigger) {
     EXPECT_FALSE(mExpert->needsSubsystemStart(mStatus));  // on demand
     timed();
