@@ -19,6 +19,9 @@ uint32_t tTaskFacade::isAttributeChangeRefused(nQSTAT100::tStatus2& status) {
     return mRefused ? 1 : 0;
 }
 
-void reset() { resetRanges(); }
+void reset() {
+    resetRanges();
+    resetTokens();
+}
 
 }  // namespace nQEXP200::testing

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -157,6 +158,12 @@ class tTaskFacade : public iTaskFacade {
 };
 
 // Forgets every range instance and script.
+// ---- Session tokens (nQMAI100::tTokenManager) ----------------------------------------------
+// Tokens handed out and not deleted, with the object each names.
+std::map<uint32_t, void*> liveTokens();
+// Part of reset(): no tokens, counting from 1 again.
+void resetTokens();
+
 void reset();
 
 }  // namespace nQEXP200::testing

@@ -176,6 +176,7 @@ void reset() {
     state().calls.clear();
     state().countdown = 0;
     state().code = 0;
+    resetDeviceNames();
 }
 
 }  // namespace testing

@@ -5,6 +5,7 @@
 
 #include "cfgdb/cfgdb.h"
 #include "cfgdb/cfgdbObjects.h"
+#include "qexp/tCaseInsensitiveBasicString.h"
 #include "qobj/tGUID.h"
 #include "qstat/tStatus2.h"
 
@@ -20,6 +21,11 @@ class tDeviceConfiguration {
     // The product number of the device; 0 with a failure of the store in the status (its
     // HRESULT as the code). Nothing with an error in the status.
     uint32_t getProductNumber(const nQOBJ100::tGUID& device, nQSTAT100::tStatus2& status);
+    // The GUID of the device users know by the name ("Dev1"; ASCII letters in any case); an
+    // unknown name fails with the store's code for it and leaves the GUID alone.
+    void getDeviceGuidByDeviceIdentifier(
+        const nQSTR100::tCaseInsensitiveBasicString<char16_t>& identifier, nQOBJ100::tGUID& device,
+        nQSTAT100::tStatus2& status);
 
   private:
     friend class tQDCConfiguration;
@@ -37,6 +43,8 @@ class tQDCConfiguration {
     void initialize(const char16_t* hostOrNull, uint32_t flags, nQSTAT100::tStatus2& status);
     // Gives the configuration back; also done by the destructor.
     void finalize(nQSTAT100::tStatus2& status);
+    // Keeps the configuration up to date with later changes of the store.
+    void enableCFGDBChangeDetection(nQSTAT100::tStatus2& status);
 
     tDeviceConfiguration& getDeviceConfiguration() { return mDevices; }
 

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "qobj/tGUID.h"
+
 namespace nQHWC100::testing {
 
 struct tInitializeCall {
@@ -15,6 +17,15 @@ struct tInitializeCall {
 std::vector<tInitializeCall> initializeCalls();
 // The n-th initialize from now on (1 = the next) fails with the code.
 void failNthInitialize(uint64_t n, int32_t code);
+// The names getDeviceGuidByDeviceIdentifier knows, each for its device; an unknown name fails
+// with the code (-50004 unless set).
+void nameDevice(const nQOBJ100::tGUID& device, std::u16string name);
+void setUnknownDeviceNameCode(int32_t code);
+// Calls of enableCFGDBChangeDetection, each with its status on exit.
+std::vector<int32_t> changeDetectionCalls();
+// Part of reset(): no names, no calls.
+void resetDeviceNames();
+
 // Configurations initialized and not yet finalized.
 int64_t openConfigurations();
 

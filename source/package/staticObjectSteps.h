@@ -13,6 +13,7 @@ void buildCfgdbClientLock(tStaticObjectList& list);
 void completeUnboundedRangeFlyweights(tStaticObjectList& list);
 
 // Step 3: subsystem 9, the statics of subsystem 8, then subsystem 8.
+void registerCalibrationClasses(tStaticObjectList& list);
 void buildDeviceServiceStatics(tStaticObjectList& list);
 void registerDeviceServiceClasses(tStaticObjectList& list);
 

@@ -41,6 +41,7 @@ void buildAll(tStaticObjectList& list) {
     // 2. Accessory range initializers and the continuous range flyweights.
     completeUnboundedRangeFlyweights(list);
     // 3. Calibration and EEPROM, the statics of the device services, the device services.
+    registerCalibrationClasses(list);
     buildDeviceServiceStatics(list);
     registerDeviceServiceClasses(list);
     // 4. The expert layers, the attribute-hash singletons and the terminal names.

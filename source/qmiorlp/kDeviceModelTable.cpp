@@ -1,4 +1,6 @@
 // The 18 board models. Models that share a sub-record point to the same constant.
+#include <atomic>
+
 #include "qmior/status.h"
 #include "qmiorlp/tCalRanges.h"
 #include "qmiorlp/tDeviceModelRecord.h"
@@ -1155,10 +1157,20 @@ constinit const tDeviceModelRecord* const kDeviceModelTable[kDeviceModelCount] =
     &kPCIZ872, &kPCIZ874, &kPCIZ880, &kPCIZ890, &kPXIZ840, &kPXIZ850,
     &kPXIZ862, &kPXIZ864, &kPXIZ872, &kPXIZ874, &kPXIZ880, &kPXIeZ866};
 
+namespace {
+std::atomic<const tDeviceModelRecord*> gSyntheticRecord{nullptr};
+}
+
+void setSyntheticDeviceModelRecordForTests(const tDeviceModelRecord* record) {
+    gSyntheticRecord.store(record);
+}
+
 const tDeviceModelRecord* findDeviceModelRecord(uint32_t productId, int32_t& status) {
     if (status < 0) return nullptr;
     for (const tDeviceModelRecord* record : kDeviceModelTable)
         if (record->productId == productId) return record;
+    const tDeviceModelRecord* synthetic = gSyntheticRecord.load();
+    if (synthetic != nullptr && synthetic->productId == productId) return synthetic;
     status = nQVELR100::kErrUnknownProduct;
     return nullptr;
 }

@@ -657,4 +657,8 @@ extern const tDeviceModelRecord* const kDeviceModelTable[kDeviceModelCount];
 // with an error in the status.
 const tDeviceModelRecord* findDeviceModelRecord(uint32_t productId, int32_t& status);
 
+// For tests only: a record that findDeviceModelRecord finds after the table's (null removes
+// it), for paths no board reaches. The record must outlive its use.
+void setSyntheticDeviceModelRecordForTests(const tDeviceModelRecord* record);
+
 }  // namespace nQVELRLP100

@@ -8,6 +8,7 @@
 #include "qexp/testing.h"
 #include "qhost/testing.h"
 #include "qhwc/testing.h"
+#include "qmior/eeprom/manufacturingEEPROMAccess.h"
 #include "qobj/testing.h"
 #include "qrtl/testing.h"
 #include "qrtx2/testing.h"
@@ -36,6 +37,8 @@ void tStandInFixture::SetUp() {
 }
 
 void tStandInFixture::TearDown() {
+    // The configuration the exported EEPROM functions share lives for the process; a test ends it.
+    nQVELR100::releaseSharedHardwareConfigurationForTests();
     EXPECT_EQ(nQOBJ100::testing::liveInstances(), 0) << "brokered objects left alive";
     EXPECT_EQ(nQHOST::testing::liveAllocations(), mLiveAllocationsAtStart)
         << "platform allocations left";
@@ -46,6 +49,8 @@ void tStandInFixture::TearDown() {
     EXPECT_EQ(nQHWC100::testing::openConfigurations(), 0) << "hardware configurations left open";
     EXPECT_EQ(nQRTX220::testing::liveTerminalUtilities(), 0) << "terminal utilities left";
     EXPECT_EQ(nQRTX220::testing::liveTopographyInformation(), 0) << "topographies left acquired";
+    EXPECT_EQ(nQRTL100::testing::liveRuntimes(), 0) << "runtimes left";
+    EXPECT_EQ(nQRTL100::testing::liveChangeLists(), 0) << "change lists left";
     nQHOST::testing::reset();
 }
 
