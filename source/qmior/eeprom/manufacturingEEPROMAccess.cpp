@@ -247,34 +247,47 @@ void setEEPROM(const char* deviceName, uint32_t address, const uint8_t* value,
 
 namespace M = nQVELR100::nManufacturingEEPROMAccess;
 
-extern "C" int32_t readEEPROM(const char* deviceName, uint32_t address, uint8_t* value) {
+namespace {
+// The code of a call; nothing is thrown across the exported boundary.
+template <class tCall>
+int32_t codeOf(tCall call) noexcept {
     nQSTAT100::tStatus2 status;
-    M::readEEPROM(deviceName, address, value, status);
+    try {
+        call(status);
+    } catch (const std::bad_alloc&) {
+        nQVELR100::setError(status, nQVELR100::kErrAllocationFailed,
+                            nQVELR100::tManufacturingEEPROMAccess::kSourceFile,
+                            nQVELR100::tManufacturingEEPROMAccess::kCallStorageLine);
+    }
     return status.code;
+}
+}  // namespace
+
+extern "C" int32_t readEEPROM(const char* deviceName, uint32_t address, uint8_t* value) {
+    return codeOf(
+        [&](nQSTAT100::tStatus2& status) { M::readEEPROM(deviceName, address, value, status); });
 }
 
 extern "C" int32_t readEEPROM_MultiByte(const char* deviceName, uint32_t address, uint8_t* buffer,
                                         uint32_t count) {
-    nQSTAT100::tStatus2 status;
-    M::readEEPROM_MultiByte(deviceName, address, buffer, count, status);
-    return status.code;
+    return codeOf([&](nQSTAT100::tStatus2& status) {
+        M::readEEPROM_MultiByte(deviceName, address, buffer, count, status);
+    });
 }
 
 extern "C" int32_t writeEEPROM(const char* deviceName, uint32_t address, uint8_t value) {
-    nQSTAT100::tStatus2 status;
-    M::writeEEPROM(deviceName, address, value, status);
-    return status.code;
+    return codeOf(
+        [&](nQSTAT100::tStatus2& status) { M::writeEEPROM(deviceName, address, value, status); });
 }
 
 extern "C" int32_t writeEEPROM_MultiByte(const char* deviceName, uint32_t address,
                                          const uint8_t* data, uint32_t count) {
-    nQSTAT100::tStatus2 status;
-    M::writeEEPROM_MultiByte(deviceName, address, data, count, status);
-    return status.code;
+    return codeOf([&](nQSTAT100::tStatus2& status) {
+        M::writeEEPROM_MultiByte(deviceName, address, data, count, status);
+    });
 }
 
 extern "C" int32_t setEEPROM(const char* deviceName, uint32_t address, const uint8_t* value) {
-    nQSTAT100::tStatus2 status;
-    M::setEEPROM(deviceName, address, value, status);
-    return status.code;
+    return codeOf(
+        [&](nQSTAT100::tStatus2& status) { M::setEEPROM(deviceName, address, value, status); });
 }

@@ -39,7 +39,7 @@ struct tManufacturingEEPROMAccess {
     static constexpr uint32_t kUnknownProductLine = 268;
     static constexpr uint32_t kNotAStorageLine = 297;
     static constexpr uint32_t kStorageFailedLine = 301;
-    static constexpr uint32_t kNoDestinationLine = 330;
+    static constexpr uint32_t kCallStorageLine = 352;
 };
 
 constexpr int32_t kErrNoEEPROM = -200152;

@@ -9,9 +9,11 @@
 #include "cfgdb/testing.h"
 #include "qhwc/testing.h"
 #include "qmiorlp/tDeviceModelRecord.h"
+#include "qhost/testing.h"
 #include "qobj/testing.h"
 #include "qrtl/testing.h"
 #include "qvelrk/testing.h"
+#include "support/globalAllocationFailure.h"
 #include "support/tEEPROMBoard.h"
 #include "support/tStandInFixture.h"
 
@@ -269,6 +271,33 @@ TEST_F(ManufacturingEEPROMAccess, NullArgumentsAreRefusedBeforeAnythingIsResolve
     EXPECT_TRUE(nQHWC100::testing::initializeCalls().empty());
     // A count of 0 needs no buffer.
     EXPECT_EQ(readEEPROM_MultiByte("Dev1", 0, nullptr, 0), 0);
+}
+
+// Every call under the n-th allocation failing, of the platform allocator or the global one:
+// an error or success, and the storage, its runtime and the store's objects gone afterwards.
+TEST_F(ManufacturingEEPROMAccess, CallsUnderFailingAllocationsLeaveNothingBehind) {
+    const uint8_t data[2] = {1, 2};
+    for (int allocator = 0; allocator < 2; ++allocator) {
+        int failures = 0;
+        for (uint64_t n = 1; n <= 300; ++n) {
+            SCOPED_TRACE(n);
+            releaseSharedHardwareConfigurationForTests();  // its creation is swept too
+            int32_t code = 0;
+            if (allocator == 0) nQHOST::testing::failNthAllocation(n);
+            {
+                nQVELRU_TEST::tFailNthGlobalAllocation fail(allocator == 1 ? n : 0);
+                code = writeEEPROM_MultiByte("Dev1", 0, data, 2);
+            }
+            nQHOST::testing::failNthAllocation(0);
+            EXPECT_LE(code, 0);
+            if (code < 0) ++failures;
+            EXPECT_EQ(R::liveRuntimes(), 0);
+            EXPECT_EQ(nQOBJ100::testing::liveInstances(), 0);
+        }
+        EXPECT_GT(failures, 0);
+    }
+    releaseSharedHardwareConfigurationForTests();
+    EXPECT_EQ(nCFGDB::testing::heldReferences(), 0);
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ void tCalibrationRuntime::control(const nQRTL100::tControlOperation& operation,
     mRuntime->control(operation, input, output, status);
 }
 
-void tCalibrationRuntime::close(const std::vector<uint32_t>& primitiveIDs,
+void tCalibrationRuntime::close(std::span<const uint32_t> primitiveIDs,
                                 nQSTAT100::tStatus2& status) {
     if (mRuntime) {
         nQSTAT100::tStatus2 scratch;

@@ -3,8 +3,8 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
-#include <vector>
 
 #include "qrtl/iPrimitiveSettings.h"
 #include "qrtl/iRuntime.h"
@@ -46,7 +46,7 @@ class tCalibrationRuntime {
     // other states none of these. Then the runtime and the change list end. Each step runs
     // under a status of its own merged into the caller's, the first error winning, whatever
     // the caller's status holds. Without a runtime only a change list still held ends.
-    void close(const std::vector<uint32_t>& primitiveIDs, nQSTAT100::tStatus2& status);
+    void close(std::span<const uint32_t> primitiveIDs, nQSTAT100::tStatus2& status);
 
   private:
     struct tRuntimeDeleter {

@@ -131,7 +131,7 @@ void tMIOEEPROMRuntimeManager::close(nQSTAT100::tStatus2& status) {
         mergeStatus(status, own);
     }
     mOpen = 0;
-    mRuntime.close({mPrimitiveID}, status);
+    mRuntime.close(std::span<const uint32_t>(&mPrimitiveID, 1), status);
     mPrimitiveID = kNoPrimitiveID;
 }
 

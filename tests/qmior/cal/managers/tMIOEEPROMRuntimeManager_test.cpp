@@ -102,8 +102,8 @@ TEST_P(EEPROMStorageOnEveryBoard, OpensThePrimitiveOfTheModelAndClosesItByState)
     const tBytes guid(nQVELRU_TEST::eepromBoardGUID().bytes().begin(),
                       nQVELRU_TEST::eepromBoardGUID().bytes().end());
     const tBytes name = {'t', 'E', 'E', 'P', 'R', 'O', 'M'};
-    EXPECT_EQ(tBytes(add.settings.bytes.begin(), add.settings.bytes.begin() + 31),
-              guid + words({7}) + name + words({0}));
+    // The storage fills only the identifier and the id: no linked part.
+    EXPECT_EQ(add.settings.bytes, guid + words({7}) + name + words({0, 0xFFFFFFFF, 1}));
     EXPECT_EQ(R::runtimeCalls(tCall::kControl).at(0).code, 1u);
     R::clearRuntimeCalls();
     mStorage.close(mStatus);
