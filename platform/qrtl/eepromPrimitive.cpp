@@ -98,8 +98,8 @@ class tEEPROMPrimitive final : public tHostedPart {
 
     tEEPROMBracket bracket() const override { return mBracket; }
 
-    void control(uint32_t code, const std::vector<uint8_t>& input, std::vector<uint8_t>& answer,
-                 tStatus2& status) override {
+    void control(uint32_t code, const std::vector<uint8_t>& input, uint32_t /*outputCapacity*/,
+                 std::vector<uint8_t>& answer, tStatus2& status) override {
         tEEPROMPart* part = nQVELRK::findEEPROMPart(mDevice);
         if (part == nullptr || !_run(*part, code, input, answer, status))
             fail(status, kBadPrimitiveControl);

@@ -33,18 +33,24 @@ class tHostedPart : public nQOBJ100::tObject {
     virtual void unreserve(nQSTAT100::tStatus2& /*status*/) {}
     // The part ends with its runtime or its removal.
     virtual void finalize() {}
-    virtual void control(uint32_t code, const std::vector<uint8_t>& input,
+    // The answer may be longer than the caller's output; the runtime cuts it.
+    virtual void control(uint32_t code, const std::vector<uint8_t>& input, uint32_t outputCapacity,
                          std::vector<uint8_t>& answer, nQSTAT100::tStatus2& status) = 0;
     // What the journal notes of the part before each control.
     virtual testing::tEEPROMBracket bracket() const { return testing::tEEPROMBracket::kNone; }
 };
 
+// A part for a supervisor made by a test's override or by the broker; null when neither has
+// the name (a registered class that is no supervisor is -88331 too).
+std::unique_ptr<tHostedPart> makeSupervisorPart(const std::string& supervisor,
+                                                nQSTAT100::tStatus2& status);
 // The simulated parts by supervisor class name; null for a name that is not simulated.
 std::unique_ptr<tHostedPart> makeSimulatedPart(const std::string& supervisor);
 // A part that accepts every control and answers nothing.
 std::unique_ptr<tHostedPart> makeRecordingPart();
 
-// Test state of the EEPROM primitives, reset with the runtimes.
+// Test state of the supervisor overrides and of the EEPROM primitives, reset with the runtimes.
+void resetSupervisorOverrides();
 void resetEEPROMPrimitives();
 
 }  // namespace nQRTL100::detail

@@ -286,7 +286,8 @@ class tRuntime final : public nQRTL110::iRuntime {
                 return;
             }
             std::vector<uint8_t> answer;
-            part->part->control(operation.code, in, answer, status);
+            part->part->control(operation.code, in, output != nullptr ? output->getCapacity() : 0,
+                                answer, status);
             if (status.code < 0) return;
             auto scripted = runtimes().answers.find(operation.code);
             if (scripted != runtimes().answers.end()) answer = scripted->second;
@@ -381,7 +382,10 @@ class tRuntime final : public nQRTL110::iRuntime {
                         fail(status, kRuntimeMisused);
                         break;
                     }
-                    auto part = nQRTL100::detail::makeSimulatedPart(change.supervisor);
+                    auto part = nQRTL100::detail::makeSupervisorPart(change.supervisor, status);
+                    if (status.code < 0) break;
+                    if (part == nullptr)
+                        part = nQRTL100::detail::makeSimulatedPart(change.supervisor);
                     if (part == nullptr && runtimes().allowGeneric)
                         part = nQRTL100::detail::makeRecordingPart();
                     if (part == nullptr) {
@@ -440,8 +444,8 @@ class tRuntime final : public nQRTL110::iRuntime {
 class tRecordingPart final : public nQRTL100::detail::tHostedPart {
   public:
     void initialize(const nQRTL100::tSettingsSnapshot&, tStatus2&) override {}
-    void control(uint32_t, const std::vector<uint8_t>&, std::vector<uint8_t>&, tStatus2&) override {
-    }
+    void control(uint32_t, const std::vector<uint8_t>&, uint32_t, std::vector<uint8_t>&,
+                 tStatus2&) override {}
 };
 
 }  // namespace
@@ -589,6 +593,7 @@ void resetRuntimes() {
     r.controlFailures.clear();
     r.answers.clear();
     r.allowGeneric = false;
+    detail::resetSupervisorOverrides();
     detail::resetEEPROMPrimitives();
 }
 

@@ -1,11 +1,14 @@
 // Test controls of the runtime library stand-in. Never included by the plug-in.
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "qobj/tGUID.h"
 #include "qobj/tObject.h"
+#include "qrtl/iPrimitiveSupervisor.h"
 #include "qrtl/tSettingsSnapshot.h"
 #include "qvelrk/eepromPart.h"
 
@@ -129,6 +132,11 @@ void setRuntimeStates(uint32_t state);
 // Parts under supervisor names that are not simulated are taken by a part that accepts every
 // control and answers nothing, instead of failing with -88331.
 void allowGenericSupervisors(bool on);
+
+// Parts under this supervisor name are supervised by what the factory makes (owned by the
+// runtime), before the broker's classes and the simulated parts are asked.
+void overrideSupervisor(const std::string& supervisor,
+                        std::function<std::unique_ptr<iPrimitiveSupervisor>()> factory);
 
 // ---- The EEPROM primitive ("nQVELR100::tZORAEEPROMSupervisor", "...tDravikEEPROMSupervisor")
 

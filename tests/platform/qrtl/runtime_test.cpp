@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "qmior/eeprom/tEEPROMSettings.h"
@@ -159,6 +160,74 @@ TEST_F(RuntimeStandIn, InjectedFailuresAndScriptedAnswers) {
     mStatus.clear();
     R::scriptPrimitiveAnswer(256, {1, 2, 3, 4, 5, 6});
     EXPECT_EQ(control(id, 256, {}, 4), (tBytes{1, 2, 3, 4}));  // cut at the capacity
+}
+
+// A supervisor of the test: it records the steps of all its kind in one list.
+class tStepSupervisor : public nQRTL100::iPrimitiveSupervisor {
+  public:
+    tStepSupervisor(char name, std::vector<std::string>& steps) : mName(name), mSteps(steps) {}
+    void initialize(nQRTL100::iPrimitiveSettings* settings, nQRTL100::tInitializationContext*,
+                    tStatus2& status) override {
+        mSteps.push_back(std::string(1, mName) + " initialize " +
+                         std::to_string(settings->getRuntimePrimitiveID(status)));
+    }
+    void applySettings(nQRTL100::iPrimitiveSettings*, tStatus2&) override { note("apply"); }
+    void prepare(void*, tStatus2&) override { note("prepare"); }
+    void reserve(tStatus2&) override { note("reserve"); }
+    void commit(tStatus2&) override { note("commit"); }
+    void uncommit(tStatus2&) override { note("uncommit"); }
+    void unreserve(tStatus2&) override { note("unreserve"); }
+    void finalize(tStatus2&) override { note("finalize"); }
+    void control(uint32_t code, nQRTL100::iControlParameterBlock* input,
+                 nQRTL100::iControlParameterBlock* output, tStatus2& status) override {
+        uint32_t value = 0;
+        if (input != nullptr) input->readU32(value, status);
+        if (output != nullptr) output->writeU32(value + code, status);
+    }
+    void reservedOperation9(tStatus2&) override {}
+    void reservedOperation10(tStatus2&) override {}
+
+  private:
+    void note(const char* step) { mSteps.push_back(std::string(1, mName) + " " + step); }
+    char mName;
+    std::vector<std::string>& mSteps;
+};
+
+TEST_F(RuntimeStandIn, SupervisorsGetRecreatedSettingsStepsInOrderAndTheirControls) {
+    std::vector<std::string> steps;
+    char next = 'a';
+    R::overrideSupervisor("test::tStepSupervisor",
+                          [&] { return std::make_unique<tStepSupervisor>(next++, steps); });
+    create();
+    for (int i = 0; i < 2; ++i) {
+        const uint32_t id = mRuntime->allocatePrimitiveID(mStatus);
+        mSettings.setRuntimePrimitiveID(id, mStatus);
+        mList->addPrimitive(mSettings, "test::tStepSupervisor",
+                            nQRTL100::tEnvironmentID(1, 0, mStatus), mStatus);
+    }
+    mRuntime->applyChanges(*mList, mStatus);
+    mRuntime->reserve(mStatus);
+    mRuntime->commit(mStatus);
+    mRuntime->uncommit(mStatus);
+    ASSERT_EQ(mStatus.code, 0);
+    EXPECT_EQ(steps, (std::vector<std::string>{"a initialize 1", "b initialize 2", "a prepare",
+                                               "a reserve", "b prepare", "b reserve", "a commit",
+                                               "b commit", "b uncommit", "a uncommit"}));
+    EXPECT_EQ(control(2, 5, words({10}), 4), words({15}));
+    tStatus2 status;
+    nQRTL110::tRuntimeFactory::destroyRuntime(mRuntime, status);
+    EXPECT_EQ(steps.back(), "a finalize");  // parts end in reverse order
+}
+
+TEST_F(RuntimeStandIn, ARegisteredClassThatIsNoSupervisorIsRefused) {
+    create();
+    const uint32_t id = mRuntime->allocatePrimitiveID(mStatus);
+    mSettings.setRuntimePrimitiveID(id, mStatus);
+    mList->addPrimitive(mSettings, "nQVELR100::tEEPROMSettings",
+                        nQRTL100::tEnvironmentID(1, 0, mStatus), mStatus);
+    mRuntime->applyChanges(*mList, mStatus);
+    EXPECT_EQ(mStatus.code, nQOBJ100::testing::kUnknownSupervisor);
+    EXPECT_EQ(nQOBJ100::testing::liveInstances(), 0);
 }
 
 // ---- the EEPROM primitive --------------------------------------------------------------------
