@@ -448,6 +448,27 @@ class tRecordingPart final : public nQRTL100::detail::tHostedPart {
                  tStatus2&) override {}
 };
 
+// Ends an object the factories made, whatever the status holds, and clears the pointer; an
+// object they did not make is refused. An injected failure is reported, the object still ends.
+template <class tOwn, class tInterface>
+void destroyTracked(tRuntimeCall call, std::set<tOwn*>& live, tInterface*& object,
+                    tStatus2& status) {
+    auto* own = dynamic_cast<tOwn*>(object);
+    const uint32_t serial = own != nullptr ? own->serial() : 0;
+    const bool isRuntime = call == tRuntimeCall::kDestroyRuntime;
+    tJournalEntry entry(call, isRuntime ? serial : 0, isRuntime ? 0 : serial, status);
+    if (object == nullptr) return;
+    if (own == nullptr || live.count(own) == 0) {
+        fail(status, kRuntimeMisused);
+        return;
+    }
+    auto failure = runtimes().failures.find(call);
+    if (failure != runtimes().failures.end() && due(failure->second))
+        fail(status, failure->second.error);
+    delete own;
+    object = nullptr;
+}
+
 }  // namespace
 
 namespace nQRTL100::detail {
@@ -474,19 +495,7 @@ iRuntime* tRuntimeFactory::createRuntime(const std::string& host, nQSTAT100::tSt
 }
 
 void tRuntimeFactory::destroyRuntime(iRuntime*& runtime, nQSTAT100::tStatus2& status) {
-    auto* own = dynamic_cast<tRuntime*>(runtime);
-    tJournalEntry entry(tRuntimeCall::kDestroyRuntime, own != nullptr ? own->serial() : 0, 0,
-                        status);
-    if (runtime == nullptr) return;
-    if (own == nullptr || runtimes().runtimes.count(own) == 0) {
-        fail(status, kRuntimeMisused);
-        return;
-    }
-    auto failure = runtimes().failures.find(tRuntimeCall::kDestroyRuntime);
-    if (failure != runtimes().failures.end() && due(failure->second))
-        fail(status, failure->second.error);  // reported; the runtime still ends
-    delete own;
-    runtime = nullptr;
+    destroyTracked<tRuntime>(tRuntimeCall::kDestroyRuntime, runtimes().runtimes, runtime, status);
 }
 
 }  // namespace nQRTL110
@@ -509,19 +518,8 @@ iRuntimeSpecificationChangeList* tRuntimeSpecificationChangeListFactory::createC
 
 void tRuntimeSpecificationChangeListFactory::destroyChangeList(
     iRuntimeSpecificationChangeList*& list, nQSTAT100::tStatus2& status) {
-    auto* own = dynamic_cast<tChangeList*>(list);
-    tJournalEntry entry(tRuntimeCall::kDestroyChangeList, 0, own != nullptr ? own->serial() : 0,
-                        status);
-    if (list == nullptr) return;
-    if (own == nullptr || runtimes().changeLists.count(own) == 0) {
-        fail(status, detail::kRuntimeMisused);
-        return;
-    }
-    auto failure = runtimes().failures.find(tRuntimeCall::kDestroyChangeList);
-    if (failure != runtimes().failures.end() && due(failure->second))
-        fail(status, failure->second.error);  // reported; the list still ends
-    delete own;
-    list = nullptr;
+    destroyTracked<tChangeList>(tRuntimeCall::kDestroyChangeList, runtimes().changeLists, list,
+                                status);
 }
 
 }  // namespace nQRTL100

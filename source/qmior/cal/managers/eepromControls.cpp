@@ -40,6 +40,32 @@ bool checkSource(const uint8_t* bytes, uint32_t n, nQSTAT100::tStatus2& status) 
     return false;
 }
 
+// {u32 key, u32 n, n bytes}: 264 by address, 276 and 277 by field.
+void writeCounted(tMIOEEPROMRuntimeManager& storage, uint32_t code, uint32_t key,
+                  const uint8_t* bytes, uint32_t n, nQSTAT100::tStatus2& status) {
+    if (!checkSource(bytes, n, status)) return;
+    exchangeEEPROMControl(
+        storage, code, 8 + static_cast<uint64_t>(n),
+        [&](nQRTL100::iControlParameterBlock& block, nQSTAT100::tStatus2& s) {
+            block.writeU32(key, s);
+            block.writeU32(n, s);
+            writeBytes(block, bytes, n, s);
+        },
+        nullptr, 0, status);
+}
+
+// {u32 key, u32 n} -> n bytes: 265 by address, 278 and 279 by field.
+void readCounted(tMIOEEPROMRuntimeManager& storage, uint32_t code, uint32_t key,
+                 uint8_t* destination, uint32_t n, nQSTAT100::tStatus2& status) {
+    exchangeEEPROMControl(
+        storage, code, 8,
+        [&](nQRTL100::iControlParameterBlock& block, nQSTAT100::tStatus2& s) {
+            block.writeU32(key, s);
+            block.writeU32(n, s);
+        },
+        destination, n, status);
+}
+
 }  // namespace
 
 namespace nEEPROMControlDetail {
@@ -55,21 +81,6 @@ bool checkSizes(uint64_t inputSize, const uint8_t* answer, uint64_t answerSize,
         return false;
     }
     return true;
-}
-
-bool checkStorage(const nQRTL100::iControlParameterBlock& block, uint64_t size,
-                  nQSTAT100::tStatus2& status) {
-    if (block.getCapacity() == size) return true;
-    setError(status, kErrAllocationFailed, S::kSourceFile, S::kBlockStorageLine);
-    return false;
-}
-
-bool settleInput(const nQSTAT100::tStatus2& block, nQSTAT100::tStatus2& status) {
-    if (block.code == nQRTL100::kBlockOverrunWarning)
-        setError(status, kErrNotSupported, S::kSourceFile, S::kBlockOverrunLine);
-    else
-        mergeStatus(status, block);
-    return status.code >= 0;
 }
 
 void copyAnswer(nQRTL100::iControlParameterBlock& output, uint8_t* answer, uint32_t size,
@@ -96,34 +107,25 @@ void getEEPROMAreaExtent(tMIOEEPROMRuntimeManager& storage, int32_t area, uint32
     start = wordOf(answer + 4);
 }
 
-uint32_t getEEPROMImageSize(tMIOEEPROMRuntimeManager& storage, nQSTAT100::tStatus2& status) {
+uint32_t askEEPROMWord(tMIOEEPROMRuntimeManager& storage, uint32_t code,
+                       nQSTAT100::tStatus2& status) {
     uint8_t answer[4] = {};
-    exchangeEEPROMControl(storage, kEEPROMImageSize, 0, noInput, answer, sizeof answer, status);
+    exchangeEEPROMControl(storage, code, 0, noInput, answer, sizeof answer, status);
     return status.code < 0 ? 0 : wordOf(answer);
+}
+
+uint32_t getEEPROMImageSize(tMIOEEPROMRuntimeManager& storage, nQSTAT100::tStatus2& status) {
+    return askEEPROMWord(storage, kEEPROMImageSize, status);
 }
 
 void writeEEPROMBytes(tMIOEEPROMRuntimeManager& storage, uint32_t address, const uint8_t* bytes,
                       uint32_t n, nQSTAT100::tStatus2& status) {
-    if (!checkSource(bytes, n, status)) return;
-    exchangeEEPROMControl(
-        storage, kEEPROMWriteBytes, 8 + static_cast<uint64_t>(n),
-        [&](nQRTL100::iControlParameterBlock& block, nQSTAT100::tStatus2& s) {
-            block.writeU32(address, s);
-            block.writeU32(n, s);
-            writeBytes(block, bytes, n, s);
-        },
-        nullptr, 0, status);
+    writeCounted(storage, kEEPROMWriteBytes, address, bytes, n, status);
 }
 
 void readEEPROMBytes265(tMIOEEPROMRuntimeManager& storage, uint32_t address, uint8_t* destination,
                         uint32_t n, nQSTAT100::tStatus2& status) {
-    exchangeEEPROMControl(
-        storage, kEEPROMReadBytes, 8,
-        [&](nQRTL100::iControlParameterBlock& block, nQSTAT100::tStatus2& s) {
-            block.writeU32(address, s);
-            block.writeU32(n, s);
-        },
-        destination, n, status);
+    readCounted(storage, kEEPROMReadBytes, address, destination, n, status);
 }
 
 void readEEPROMElements(tMIOEEPROMRuntimeManager& storage, uint32_t address, uint32_t elementSize,
@@ -168,26 +170,12 @@ uint32_t readEEPROMCalibrationElement(tMIOEEPROMRuntimeManager& storage, uint32_
 
 void writeEEPROMField(tMIOEEPROMRuntimeManager& storage, uint32_t code, uint32_t field,
                       const uint8_t* bytes, uint32_t n, nQSTAT100::tStatus2& status) {
-    if (!checkSource(bytes, n, status)) return;
-    exchangeEEPROMControl(
-        storage, code, 8 + static_cast<uint64_t>(n),
-        [&](nQRTL100::iControlParameterBlock& block, nQSTAT100::tStatus2& s) {
-            block.writeU32(field, s);
-            block.writeU32(n, s);
-            writeBytes(block, bytes, n, s);
-        },
-        nullptr, 0, status);
+    writeCounted(storage, code, field, bytes, n, status);
 }
 
 void readEEPROMField(tMIOEEPROMRuntimeManager& storage, uint32_t code, uint32_t field,
                      uint8_t* destination, uint32_t n, nQSTAT100::tStatus2& status) {
-    exchangeEEPROMControl(
-        storage, code, 8,
-        [&](nQRTL100::iControlParameterBlock& block, nQSTAT100::tStatus2& s) {
-            block.writeU32(field, s);
-            block.writeU32(n, s);
-        },
-        destination, n, status);
+    readCounted(storage, code, field, destination, n, status);
 }
 
 }  // namespace nQVELR100

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "qmior/cal/managers/tMIOEEPROMRuntimeManager.h"
+#include "qmior/driverControlBlocks.h"
 #include "qmior/tScaledValue.h"
 #include "qrtl/iControlParameterBlock.h"
 #include "qstat/tStatus2.h"
@@ -57,6 +58,9 @@ void exchangeEEPROMControl(tMIOEEPROMRuntimeManager& storage, uint32_t code, uin
                            tFill&& fill, uint8_t* answer, uint64_t answerSize,
                            nQSTAT100::tStatus2& status);
 
+// A control without input that answers {u32}: 256, 258, 285. 0 on an error.
+uint32_t askEEPROMWord(tMIOEEPROMRuntimeManager& storage, uint32_t code,
+                       nQSTAT100::tStatus2& status);
 // 257 {i32 area} -> {u32 length, u32 start}.
 void getEEPROMAreaExtent(tMIOEEPROMRuntimeManager& storage, int32_t area, uint32_t& length,
                          uint32_t& start, nQSTAT100::tStatus2& status);
@@ -90,9 +94,6 @@ namespace nEEPROMControlDetail {
 // Reports for the general sender; each false with the failure in the status.
 bool checkSizes(uint64_t inputSize, const uint8_t* answer, uint64_t answerSize,
                 nQSTAT100::tStatus2& status);
-bool checkStorage(const nQRTL100::iControlParameterBlock& block, uint64_t size,
-                  nQSTAT100::tStatus2& status);
-bool settleInput(const nQSTAT100::tStatus2& block, nQSTAT100::tStatus2& status);
 void copyAnswer(nQRTL100::iControlParameterBlock& output, uint8_t* answer, uint32_t size,
                 nQSTAT100::tStatus2& status);
 }  // namespace nEEPROMControlDetail
@@ -105,12 +106,14 @@ void exchangeEEPROMControl(tMIOEEPROMRuntimeManager& storage, uint32_t code, uin
     if (status.code < 0 || !D::checkSizes(inputSize, answer, answerSize, status)) return;
     nQRTL100::tFixedSizeControlParameterBlock input(static_cast<uint32_t>(inputSize));
     nQRTL100::tFixedSizeControlParameterBlock output(static_cast<uint32_t>(answerSize));
-    if (!D::checkStorage(input, inputSize, status) || !D::checkStorage(output, answerSize, status))
+    using S = tMIOEEPROMRuntimeManager;
+    if (!checkBlockStorage(input, inputSize, S::kSourceFile, S::kBlockStorageLine, status) ||
+        !checkBlockStorage(output, answerSize, S::kSourceFile, S::kBlockStorageLine, status))
         return;
     if (inputSize != 0) {
         nQSTAT100::tStatus2 block;
         fill(static_cast<nQRTL100::iControlParameterBlock&>(input), block);
-        if (!D::settleInput(block, status)) return;
+        if (!settleBlockStatus(block, S::kSourceFile, S::kBlockOverrunLine, status)) return;
     }
     storage.sendControl(code, inputSize != 0 ? &input : nullptr,
                         answerSize != 0 ? &output : nullptr, status);

@@ -163,10 +163,8 @@ void tMIOEEPROMRuntimeManager::setArea(uint32_t area, nQSTAT100::tStatus2& statu
 }
 
 uint32_t tMIOEEPROMRuntimeManager::getArea(nQSTAT100::tStatus2& status) {
-    uint8_t answer[4] = {};
-    exchangeEEPROMControl(*this, kEEPROMSelectedArea, 0, noInput, answer, sizeof answer, status);
-    if (status.code < 0) return kSelfCalibrationArea;
-    return answer[0] | answer[1] << 8 | answer[2] << 16 | static_cast<uint32_t>(answer[3]) << 24;
+    const uint32_t area = askEEPROMWord(*this, kEEPROMSelectedArea, status);
+    return status.code < 0 ? kSelfCalibrationArea : area;
 }
 
 uint32_t tMIOEEPROMRuntimeManager::reserved5(nQSTAT100::tStatus2& status) {
@@ -212,10 +210,8 @@ void tMIOEEPROMRuntimeManager::reserved15(uint64_t, uint64_t, nQSTAT100::tStatus
 }
 
 uint32_t tMIOEEPROMRuntimeManager::readValue285(nQSTAT100::tStatus2& status) {
-    uint8_t answer[4] = {};
-    exchangeEEPROMControl(*this, kEEPROMValue285, 0, noInput, answer, sizeof answer, status);
-    if (status.code < 0) return kNoValue;
-    return answer[0] | answer[1] << 8 | answer[2] << 16 | static_cast<uint32_t>(answer[3]) << 24;
+    const uint32_t value = askEEPROMWord(*this, kEEPROMValue285, status);
+    return status.code < 0 ? kNoValue : value;
 }
 
 void tMIOEEPROMRuntimeManager::readImage(uint8_t* destination, uint32_t n,
