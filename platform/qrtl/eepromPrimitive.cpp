@@ -224,21 +224,17 @@ class tEEPROMPrimitive final : public tHostedPart {
                 return true;
             }
             case 268:
-                if (!in.done()) return false;
-                if (mBracket != tEEPROMBracket::kWrite) {
-                    fail(status, kOutsideWriteBracket);
-                    return true;
-                }
-                part = mImage;
-                mDirty = false;
-                return true;
             case 270:
                 if (!in.done()) return false;
+                // Both commit to the part, so only inside a write bracket.
                 if (mBracket != tEEPROMBracket::kWrite) {
                     fail(status, kOutsideWriteBracket);
-                    return true;
+                } else if (code == 268) {
+                    part = mImage;
+                    mDirty = false;
+                } else {
+                    _writeThrough(part, [](tEEPROMPart& p) { restoreSelfCalibration(p); });
                 }
-                _writeThrough(part, [](tEEPROMPart& p) { restoreSelfCalibration(p); });
                 return true;
             case 273: {
                 tEEPROMElementKeyParts key;
