@@ -25,6 +25,7 @@ namespace {
 using nQRTL100::detail::fail;
 using nQRTL100::detail::kRuntimeMisused;
 using nQRTL100::detail::kUnknownSupervisor;
+namespace R = nQRTL100::testing;
 using nQRTL100::testing::tRuntimeCall;
 using nQRTL100::testing::tRuntimeCallRecord;
 using nQSTAT100::tStatus2;
@@ -46,7 +47,7 @@ struct tRuntimes {
     uint32_t changeListSerial = 0;
     std::vector<tRuntimeCallRecord> calls;
     std::map<tRuntimeCall, tFailure> failures;
-    std::map<uint32_t, tFailure> controlFailures;
+    std::map<std::pair<uint32_t, uint32_t>, tFailure> controlFailures;  // (primitive, code)
     std::map<uint32_t, std::vector<uint8_t>> answers;
     bool allowGeneric = false;
 };
@@ -280,10 +281,12 @@ class tRuntime final : public nQRTL110::iRuntime {
                 return;
             }
             if (tRuntimeCallRecord* r = entry.get()) r->bracket = part->part->bracket();
-            auto failure = runtimes().controlFailures.find(operation.code);
-            if (failure != runtimes().controlFailures.end() && due(failure->second)) {
-                fail(status, failure->second.error);
-                return;
+            for (uint32_t primitive : {operation.primitiveID, R::kAnyPrimitive}) {
+                auto failure = runtimes().controlFailures.find({primitive, operation.code});
+                if (failure != runtimes().controlFailures.end() && due(failure->second)) {
+                    fail(status, failure->second.error);
+                    return;
+                }
             }
             std::vector<uint8_t> answer;
             part->part->control(operation.code, in, output != nullptr ? output->getCapacity() : 0,
@@ -564,8 +567,8 @@ void failRuntimeCall(tRuntimeCall call, uint64_t nth, int32_t error) {
     runtimes().failures[call] = {nth, error};
 }
 
-void failPrimitiveControl(uint32_t code, uint64_t nth, int32_t error) {
-    runtimes().controlFailures[code] = {nth, error};
+void failPrimitiveControl(uint32_t code, uint64_t nth, int32_t error, uint32_t primitiveID) {
+    runtimes().controlFailures[{primitiveID, code}] = {nth, error};
 }
 
 void scriptPrimitiveAnswer(uint32_t code, std::vector<uint8_t> answer) {

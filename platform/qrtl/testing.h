@@ -122,8 +122,11 @@ int64_t liveChangeLists();
 
 // The nth call of the kind from now on (1 = the next) fails with the error and changes nothing.
 void failRuntimeCall(tRuntimeCall call, uint64_t nth, int32_t error);
-// The nth control with the code from now on, to any part, fails with the error.
-void failPrimitiveControl(uint32_t code, uint64_t nth, int32_t error);
+// The nth control with the code from now on to the part with the id (any part by default)
+// fails with the error.
+inline constexpr uint32_t kAnyPrimitive = 0xFFFFFFFF;
+void failPrimitiveControl(uint32_t code, uint64_t nth, int32_t error,
+                          uint32_t primitiveID = kAnyPrimitive);
 // Every control with the code answers these bytes (cut at the output's capacity); the
 // control's other effects stay.
 void scriptPrimitiveAnswer(uint32_t code, std::vector<uint8_t> answer);

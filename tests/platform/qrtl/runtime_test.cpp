@@ -158,6 +158,9 @@ TEST_F(RuntimeStandIn, InjectedFailuresAndScriptedAnswers) {
     control(id, 256, {}, 4);
     EXPECT_EQ(mStatus.code, -88709);
     mStatus.clear();
+    R::failPrimitiveControl(256, 1, -88710, id + 1);  // another part's control
+    control(id, 256, {}, 4);
+    EXPECT_EQ(mStatus.code, 0);
     R::scriptPrimitiveAnswer(256, {1, 2, 3, 4, 5, 6});
     EXPECT_EQ(control(id, 256, {}, 4), (tBytes{1, 2, 3, 4}));  // cut at the capacity
 }
