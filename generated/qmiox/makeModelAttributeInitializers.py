@@ -38,6 +38,7 @@ import importlib
 import math
 import os
 import sys
+import textwrap
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -133,9 +134,13 @@ class ColumnWriter:
         self.ranges[key] = name
         c_type = C_TYPES[range_.type]
         if range_.kind == "discrete":
-            values = ", ".join(value_literal(range_.type, v) for v in range_.values)
-            self.range_lines.append("constexpr %s k%sValues[] = {%s};" % (
-                c_type, name[1:], values))
+            literals = [value_literal(range_.type, v) for v in range_.values]
+            line = "constexpr %s k%sValues[] = {%s};" % (c_type, name[1:], ", ".join(literals))
+            if len(line) > LIMIT:
+                # One numbered value a line, as clang-format keeps them.
+                line = "constexpr %s k%sValues[] = {\n%s\n};" % (
+                    c_type, name[1:], "\n".join(numbered(["    %s," % v for v in literals])))
+            self.range_lines.append(line)
             flyweight = "tDiscreteRangeFlyweight<%s>" % c_type
             body = "{k%sValues, %d}" % (name[1:], len(range_.values))
         else:
@@ -217,9 +222,12 @@ def write_column(module, out_dir, declarations, table):
             out.write("\n".join(writer.named_lines) + "\n\nnamespace {\n")
         for name, lines in writer.list_lines:
             sharers = users[name]
-            out.write("\n// %s" % sharers[0])
+            title = sharers[0]
             if len(sharers) > 1:
-                out.write("; also %s" % ", ".join(sharers[1:]))
+                title += "; also %s" % ", ".join(sharers[1:])
+            # Wrapped the way clang-format wraps a long comment.
+            out.write("\n" + "\n".join(textwrap.wrap(title, LIMIT, initial_indent="// ",
+                                                     subsequent_indent="// ")))
             out.write("\nconstexpr tAttributeInitializerEntry %s[] = {\n" % name)
             out.write("\n".join(lines) + "\n};\n")
         out.write("\n}  // namespace\n")

@@ -7,281 +7,137 @@ const tModelAttributeInitializerRecord kModelAttributeInitializerTable[18] = {
     // PCI-Z820
     {0x5A10,
      {
-         initPCIZ820AIDeviceAttributes,  // 0
-         initPCIZ820AITimingAttributes,  // 1
-         nullptr,                        // 2
-         nullptr,                        // 3
-         nullptr,                        // 4
-         nullptr,                        // 5
-         nullptr,                        // 6
-         nullptr,                        // 7
-         nullptr,                        // 8
-         nullptr,                        // 9
-         nullptr,                        // 10
-         nullptr,                        // 11
+         initPCIZ820AIDeviceAttributes,   // 0
+         initPCIZ820AITimingAttributes,   // 1
+         initPCIZ820AIChannelAttributes,  // 2
+         initPCIZ820AODeviceAttributes,   // 3
+         initPCIZ820AOTimingAttributes,   // 4
+         initPCIZ820AOChannelAttributes,  // 5
+         nullptr,                         // 6
+         nullptr,                         // 7
+         nullptr,                         // 8
+         nullptr,                         // 9
+         nullptr,                         // 10
+         nullptr,                         // 11
      }},
     // PCI-Z822
     {0x5A11,
      {
-         initPCIZ822AIDeviceAttributes,  // 0
-         initPCIZ822AITimingAttributes,  // 1
-         nullptr,                        // 2
-         nullptr,                        // 3
-         nullptr,                        // 4
-         nullptr,                        // 5
-         nullptr,                        // 6
-         nullptr,                        // 7
-         nullptr,                        // 8
-         nullptr,                        // 9
-         nullptr,                        // 10
-         nullptr,                        // 11
+         initPCIZ822AIDeviceAttributes,   // 0
+         initPCIZ822AITimingAttributes,   // 1
+         initPCIZ822AIChannelAttributes,  // 2
+         initPCIZ822AODeviceAttributes,   // 3
+         initPCIZ822AOTimingAttributes,   // 4
+         initPCIZ822AOChannelAttributes,  // 5
+         nullptr,                         // 6
+         nullptr,                         // 7
+         nullptr,                         // 8
+         nullptr,                         // 9
+         nullptr,                         // 10
+         nullptr,                         // 11
      }},
     // PCI-Z840
     {0x5A20,
      {
-         initPCIZ840AIDeviceAttributes,  // 0
-         initPCIZ840AITimingAttributes,  // 1
-         nullptr,                        // 2
-         nullptr,                        // 3
-         nullptr,                        // 4
-         nullptr,                        // 5
-         nullptr,                        // 6
-         nullptr,                        // 7
-         nullptr,                        // 8
-         nullptr,                        // 9
-         nullptr,                        // 10
-         nullptr,                        // 11
+         initPCIZ840AIDeviceAttributes,     // 0
+         initPCIZ840AITimingAttributes,     // 1
+         initPCIZ840AIChannelAttributes,    // 2
+         initPCIZ840AODeviceAttributes,     // 3
+         initPCIZ840AOTimingAttributes,     // 4
+         initPCIZ840AOChannelAttributes,    // 5
+         nullptr,                           // 6
+         nullptr,                           // 7
+         nullptr,                           // 8
+         initPCIZ840CDIODeviceAttributes,   // 9
+         initPCIZ840CDIOTimingAttributes,   // 10
+         initPCIZ840CDIOChannelAttributes,  // 11
      }},
     // PCI-Z850
     {0x5A21,
      {
-         initPCIZ850AIDeviceAttributes,  // 0
-         initPCIZ850AITimingAttributes,  // 1
-         nullptr,                        // 2
-         nullptr,                        // 3
-         nullptr,                        // 4
-         nullptr,                        // 5
-         nullptr,                        // 6
-         nullptr,                        // 7
-         nullptr,                        // 8
-         nullptr,                        // 9
-         nullptr,                        // 10
-         nullptr,                        // 11
+         initPCIZ850AIDeviceAttributes,     // 0
+         initPCIZ850AITimingAttributes,     // 1
+         initPCIZ850AIChannelAttributes,    // 2
+         initPCIZ850AODeviceAttributes,     // 3
+         initPCIZ850AOTimingAttributes,     // 4
+         initPCIZ850AOChannelAttributes,    // 5
+         nullptr,                           // 6
+         nullptr,                           // 7
+         nullptr,                           // 8
+         initPCIZ850CDIODeviceAttributes,   // 9
+         initPCIZ850CDIOTimingAttributes,   // 10
+         initPCIZ850CDIOChannelAttributes,  // 11
      }},
     // PCI-Z862
     {0x5A30,
      {
-         initPCIZ862AIDeviceAttributes,  // 0
-         initPCIZ862AITimingAttributes,  // 1
-         nullptr,                        // 2
-         nullptr,                        // 3
-         nullptr,                        // 4
-         nullptr,                        // 5
-         nullptr,                        // 6
-         nullptr,                        // 7
-         nullptr,                        // 8
-         nullptr,                        // 9
-         nullptr,                        // 10
-         nullptr,                        // 11
+         initPCIZ862AIDeviceAttributes,     // 0
+         initPCIZ862AITimingAttributes,     // 1
+         initPCIZ862AIChannelAttributes,    // 2
+         nullptr,                           // 3
+         nullptr,                           // 4
+         nullptr,                           // 5
+         nullptr,                           // 6
+         nullptr,                           // 7
+         nullptr,                           // 8
+         initPCIZ862CDIODeviceAttributes,   // 9
+         initPCIZ862CDIOTimingAttributes,   // 10
+         initPCIZ862CDIOChannelAttributes,  // 11
      }},
     // PCI-Z864
     {0x5A31,
      {
-         initPCIZ864AIDeviceAttributes,  // 0
-         initPCIZ864AITimingAttributes,  // 1
-         nullptr,                        // 2
-         nullptr,                        // 3
-         nullptr,                        // 4
-         nullptr,                        // 5
-         nullptr,                        // 6
-         nullptr,                        // 7
-         nullptr,                        // 8
-         nullptr,                        // 9
-         nullptr,                        // 10
-         nullptr,                        // 11
+         initPCIZ864AIDeviceAttributes,     // 0
+         initPCIZ864AITimingAttributes,     // 1
+         initPCIZ864AIChannelAttributes,    // 2
+         nullptr,                           // 3
+         nullptr,                           // 4
+         nullptr,                           // 5
+         nullptr,                           // 6
+         nullptr,                           // 7
+         nullptr,                           // 8
+         initPCIZ864CDIODeviceAttributes,   // 9
+         initPCIZ864CDIOTimingAttributes,   // 10
+         initPCIZ864CDIOChannelAttributes,  // 11
      }},
     // PCI-Z872
     {0x5A32,
      {
-         initPCIZ872AIDeviceAttributes,  // 0
-         initPCIZ872AITimingAttributes,  // 1
-         nullptr,                        // 2
-         nullptr,                        // 3
-         nullptr,                        // 4
-         nullptr,                        // 5
-         nullptr,                        // 6
-         nullptr,                        // 7
-         nullptr,                        // 8
-         nullptr,                        // 9
-         nullptr,                        // 10
-         nullptr,                        // 11
+         initPCIZ872AIDeviceAttributes,     // 0
+         initPCIZ872AITimingAttributes,     // 1
+         initPCIZ872AIChannelAttributes,    // 2
+         nullptr,                           // 3
+         nullptr,                           // 4
+         nullptr,                           // 5
+         nullptr,                           // 6
+         nullptr,                           // 7
+         nullptr,                           // 8
+         initPCIZ872CDIODeviceAttributes,   // 9
+         initPCIZ872CDIOTimingAttributes,   // 10
+         initPCIZ872CDIOChannelAttributes,  // 11
      }},
     // PCI-Z874
     {0x5A33,
      {
-         initPCIZ874AIDeviceAttributes,  // 0
-         initPCIZ874AITimingAttributes,  // 1
-         nullptr,                        // 2
-         nullptr,                        // 3
-         nullptr,                        // 4
-         nullptr,                        // 5
-         nullptr,                        // 6
-         nullptr,                        // 7
-         nullptr,                        // 8
-         nullptr,                        // 9
-         nullptr,                        // 10
-         nullptr,                        // 11
+         initPCIZ874AIDeviceAttributes,     // 0
+         initPCIZ874AITimingAttributes,     // 1
+         initPCIZ874AIChannelAttributes,    // 2
+         nullptr,                           // 3
+         nullptr,                           // 4
+         nullptr,                           // 5
+         nullptr,                           // 6
+         nullptr,                           // 7
+         nullptr,                           // 8
+         initPCIZ874CDIODeviceAttributes,   // 9
+         initPCIZ874CDIOTimingAttributes,   // 10
+         initPCIZ874CDIOChannelAttributes,  // 11
      }},
     // PCI-Z880
     {0x5A40,
      {
-         initPCIZ880AIDeviceAttributes,  // 0
-         initPCIZ880AITimingAttributes,  // 1
-         nullptr,                        // 2
-         nullptr,                        // 3
-         nullptr,                        // 4
-         nullptr,                        // 5
-         nullptr,                        // 6
-         nullptr,                        // 7
-         nullptr,                        // 8
-         nullptr,                        // 9
-         nullptr,                        // 10
-         nullptr,                        // 11
-     }},
-    // PCI-Z890
-    {0x5A50,
-     {
-         initPCIZ890AIDeviceAttributes,  // 0
-         initPCIZ890AITimingAttributes,  // 1
-         nullptr,                        // 2
-         nullptr,                        // 3
-         nullptr,                        // 4
-         nullptr,                        // 5
-         nullptr,                        // 6
-         nullptr,                        // 7
-         nullptr,                        // 8
-         nullptr,                        // 9
-         nullptr,                        // 10
-         nullptr,                        // 11
-     }},
-    // PXI-Z840
-    {0x5B20,
-     {
-         initPXIZ840AIDeviceAttributes,  // 0
-         initPXIZ840AITimingAttributes,  // 1
-         nullptr,                        // 2
-         nullptr,                        // 3
-         nullptr,                        // 4
-         nullptr,                        // 5
-         nullptr,                        // 6
-         nullptr,                        // 7
-         nullptr,                        // 8
-         nullptr,                        // 9
-         nullptr,                        // 10
-         nullptr,                        // 11
-     }},
-    // PXI-Z850
-    {0x5B21,
-     {
-         initPXIZ850AIDeviceAttributes,  // 0
-         initPXIZ850AITimingAttributes,  // 1
-         nullptr,                        // 2
-         nullptr,                        // 3
-         nullptr,                        // 4
-         nullptr,                        // 5
-         nullptr,                        // 6
-         nullptr,                        // 7
-         nullptr,                        // 8
-         nullptr,                        // 9
-         nullptr,                        // 10
-         nullptr,                        // 11
-     }},
-    // PXI-Z862
-    {0x5B30,
-     {
-         initPXIZ862AIDeviceAttributes,  // 0
-         initPXIZ862AITimingAttributes,  // 1
-         nullptr,                        // 2
-         nullptr,                        // 3
-         nullptr,                        // 4
-         nullptr,                        // 5
-         nullptr,                        // 6
-         nullptr,                        // 7
-         nullptr,                        // 8
-         nullptr,                        // 9
-         nullptr,                        // 10
-         nullptr,                        // 11
-     }},
-    // PXI-Z864
-    {0x5B31,
-     {
-         initPXIZ864AIDeviceAttributes,  // 0
-         initPXIZ864AITimingAttributes,  // 1
-         nullptr,                        // 2
-         nullptr,                        // 3
-         nullptr,                        // 4
-         nullptr,                        // 5
-         nullptr,                        // 6
-         nullptr,                        // 7
-         nullptr,                        // 8
-         nullptr,                        // 9
-         nullptr,                        // 10
-         nullptr,                        // 11
-     }},
-    // PXI-Z872
-    {0x5B32,
-     {
-         initPXIZ872AIDeviceAttributes,  // 0
-         initPXIZ872AITimingAttributes,  // 1
-         nullptr,                        // 2
-         nullptr,                        // 3
-         nullptr,                        // 4
-         nullptr,                        // 5
-         nullptr,                        // 6
-         nullptr,                        // 7
-         nullptr,                        // 8
-         nullptr,                        // 9
-         nullptr,                        // 10
-         nullptr,                        // 11
-     }},
-    // PXI-Z874
-    {0x5B33,
-     {
-         initPXIZ874AIDeviceAttributes,  // 0
-         initPXIZ874AITimingAttributes,  // 1
-         nullptr,                        // 2
-         nullptr,                        // 3
-         nullptr,                        // 4
-         nullptr,                        // 5
-         nullptr,                        // 6
-         nullptr,                        // 7
-         nullptr,                        // 8
-         nullptr,                        // 9
-         nullptr,                        // 10
-         nullptr,                        // 11
-     }},
-    // PXI-Z880
-    {0x5B40,
-     {
-         initPXIZ880AIDeviceAttributes,  // 0
-         initPXIZ880AITimingAttributes,  // 1
-         nullptr,                        // 2
-         nullptr,                        // 3
-         nullptr,                        // 4
-         nullptr,                        // 5
-         nullptr,                        // 6
-         nullptr,                        // 7
-         nullptr,                        // 8
-         nullptr,                        // 9
-         nullptr,                        // 10
-         nullptr,                        // 11
-     }},
-    // PXIe-Z866
-    {0x5C60,
-     {
-         initPXIeZ866AIDeviceAttributes,  // 0
-         initPXIeZ866AITimingAttributes,  // 1
-         nullptr,                         // 2
+         initPCIZ880AIDeviceAttributes,   // 0
+         initPCIZ880AITimingAttributes,   // 1
+         initPCIZ880AIChannelAttributes,  // 2
          nullptr,                         // 3
          nullptr,                         // 4
          nullptr,                         // 5
@@ -291,6 +147,150 @@ const tModelAttributeInitializerRecord kModelAttributeInitializerTable[18] = {
          nullptr,                         // 9
          nullptr,                         // 10
          nullptr,                         // 11
+     }},
+    // PCI-Z890
+    {0x5A50,
+     {
+         initPCIZ890AIDeviceAttributes,   // 0
+         initPCIZ890AITimingAttributes,   // 1
+         initPCIZ890AIChannelAttributes,  // 2
+         initPCIZ890AODeviceAttributes,   // 3
+         initPCIZ890AOTimingAttributes,   // 4
+         initPCIZ890AOChannelAttributes,  // 5
+         nullptr,                         // 6
+         nullptr,                         // 7
+         nullptr,                         // 8
+         nullptr,                         // 9
+         nullptr,                         // 10
+         nullptr,                         // 11
+     }},
+    // PXI-Z840
+    {0x5B20,
+     {
+         initPXIZ840AIDeviceAttributes,     // 0
+         initPXIZ840AITimingAttributes,     // 1
+         initPXIZ840AIChannelAttributes,    // 2
+         initPXIZ840AODeviceAttributes,     // 3
+         initPXIZ840AOTimingAttributes,     // 4
+         initPXIZ840AOChannelAttributes,    // 5
+         nullptr,                           // 6
+         nullptr,                           // 7
+         nullptr,                           // 8
+         initPXIZ840CDIODeviceAttributes,   // 9
+         initPXIZ840CDIOTimingAttributes,   // 10
+         initPXIZ840CDIOChannelAttributes,  // 11
+     }},
+    // PXI-Z850
+    {0x5B21,
+     {
+         initPXIZ850AIDeviceAttributes,     // 0
+         initPXIZ850AITimingAttributes,     // 1
+         initPXIZ850AIChannelAttributes,    // 2
+         initPXIZ850AODeviceAttributes,     // 3
+         initPXIZ850AOTimingAttributes,     // 4
+         initPXIZ850AOChannelAttributes,    // 5
+         nullptr,                           // 6
+         nullptr,                           // 7
+         nullptr,                           // 8
+         initPXIZ850CDIODeviceAttributes,   // 9
+         initPXIZ850CDIOTimingAttributes,   // 10
+         initPXIZ850CDIOChannelAttributes,  // 11
+     }},
+    // PXI-Z862
+    {0x5B30,
+     {
+         initPXIZ862AIDeviceAttributes,     // 0
+         initPXIZ862AITimingAttributes,     // 1
+         initPXIZ862AIChannelAttributes,    // 2
+         nullptr,                           // 3
+         nullptr,                           // 4
+         nullptr,                           // 5
+         nullptr,                           // 6
+         nullptr,                           // 7
+         nullptr,                           // 8
+         initPXIZ862CDIODeviceAttributes,   // 9
+         initPXIZ862CDIOTimingAttributes,   // 10
+         initPXIZ862CDIOChannelAttributes,  // 11
+     }},
+    // PXI-Z864
+    {0x5B31,
+     {
+         initPXIZ864AIDeviceAttributes,     // 0
+         initPXIZ864AITimingAttributes,     // 1
+         initPXIZ864AIChannelAttributes,    // 2
+         nullptr,                           // 3
+         nullptr,                           // 4
+         nullptr,                           // 5
+         nullptr,                           // 6
+         nullptr,                           // 7
+         nullptr,                           // 8
+         initPXIZ864CDIODeviceAttributes,   // 9
+         initPXIZ864CDIOTimingAttributes,   // 10
+         initPXIZ864CDIOChannelAttributes,  // 11
+     }},
+    // PXI-Z872
+    {0x5B32,
+     {
+         initPXIZ872AIDeviceAttributes,     // 0
+         initPXIZ872AITimingAttributes,     // 1
+         initPXIZ872AIChannelAttributes,    // 2
+         nullptr,                           // 3
+         nullptr,                           // 4
+         nullptr,                           // 5
+         nullptr,                           // 6
+         nullptr,                           // 7
+         nullptr,                           // 8
+         initPXIZ872CDIODeviceAttributes,   // 9
+         initPXIZ872CDIOTimingAttributes,   // 10
+         initPXIZ872CDIOChannelAttributes,  // 11
+     }},
+    // PXI-Z874
+    {0x5B33,
+     {
+         initPXIZ874AIDeviceAttributes,     // 0
+         initPXIZ874AITimingAttributes,     // 1
+         initPXIZ874AIChannelAttributes,    // 2
+         nullptr,                           // 3
+         nullptr,                           // 4
+         nullptr,                           // 5
+         nullptr,                           // 6
+         nullptr,                           // 7
+         nullptr,                           // 8
+         initPXIZ874CDIODeviceAttributes,   // 9
+         initPXIZ874CDIOTimingAttributes,   // 10
+         initPXIZ874CDIOChannelAttributes,  // 11
+     }},
+    // PXI-Z880
+    {0x5B40,
+     {
+         initPXIZ880AIDeviceAttributes,   // 0
+         initPXIZ880AITimingAttributes,   // 1
+         initPXIZ880AIChannelAttributes,  // 2
+         nullptr,                         // 3
+         nullptr,                         // 4
+         nullptr,                         // 5
+         nullptr,                         // 6
+         nullptr,                         // 7
+         nullptr,                         // 8
+         nullptr,                         // 9
+         nullptr,                         // 10
+         nullptr,                         // 11
+     }},
+    // PXIe-Z866
+    {0x5C60,
+     {
+         initPXIeZ866AIDeviceAttributes,     // 0
+         initPXIeZ866AITimingAttributes,     // 1
+         initPXIeZ866AIChannelAttributes,    // 2
+         initPXIeZ866AODeviceAttributes,     // 3
+         initPXIeZ866AOTimingAttributes,     // 4
+         initPXIeZ866AOChannelAttributes,    // 5
+         nullptr,                            // 6
+         nullptr,                            // 7
+         nullptr,                            // 8
+         initPXIeZ866CDIODeviceAttributes,   // 9
+         initPXIeZ866CDIOTimingAttributes,   // 10
+         initPXIeZ866CDIOChannelAttributes,  // 11
      }},
 };
 

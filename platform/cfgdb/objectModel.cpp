@@ -19,7 +19,7 @@ namespace {
 
 using testing::tObjectID;
 
-struct tNode;
+class tNode;
 
 class tBlob final : public IcfgdbBlob {
   public:
@@ -85,6 +85,8 @@ class tNode final : public IcfgdbObject {
     std::map<uint32_t, std::vector<tObjectID>> children;
     std::set<std::array<uint8_t, 16>> classes;
     std::map<uint32_t, tBlobEntry> blobs;
+    HRESULT storageResult = S_OK;  // a scripted failure of getStorage
+    HRESULT guidResult = S_OK;     // a scripted failure of getDeviceGUID
     uint32_t references = 0;
 };
 
@@ -275,6 +277,8 @@ HRESULT tNode::isMemberOfClass(uint32_t /*flags*/, const nQOBJ100::tGUID& classI
 HRESULT tNode::getStorage(IcfgdbStorage** storage) {
     tLock lock(model().mutex);
     if (storage == nullptr) return journal(id, "getStorage", 0, kCfgdbInvalidArgument);
+    *storage = nullptr;
+    if (FAILED(storageResult)) return journal(id, "getStorage", 0, storageResult);
     tStorage* own = hostLocked(host).storage.get();
     ++own->references;
     *storage = own;
@@ -284,6 +288,7 @@ HRESULT tNode::getStorage(IcfgdbStorage** storage) {
 HRESULT tNode::getDeviceGUID(nQOBJ100::tGUID* out) {
     tLock lock(model().mutex);
     if (out == nullptr) return journal(id, "getDeviceGUID", 0, kCfgdbInvalidArgument);
+    if (FAILED(guidResult)) return journal(id, "getDeviceGUID", 0, guidResult);
     if (!hasGUID) return journal(id, "getDeviceGUID", 0, kCfgdbNotFound);
     *out = guid;
     return journal(id, "getDeviceGUID", 0, S_OK);
@@ -449,6 +454,16 @@ void setBlob(tObjectID object, uint32_t key, const std::vector<uint8_t>& bytes) 
     entry.result = S_OK;
     entry.withObject = true;
     entry.blob->bytes = bytes;
+}
+
+void failStorage(tObjectID object, HRESULT result) {
+    tLock lock(model().mutex);
+    if (tNode* target = node(object)) target->storageResult = result;
+}
+
+void failDeviceGUID(tObjectID object, HRESULT result) {
+    tLock lock(model().mutex);
+    if (tNode* target = node(object)) target->guidResult = result;
 }
 
 void failBlob(tObjectID object, uint32_t key, HRESULT result) {

@@ -51,6 +51,10 @@ void failU32Property(tObjectID object, uint32_t key, HRESULT result);
 // The stored value; values that users write are stored by the configuration's commitChanges.
 bool committedU32Property(tObjectID object, uint32_t key, uint32_t& value);
 
+// getStorage and getDeviceGUID of the object answer `result` (S_OK undoes it).
+void failStorage(tObjectID object, HRESULT result);
+void failDeviceGUID(tObjectID object, HRESULT result);
+
 void setObjectProperty(tObjectID object, uint32_t key, tObjectID target);
 void addChild(tObjectID parent, uint32_t list, tObjectID child);
 void addClassMembership(tObjectID object, const nQOBJ100::tGUID& classID);

@@ -3,6 +3,7 @@
 // and writes, analyzeChannels, analyzeTiming, compile, the control lists, disableChannel.
 #pragma once
 
+#include "cfgdb/cfgdbObjects.h"
 #include "qexp/iChannelExpert.h"
 #include "qexp/iTaskFacade.h"
 #include "qexp/tCaseInsensitiveBasicString.h"
@@ -10,9 +11,6 @@
 #include "qobj/tClass.h"
 #include "qobj/tObject.h"
 #include "qstat/tStatus2.h"
-
-// The device's object in the configuration store, a counted reference passed by value.
-class IcfgdbObjectEZPtr;
 
 namespace nQEXP200 {
 
@@ -25,7 +23,8 @@ class iDeviceExpert : public virtual nQOBJ100::tObject {
     // The class a query for this interface names.
     static const nQOBJ100::tClass& getInterfaceClass();
 
-    virtual void initialize(iTaskFacade& facade, IcfgdbObjectEZPtr configuration,
+    // The device's object in the store comes as a counted reference that the expert releases.
+    virtual void initialize(iTaskFacade& facade, nCFGDB::IcfgdbObjectEZPtr configuration,
                             nQSTAT100::tStatus2& status) = 0;
     virtual void setParentExpert(iDeviceExpert* parent, nQSTAT100::tStatus2& status) = 0;
     virtual void addChildExpert(iDeviceExpert* child, nQSTAT100::tStatus2& status) = 0;

@@ -4,14 +4,25 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "qexp/iAttribute.h"
+#include "qexp/iChannelTaskFacade.h"
 #include "qexp/iRange.h"
 #include "qexp/iTaskFacade.h"
+#include "qexp/iValue.h"
 #include "qexp/tCaseInsensitiveBasicString.h"
 #include "qexp/tContinuousRangeFlyweight.h"
 #include "qexp/tDiscreteRangeFlyweight.h"
+#include "qrtx2/testing.h"
+
+namespace nQMEX200 {
+class iStreamFlavor;
+}
 
 namespace nQSTR100::testing {
 
@@ -133,6 +144,12 @@ class tTaskFacade : public iTaskFacade {
   public:
     uint32_t isTaskCommitted(nQSTAT100::tStatus2& status) override;
     uint32_t isAttributeChangeRefused(nQSTAT100::tStatus2& status) override;
+    // Forwards to the primitive-settings manager the facade's own cast answers; without one
+    // it fails with kNoTaskRuntime.
+    void executeControl(const nQRTL100::tControlOperation& operation,
+                        nQRTL100::iControlParameterBlock* input,
+                        nQRTL100::iControlParameterBlock* output,
+                        nQSTAT100::tStatus2& status) override;
 
     void setCommitted(bool committed) { mCommitted = committed; }
     void setChangesRefused(bool refused) { mRefused = refused; }
@@ -157,6 +174,48 @@ class tTaskFacade : public iTaskFacade {
     uint64_t mRefusalQueries = 0;
 };
 
+// A control sent through a task facade that has no runtime behind it.
+constexpr int32_t kNoTaskRuntime = -88341;
+
+// The framework's task facade of one task, as the experts meet it: its casts answer the task's
+// runtime (a contained recording settings manager) and its channel view, and either cast can
+// be made to fail. Channels are found by name from a table the test fills.
+class tRuntimeTaskFacade : public tTaskFacade, public iChannelTaskFacade {
+  public:
+    using tName = nQSTR100::tCaseInsensitiveBasicString<char16_t>;
+
+    void* ___CPPKRLDynamicCast(const void* classID) override;
+    iChannelExpert* getChannelExpertPtr(const tName& channel, nQSTAT100::tStatus2& status) override;
+
+    nQRTX220::testing::tRecordingSettingsManager& runtime() { return mRuntime; }
+    // Casts to the interface of this class-id word answer null from now on (false undoes it).
+    void failCastTo(const void* classIDWord, bool fail = true);
+    void addChannel(const tName& name, iChannelExpert& head) {
+        mChannels.emplace_back(name, &head);
+    }
+
+  protected:
+    const void* _getClassIDWord() const override { return &tTaskFacade::kClassIDWord; }
+
+  private:
+    nQRTX220::testing::tRecordingSettingsManager mRuntime;
+    std::set<const void*> mFailingCasts;
+    std::vector<std::pair<tName, iChannelExpert*>> mChannels;
+};
+
+// ---- stream flavours ----------------------------------------------------------------------
+
+enum class tFlavorKind { kInput, kBufferInput, kOutput, kBufferOutput };
+// Every flavour the factory made since the last reset, in order.
+std::vector<tFlavorKind> createdStreamFlavors();
+int64_t liveStreamFlavors();
+// The n-th creation from now on (1 = the next) fails with the code.
+void failNthStreamFlavor(uint64_t n, int32_t code);
+// Buffered input flavours are made without their interface, so they do not cast to it.
+void makeBufferInputFlavorsWithoutInterface(bool on);
+// The stream mode a buffered input flavour was last given; 0 for any other flavour.
+uint32_t streamModeOf(const nQMEX200::iStreamFlavor* flavor);
+
 // Forgets every range instance and script.
 // ---- Session tokens (nQMAI100::tTokenManager) ----------------------------------------------
 // Tokens handed out and not deleted, with the object each names.
@@ -167,3 +226,38 @@ void resetTokens();
 void reset();
 
 }  // namespace nQEXP200::testing
+
+namespace nQVAL100::testing {
+
+// A value assigned one of another type, or one that holds nothing.
+constexpr int32_t kValueTypeMismatch = -88347;
+
+// A caller's value of any type: it takes whatever it is assigned and tells which type and value
+// that was; a scripted code makes every assignment fail.
+class tRecordingValue : public iValue {
+  public:
+    using tNames = std::vector<nQSTR100::tCaseInsensitiveBasicString<char16_t>>;
+
+    tValueType getAssignedType() const noexcept override { return mType; }
+    void assign(const iValue& source, nQSTAT100::tStatus2& status) noexcept override;
+    const void* getValuePtr(tValueType type) const noexcept override;
+
+    // The held value of the type; the type's default when it holds another.
+    template <class T>
+    T get() const {
+        const T* held = std::get_if<T>(&mHeld);
+        return held != nullptr && mType != tValueType::kNone ? *held : T{};
+    }
+    uint64_t assignCount() const { return mAssignCount; }
+    void scriptError(int32_t code) { mScriptedError = code; }
+
+  private:
+    using tHeld =
+        std::variant<uint32_t, int32_t, double, std::vector<double>, std::vector<int32_t>, tNames>;
+    tHeld mHeld;
+    tValueType mType = tValueType::kNone;
+    uint64_t mAssignCount = 0;
+    int32_t mScriptedError = 0;
+};
+
+}  // namespace nQVAL100::testing

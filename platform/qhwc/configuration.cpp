@@ -1,3 +1,4 @@
+#include <map>
 #include <mutex>
 #include <new>
 #include <utility>
@@ -9,6 +10,9 @@
 extern "C" HRESULT cfgdbGetConfiguration(const char16_t* hostOrNull, uint32_t kind, void** result);
 
 namespace nQHWC100 {
+namespace testing {
+void resetPorts();
+}
 
 nQOBJ100::tClassIDWord iPhysicalChannelSupplier::kClassIDWord =
     &iPhysicalChannelSupplier::kClassIDWord;
@@ -25,7 +29,19 @@ struct tState {
     uint64_t countdown = 0;
     int32_t code = 0;
     int64_t open = 0;
+    uint64_t initialize2Calls = 0;
+    uint64_t initialize2Countdown = 0;
+    int32_t initialize2Code = 0;
+    std::map<std::u16string, std::u16string> identifiers;  // by the GUID's text
+    int32_t unknownIdentifierCode = -50004;
+    std::vector<nQOBJ100::tGUID> identifierQueries;
 };
+
+std::u16string keyOf(const nQOBJ100::tGUID& guid) {
+    std::u16string key;
+    for (uint8_t byte : guid.bytes()) key.push_back(static_cast<char16_t>(byte));
+    return key;
+}
 
 tState& state() {
     static tState s;
@@ -83,10 +99,30 @@ void tQDCConfiguration::initialize(const char16_t* hostOrNull, uint32_t flags,
     }
 }
 
+void tQDCConfiguration::initialize2(nCFGDB::IcfgdbStorage* storage, nQSTAT100::tStatus2& status) {
+    if (status.code < 0) return;
+    std::lock_guard guard(state().guard);
+    ++state().initialize2Calls;
+    if (state().initialize2Countdown != 0 && --state().initialize2Countdown == 0) {
+        fail(status, state().initialize2Code, "tQDCConfiguration");
+        return;
+    }
+    if (storage == nullptr) {
+        fail(status, nCFGDB::kCfgdbInvalidArgument, "tQDCConfiguration");
+        return;
+    }
+    if (mDevices.mStore != nullptr || mDevices.mStorage != nullptr) return;
+    storage->AddRef();
+    mDevices.mStorage = storage;
+    ++state().open;
+}
+
 void tQDCConfiguration::finalize(nQSTAT100::tStatus2&) {
-    if (mDevices.mStore == nullptr) return;
-    mDevices.mStore->Release();
+    if (mDevices.mStore == nullptr && mDevices.mStorage == nullptr) return;
+    if (mDevices.mStore != nullptr) mDevices.mStore->Release();
+    if (mDevices.mStorage != nullptr) mDevices.mStorage->Release();
     mDevices.mStore = nullptr;
+    mDevices.mStorage = nullptr;
     std::lock_guard guard(state().guard);
     --state().open;
 }
@@ -101,12 +137,14 @@ bool tQDCConfiguration::getCapabilityByCLSID(nCFGDB::IcfgdbObject& device,
 uint32_t tDeviceConfiguration::getProductNumber(const nQOBJ100::tGUID& device,
                                                 nQSTAT100::tStatus2& status) {
     if (status.code < 0) return 0;
-    if (mStore == nullptr) {
+    if (mStore == nullptr && mStorage == nullptr) {
         fail(status, E_FAIL, "tDeviceConfiguration");
         return 0;
     }
+    // Opened over a storage, the device is found among its connection objects.
     nCFGDB::IcfgdbObject* object = nullptr;
-    HRESULT result = mStore->getDeviceObject(device, &object);
+    HRESULT result = mStore != nullptr ? mStore->getDeviceObject(device, &object)
+                                       : mStorage->getConnectionObject(device, &object);
     if (FAILED(result) || object == nullptr) {
         fail(status, FAILED(result) ? result : E_FAIL, "tDeviceConfiguration");
         return 0;
@@ -119,6 +157,53 @@ uint32_t tDeviceConfiguration::getProductNumber(const nQOBJ100::tGUID& device,
         return 0;
     }
     return number;
+}
+
+nQSTR100::tCaseInsensitiveBasicString<char16_t> tDeviceConfiguration::getDeviceIdentifier(
+    const nQOBJ100::tGUID& device, nQSTAT100::tStatus2& status) {
+    nQSTR100::tCaseInsensitiveBasicString<char16_t> identifier;
+    if (status.code < 0) return identifier;
+    std::lock_guard guard(state().guard);
+    try {
+        state().identifierQueries.push_back(device);
+    } catch (const std::bad_alloc&) {
+    }
+    if (mStore == nullptr && mStorage == nullptr) {
+        fail(status, E_FAIL, "tDeviceConfiguration");
+        return identifier;
+    }
+    const auto found = state().identifiers.find(keyOf(device));
+    if (found == state().identifiers.end()) {
+        fail(status, state().unknownIdentifierCode, "tDeviceConfiguration");
+        return identifier;
+    }
+    identifier = nQSTR100::tCaseInsensitiveBasicString<char16_t>(found->second);
+    return identifier;
+}
+
+void tDeviceConfiguration::getDeviceGuidByDeviceIdentifier(
+    const nQSTR100::tCaseInsensitiveBasicString<char16_t>& identifier, nQOBJ100::tGUID& device,
+    nQSTAT100::tStatus2& status) {
+    if (status.code < 0) return;
+    if (mStore == nullptr && mStorage == nullptr) {
+        fail(status, E_FAIL, "tDeviceConfiguration");
+        return;
+    }
+    // ASCII letters fold; the plug-in's comparator is not the stand-in's to call.
+    const auto fold = [](char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; };
+    const std::u16string& wanted = identifier.str();
+    std::lock_guard guard(state().guard);
+    for (const auto& [key, name] : state().identifiers) {
+        if (name.size() != wanted.size() || key.size() != 16) continue;
+        bool same = true;
+        for (size_t i = 0; same && i < name.size(); ++i) same = fold(name[i]) == fold(wanted[i]);
+        if (!same) continue;
+        uint8_t bytes[16];
+        for (size_t i = 0; i < 16; ++i) bytes[i] = static_cast<uint8_t>(key[i]);
+        device = nQOBJ100::tGUID(bytes);
+        return;
+    }
+    fail(status, state().unknownIdentifierCode, "tDeviceConfiguration");
 }
 
 // ---- tPhysicalChannelInfo ------------------------------------------------------------------
@@ -166,6 +251,32 @@ void failNthInitialize(uint64_t n, int32_t code) {
     state().code = code;
 }
 
+uint64_t initialize2Calls() {
+    std::lock_guard guard(state().guard);
+    return state().initialize2Calls;
+}
+
+void failNthInitialize2(uint64_t n, int32_t code) {
+    std::lock_guard guard(state().guard);
+    state().initialize2Countdown = n;
+    state().initialize2Code = code;
+}
+
+void setDeviceIdentifier(const nQOBJ100::tGUID& device, std::u16string identifier) {
+    std::lock_guard guard(state().guard);
+    state().identifiers[keyOf(device)] = std::move(identifier);
+}
+
+void setUnknownDeviceIdentifierCode(int32_t code) {
+    std::lock_guard guard(state().guard);
+    state().unknownIdentifierCode = code;
+}
+
+std::vector<nQOBJ100::tGUID> deviceIdentifierQueries() {
+    std::lock_guard guard(state().guard);
+    return state().identifierQueries;
+}
+
 int64_t openConfigurations() {
     std::lock_guard guard(state().guard);
     return state().open;
@@ -176,7 +287,14 @@ void reset() {
     state().calls.clear();
     state().countdown = 0;
     state().code = 0;
-    resetDeviceNames();
+    state().initialize2Calls = 0;
+    state().initialize2Countdown = 0;
+    state().initialize2Code = 0;
+    state().identifiers.clear();
+    state().unknownIdentifierCode = -50004;
+    state().identifierQueries.clear();
+    resetPorts();
+    resetChangeDetection();
 }
 
 }  // namespace testing

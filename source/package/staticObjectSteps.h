@@ -16,7 +16,11 @@ void completeUnboundedRangeFlyweights(tStaticObjectList& list);
 void registerCalibrationClasses(tStaticObjectList& list);
 void buildDeviceServiceStatics(tStaticObjectList& list);
 void registerDeviceServiceClasses(tStaticObjectList& list);
+void registerAttributeReflectorClass(tStaticObjectList& list);
+void registerPDXDeviceCapabilitiesClass(tStaticObjectList& list);
 
+// Step 4: the analog input experts, first of the expert layers.
+void registerAIExpertClasses(tStaticObjectList& list);
 // Step 4: the attribute-hash singletons; the channel expert bases of subsystem 3.
 void buildAttributeHashes(tStaticObjectList& list);
 void registerChannelExpertBaseClasses(tStaticObjectList& list);

@@ -4,17 +4,39 @@
 
 namespace nQVELR100 {
 
+tFixedPoint64x64 shiftRight128(const tFixedPoint64x64& value, int32_t n, bool signFill) {
+    if (n == 0) return value;
+    const uint64_t fill = signFill && (value.high >> 63) != 0 ? ~uint64_t{0} : 0;
+    if (n >= 128) return {fill, fill};
+    if (n < -127) return {};
+    uint64_t low = value.low;
+    uint64_t high = value.high;
+    if (n >= 64) {
+        low = high;
+        high = fill;
+        n -= 64;
+    } else if (n <= -64) {
+        high = low;
+        low = 0;
+        n += 64;
+    }
+    if (n > 0) {
+        low = (low >> n) | (high << (64 - n));
+        high = (high >> n) | (fill << (64 - n));
+    } else if (n < 0) {
+        const int32_t left = -n;
+        high = (high << left) | (low >> (64 - left));
+        low <<= left;
+    }
+    return {low, high};
+}
+
 namespace {
 
 // The 53-bit significand moved by `shift` bits (left when positive); bits that leave the 128
 // bits are dropped.
 tFixedPoint64x64 shiftSignificand(uint64_t significand, int32_t shift) {
-    if (shift >= 128) return {};
-    if (shift >= 64) return {0, significand << (shift - 64)};
-    if (shift > 0) return {significand << shift, significand >> (64 - shift)};
-    if (shift == 0) return {significand, 0};
-    if (shift > -64) return {significand >> -shift, 0};
-    return {};  // a 53-bit significand moved right by 64 or more leaves nothing
+    return shiftRight128({significand, 0}, -shift, false);
 }
 
 tFixedPoint64x64 negate(const tFixedPoint64x64& value) {

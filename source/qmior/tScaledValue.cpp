@@ -4,8 +4,18 @@
 #include <limits>
 
 #include "qmior/status.h"
+#include "qrtl/iControlParameterBlock.h"
 
 namespace nQVELR100 {
+
+void writeScaledRange(nQRTL100::iControlParameterBlock& block, const tScaledRange& range,
+                      nQSTAT100::tStatus2& status) {
+    for (const tScaledValue* value : {&range.minimum, &range.maximum}) {
+        block.writeI32(value->mantissa, status);
+        block.writeI16(value->exponent, status);
+        block.writeI16(value->unit, status);
+    }
+}
 
 namespace {
 

@@ -4,6 +4,10 @@
 
 #include "qstat/tStatus2.h"
 
+namespace nQRTL100 {
+class iControlParameterBlock;
+}
+
 namespace nQVELR100 {
 
 // mantissa x 10^exponent in the unit; the exponent is a multiple of 3 from -15 to +6.
@@ -35,6 +39,10 @@ struct tTaggedScaledValue {
     uint32_t tag;
     tScaledValue value;
 };
+
+// The minimum, then the maximum, each as i32 mantissa, i16 exponent and i16 unit: 16 bytes.
+void writeScaledRange(nQRTL100::iControlParameterBlock& block, const tScaledRange& range,
+                      nQSTAT100::tStatus2& status);
 
 // Both bounds equal after alignment; false when a pair's units differ.
 bool isEqualScaledRange(const tScaledRange& a, const tScaledRange& b, int32_t& status);

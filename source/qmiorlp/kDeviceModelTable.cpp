@@ -1,6 +1,4 @@
 // The 18 board models. Models that share a sub-record point to the same constant.
-#include <atomic>
-
 #include "qmior/status.h"
 #include "qmiorlp/tCalRanges.h"
 #include "qmiorlp/tDeviceModelRecord.h"
@@ -15,6 +13,10 @@ constinit const uint32_t kChannelUsageCodes[33] = {
     1100010134, 1100010322, 1100014750, 1400010125, 1400010179, 1400010256, 1400010359,
     1400010289, 1400010267, 1400010360, 1400010361, 1500010062, 1500010063, 1500010064,
     1500010119, 1500010268, 1500010269, 1200010420, 1300010421};
+
+constinit const int32_t kAITerminalConfiguration12529List[2] = {1, kTerminalConfigurationListEnd};
+constinit const int32_t kAITerminalConfiguration10106List[2] = {0, kTerminalConfigurationListEnd};
+constinit const int32_t kAIUsageTypeList[10] = {0, 2, 3, 5, 6, 7, 8, 10, 13, kChannelUsageListEnd};
 
 namespace {
 
@@ -608,12 +610,9 @@ constexpr tModelCalibrationRecord kCalibrationZ866 =
 
 // ---- routing: index lists -------------------------------------------------------------------
 
-constexpr int32_t kTCDifferential[] = {1, kTerminalConfigurationListEnd};
-constexpr int32_t kTCFirst[] = {0, kTerminalConfigurationListEnd};
 constexpr int32_t kTCAO[] = {2, kTerminalConfigurationListEnd};
 constexpr int32_t kTCNone[] = {kTerminalConfigurationSkipped, kTerminalConfigurationListEnd};
 
-constexpr int32_t kUsageAI[] = {0, 2, 3, 5, 6, 7, 8, 10, 13, kChannelUsageListEnd};
 constexpr int32_t kUsageAO[] = {15, kChannelUsageListEnd};
 constexpr int32_t kUsageDigital[] = {31, 32, kChannelUsageListEnd};
 constexpr int32_t kUsageDigitalInput[] = {31, kChannelUsageListEnd};
@@ -627,8 +626,9 @@ constexpr int32_t kUsageFrequencyOutput[] = {28, kChannelUsageListEnd};
 
 constexpr tModelAIChannelDescriptor aiChannel(const char16_t* name, uint32_t number,
                                               bool olderLines) {
-    return {{kChannelKindAI, name, 0, olderLines ? kTCDifferential : kTCFirst, kUsageAI,
-             kAIDeviceExpert, 0, 0},
+    return {{kChannelKindAI, name, 0,
+             olderLines ? kAITerminalConfiguration12529List : kAITerminalConfiguration10106List,
+             kAIUsageTypeList, kAIDeviceExpert, 0, 0},
             number,
             number + 8,
             -1,
@@ -1158,19 +1158,23 @@ constinit const tDeviceModelRecord* const kDeviceModelTable[kDeviceModelCount] =
     &kPXIZ862, &kPXIZ864, &kPXIZ872, &kPXIZ874, &kPXIZ880, &kPXIeZ866};
 
 namespace {
-std::atomic<const tDeviceModelRecord*> gSyntheticRecord{nullptr};
-}
+// Records a test lets the search find before the table's (none outside tests).
+const tDeviceModelRecord* const* gRecordsForTests = nullptr;
+std::size_t gRecordCountForTests = 0;
+}  // namespace
 
-void setSyntheticDeviceModelRecordForTests(const tDeviceModelRecord* record) {
-    gSyntheticRecord.store(record);
+void setDeviceModelRecordsForTests(const tDeviceModelRecord* const* records, std::size_t count) {
+    gRecordsForTests = count != 0 ? records : nullptr;
+    gRecordCountForTests = records != nullptr ? count : 0;
 }
 
 const tDeviceModelRecord* findDeviceModelRecord(uint32_t productId, int32_t& status) {
     if (status < 0) return nullptr;
+    for (std::size_t i = 0; i < gRecordCountForTests; ++i)
+        if (gRecordsForTests[i] != nullptr && gRecordsForTests[i]->productId == productId)
+            return gRecordsForTests[i];
     for (const tDeviceModelRecord* record : kDeviceModelTable)
         if (record->productId == productId) return record;
-    const tDeviceModelRecord* synthetic = gSyntheticRecord.load();
-    if (synthetic != nullptr && synthetic->productId == productId) return synthetic;
     status = nQVELR100::kErrUnknownProduct;
     return nullptr;
 }

@@ -6,6 +6,7 @@
 // Some words carry only a value here; the code that reads them gives them their meaning. Where a
 // reader knows a member under another name, the member's comment says so.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "qmior/tScaledValue.h"
@@ -435,6 +436,12 @@ extern const uint32_t kTerminalConfigurationCodes[4];
 // The framework's usage-type values, indexed 0 to 32.
 extern const uint32_t kChannelUsageCodes[33];
 
+// The index lists every AI channel descriptor shares. Code that tells descriptors apart by their
+// lists compares these addresses.
+extern const int32_t kAITerminalConfiguration12529List[2];  // index 1 only
+extern const int32_t kAITerminalConfiguration10106List[2];  // index 0 only
+extern const int32_t kAIUsageTypeList[10];
+
 // The head every channel descriptor has; `kind` and the device expert tell which tail follows.
 struct tModelChannelDescriptor {
     uint32_t kind;
@@ -449,7 +456,11 @@ struct tModelChannelDescriptor {
     uint32_t reserved;
 };
 
-struct tModelChannelConfiguration;  // an optional configuration; no descriptor has one
+// An optional configuration of a channel; no descriptor has one.
+struct tModelChannelConfiguration {
+    uint32_t number;
+    const char16_t* name;
+};
 
 struct tModelAIChannelDescriptor : tModelChannelDescriptor {
     uint32_t channelNumber;        // also the first front-end code (positive input index)
@@ -656,9 +667,8 @@ extern const tDeviceModelRecord* const kDeviceModelTable[kDeviceModelCount];
 // The first record with the product id. None: -223747 (also over a warning) and null. Nothing
 // with an error in the status.
 const tDeviceModelRecord* findDeviceModelRecord(uint32_t productId, int32_t& status);
-
-// For tests only: a record that findDeviceModelRecord finds after the table's (null removes
-// it), for paths no board reaches. The record must outlive its use.
-void setSyntheticDeviceModelRecordForTests(const tDeviceModelRecord* record);
+// For tests only: the search finds these records (not owned; null or 0 ends it) before the
+// table's, so that experts can meet boards the table does not have.
+void setDeviceModelRecordsForTests(const tDeviceModelRecord* const* records, std::size_t count);
 
 }  // namespace nQVELRLP100

@@ -54,6 +54,11 @@ void addEnumListReportItem(uint32_t attributeID, const std::vector<int32_t>& val
                                             values);
 }
 
+void addU64ReportItem(nQSTAT100::tStatus2Description& description, uint32_t kind, uint64_t value,
+                      nQSTAT100::tStatus2& status) {
+    addIntrinsic<uint64_t>(description, status, kind, value);
+}
+
 void addDoubleValueReportItem(uint32_t kind, double value,
                               nQSTAT100::tStatus2Description& description,
                               nQSTAT100::tStatus2& status) {

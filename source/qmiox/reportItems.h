@@ -31,4 +31,8 @@ void addEnumOrNumberReportItem(uint32_t attributeID, int32_t value,
                                nQSTAT100::tStatus2Description& description,
                                nQSTAT100::tStatus2& status);
 
+// One report item carrying a u64 value.
+void addU64ReportItem(nQSTAT100::tStatus2Description& description, uint32_t kind, uint64_t value,
+                      nQSTAT100::tStatus2& status);
+
 }  // namespace nQVELX100

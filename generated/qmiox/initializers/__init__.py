@@ -4,4 +4,12 @@
 COLUMN_MODULES = [
     "aiDevice",
     "aiTiming",
+    "aiChannel",
+    "aoDevice",
+    "aoTiming",
+    "aoChannel",
+    "cdioDevice",
+    "cdioTiming",
+    "cdioChannel",
+    "freqOut",
 ]

@@ -49,13 +49,6 @@ void readEntry(nQOBJ100::iObjectReader& reader, tChannelEntry& entry, int32_t& s
     readU32List(reader, entry.extraValues, status);
 }
 
-void writeScaledValueToBlock(nQRTL100::iControlParameterBlock& block, const tScaledValue& value,
-                             nQSTAT100::tStatus2& status) {
-    block.writeI32(value.mantissa, status);
-    block.writeI16(value.exponent, status);
-    block.writeI16(value.unit, status);
-}
-
 }  // namespace
 
 void tAIScanningFrontEndSettings::writeRangeChangeBlock(nQRTL100::iControlParameterBlock& block,
@@ -64,8 +57,7 @@ void tAIScanningFrontEndSettings::writeRangeChangeBlock(nQRTL100::iControlParame
                                                         nQSTAT100::tStatus2& status) {
     if (status.code < 0) return;
     block.writeU32(entryIndex, status);
-    writeScaledValueToBlock(block, range.minimum, status);
-    writeScaledValueToBlock(block, range.maximum, status);
+    writeScaledRange(block, range, status);
 }
 
 void tAIScanningFrontEndSettings::writeInputLineChangeBlock(nQRTL100::iControlParameterBlock& block,

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "cfgdb/testing.h"
+#include "qhost/testing.h"
 #include "qhwc/testing.h"
 #include "qmiorlp/tDeviceModelRecord.h"
-#include "qhost/testing.h"
 #include "qobj/testing.h"
 #include "qrtl/testing.h"
 #include "qvelrk/testing.h"
@@ -40,7 +40,7 @@ class ManufacturingEEPROMAccess : public nQVELRU_TEST::tStandInFixture {
         nameBoard(u"Dev1", kPXIeZ866);
     }
     void TearDown() override {
-        nQVELRLP100::setSyntheticDeviceModelRecordForTests(nullptr);
+        nQVELRLP100::setDeviceModelRecordsForTests(nullptr, 0);
         tStandInFixture::TearDown();
     }
 
@@ -49,7 +49,7 @@ class ManufacturingEEPROMAccess : public nQVELRU_TEST::tStandInFixture {
         const auto& guid = nQVELRU_TEST::addEEPROMBoard(product, 1);
         const auto device = nCFGDB::testing::addDevice(u"", guid, name);
         nCFGDB::testing::setU32Property(device, kProductNumberProperty, product);
-        nQHWC100::testing::nameDevice(guid, name);
+        nQHWC100::testing::setDeviceIdentifier(guid, name);
     }
 
     static nQVELRK::tEEPROMPart& part() {
@@ -179,7 +179,7 @@ TEST_F(ManufacturingEEPROMAccess, AFailureInsideTheBracketSkipsTheRestButEndsAnd
 }
 
 TEST_F(ManufacturingEEPROMAccess, AnUnknownNameReturnsTheConfigurationsErrorAndMakesNoStorage) {
-    nQHWC100::testing::setUnknownDeviceNameCode(-201003);
+    nQHWC100::testing::setUnknownDeviceIdentifierCode(-201003);
     EXPECT_EQ(writeEEPROM("Dev9", 0, 0), -201003);
     EXPECT_EQ(nQOBJ100::testing::createdCount("nQVELR100::tMIOEEPROMRuntimeManager"), 0u);
     EXPECT_TRUE(R::runtimeCalls().empty());
@@ -215,7 +215,8 @@ TEST_F(ManufacturingEEPROMAccess, EachCodeWithItsLine) {
     nQVELRLP100::tDeviceModelRecord withoutEEPROM = *nQVELRLP100::kDeviceModelTable[17];
     withoutEEPROM.productId = kSyntheticProduct;
     withoutEEPROM.eeprom = nullptr;
-    nQVELRLP100::setSyntheticDeviceModelRecordForTests(&withoutEEPROM);
+    const nQVELRLP100::tDeviceModelRecord* records[] = {&withoutEEPROM};
+    nQVELRLP100::setDeviceModelRecordsForTests(records, 1);
     nameBoard(u"Dev1", kSyntheticProduct);
     for (size_t i = 0; i < std::size(kFunctions); ++i) {
         SCOPED_TRACE(i);
@@ -231,7 +232,7 @@ TEST_F(ManufacturingEEPROMAccess, EachCodeWithItsLine) {
     otherKind.runtimeManager = "nQVELR100::tEEPROMSettings";
     nQVELRLP100::tDeviceModelRecord withOtherKind = withoutEEPROM;
     withOtherKind.eeprom = &otherKind;
-    nQVELRLP100::setSyntheticDeviceModelRecordForTests(&withOtherKind);
+    records[0] = &withOtherKind;
     for (const auto& function : kFunctions) {
         tStatus2 status;
         function(status);

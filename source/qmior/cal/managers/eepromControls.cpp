@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "qmior/status.h"
-#include "qmior/writeScaledRange.h"
+#include "qmior/tScaledValue.h"
 
 namespace nQVELR100 {
 

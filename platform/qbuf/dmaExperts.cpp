@@ -1,0 +1,150 @@
+#include <mutex>
+#include <new>
+
+#include "qbuf/iInputDMADataTransferExpert.h"
+#include "qbuf/testing.h"
+#include "qrtl/tControlOperation.h"
+
+namespace nQBUFX100 {
+
+nQOBJ100::tClassIDWord iInputDMADataTransferExpert::kClassIDWord =
+    &iInputDMADataTransferExpert::kClassIDWord;
+void* iInputDMADataTransferExpert::___CPPKRLDynamicCast(const void* classID) {
+    return nQOBJ100::castThroughBases<iInputDMADataTransferExpert, nQEXP200::iControlProviderExpert,
+                                      nQMEX200::iTerminalProviderExpert>(this, classID);
+}
+
+namespace {
+
+struct tState {
+    std::mutex guard;
+    std::vector<uint32_t> created;
+    int64_t live = 0;
+    uint64_t countdown = 0;
+    int32_t code = 0;
+};
+
+tState& state() {
+    static tState s;
+    return s;
+}
+
+// Marks each list call with the entry {0xFFFFFFE0 + list, call number}.
+class tRecordingInputExpert final : public iInputDMADataTransferExpert {
+  public:
+    explicit tRecordingInputExpert(uint32_t flags) { record.allocationFlags = flags; }
+
+    void addCommitOperations(tAdder& adder, nQSTAT100::tStatus2& status) override {
+        _mark("addCommitOperations", 0, adder, status);
+    }
+    void addStartOperations(tAdder& adder, nQSTAT100::tStatus2& status) override {
+        _mark("addStartOperations", 1, adder, status);
+    }
+    void addStopOperations(tAdder& adder, nQSTAT100::tStatus2& status) override {
+        _mark("addStopOperations", 2, adder, status);
+    }
+    void addUncommitOperations(tAdder& adder, nQSTAT100::tStatus2& status) override {
+        _mark("addUncommitOperations", 3, adder, status);
+    }
+    void addTerminals(nQEXP200::iItemAdder<nQMEX200::tTerminal>&, uint32_t& provided,
+                      nQSTAT100::tStatus2& status) override {
+        if (_call("addTerminals", status)) provided = 0;
+    }
+    uint32_t getStreamPrimitiveID(nQSTAT100::tStatus2& status) override {
+        return _call("getStreamPrimitiveID", status) ? record.streamPrimitiveID : 0xFFFFFFFF;
+    }
+    void setDeviceGUID(const nQOBJ100::tGUID&, nQSTAT100::tStatus2& status) override {
+        _call("setDeviceGUID", status);
+    }
+    uint32_t getTransferPrimitiveID0(nQSTAT100::tStatus2& status) override {
+        return _call("getTransferPrimitiveID0", status) ? record.transferPrimitiveID0 : 0xFFFFFFFF;
+    }
+    uint32_t getTransferPrimitiveID1(nQSTAT100::tStatus2& status) override {
+        return _call("getTransferPrimitiveID1", status) ? record.transferPrimitiveID1 : 0xFFFFFFFF;
+    }
+    void setUp(nQEXP200::iTaskFacade& facade, nQSTAT100::tStatus2& status) override {
+        if (_call("setUp", status)) record.facade = &facade;
+    }
+    void finish(nQSTAT100::tStatus2& status) override { _call("finish", status); }
+    void release(nQSTAT100::tStatus2& status) override { _call("release", status); }
+
+    testing::tDMAExpertRecord record;
+
+  private:
+    bool _call(const char* name, const nQSTAT100::tStatus2& status) {
+        if (status.isFatal()) return false;
+        try {
+            record.calls.emplace_back(name);
+        } catch (const std::bad_alloc&) {
+        }
+        return true;
+    }
+    void _mark(const char* name, uint32_t list, tAdder& adder, nQSTAT100::tStatus2& status) {
+        if (!_call(name, status)) return;
+        adder.add(nQRTL100::tControlOperation{0xFFFFFFE0u + list,
+                                              static_cast<uint32_t>(record.calls.size())},
+                  status);
+    }
+};
+
+}  // namespace
+
+iInputDMADataTransferExpert* tDMAExpertFactory::createInputExpert(uint32_t allocationFlags,
+                                                                  nQSTAT100::tStatus2& status) {
+    if (status.isFatal()) return nullptr;
+    std::lock_guard guard(state().guard);
+    if (state().countdown != 0 && --state().countdown == 0) {
+        status._allocateImplementationObject(state().code, "qbuf", "tDMAExpertFactory", 0, nullptr);
+        return nullptr;
+    }
+    try {
+        auto* expert = new tRecordingInputExpert(allocationFlags);
+        state().created.push_back(allocationFlags);
+        ++state().live;
+        return expert;
+    } catch (const std::bad_alloc&) {
+        status._allocateImplementationObject(-50352, "qbuf", "tDMAExpertFactory", 0, nullptr);
+        return nullptr;
+    }
+}
+
+void tDMAExpertFactory::destroyInputExpert(iInputDMADataTransferExpert* expert,
+                                           nQSTAT100::tStatus2&) {
+    if (expert == nullptr) return;
+    delete expert;
+    std::lock_guard guard(state().guard);
+    --state().live;
+}
+
+namespace testing {
+
+tDMAExpertRecord* recordOf(iInputDMADataTransferExpert* expert) {
+    auto* recording = dynamic_cast<tRecordingInputExpert*>(expert);
+    return recording != nullptr ? &recording->record : nullptr;
+}
+
+std::vector<uint32_t> createdInputExperts() {
+    std::lock_guard guard(state().guard);
+    return state().created;
+}
+
+int64_t liveInputExperts() {
+    std::lock_guard guard(state().guard);
+    return state().live;
+}
+
+void failNthInputExpert(uint64_t n, int32_t code) {
+    std::lock_guard guard(state().guard);
+    state().countdown = n;
+    state().code = code;
+}
+
+void reset() {
+    std::lock_guard guard(state().guard);
+    state().created.clear();
+    state().countdown = 0;
+    state().code = 0;
+}
+
+}  // namespace testing
+}  // namespace nQBUFX100

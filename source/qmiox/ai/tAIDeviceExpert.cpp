@@ -1,0 +1,442 @@
+#include "qmiox/ai/tAIDeviceExpert.h"
+
+#include <new>
+#include <string>
+
+#include "qexp/iChannelTaskFacade.h"
+#include "qexp/iSupportedSyncStrategies.h"
+#include "qexp/iTimingExpert.h"
+#include "qexp/iWaitForNextSampleClockExpert.h"
+#include "qmior/status.h"
+#include "qmiorlp/tDeviceModelRecord.h"
+#include "qmiox/ai/tAIChannelExpert.h"
+#include "qmiox/ai/tAIDigitizerSubExpert.h"
+#include "qmiox/getCfgdbU32Property.h"
+#include "qmiox/newInstanceAs.h"
+#include "qmiox/tAIDeviceExpertAttributeHash.h"
+#include "qmiox/tWaitForNextSampleClockExpert.h"
+#include "qrtx2/iPrimitiveSettingsManager.h"
+#include "qsig/tAccessoryControlOperationSequence.h"
+#include "qsig/tSynchronousScanningMaster.h"
+
+namespace nQVELX100 {
+
+// The cast answers the object for its own class; then, in this order, the tObject,
+// iDeviceExpert, terminal-provider and control-provider casts, then the capabilities part.
+QVELRU_DEFINE_CLASS_FRAME(tAIDeviceExpert, nQOBJ100::tObject, nQEXP200::iDeviceExpert,
+                          nQMEX200::iTerminalProviderExpert, nQEXP200::iControlProviderExpert,
+                          iCapsProvider)
+
+void tTerminalUtilitiesDeleter::operator()(nQRTX220::iTerminalUtilities* utilities) const {
+    nQSTAT100::tStatus2 ignored;
+    nQRTX220::tTerminalUtilitiesFactory::destroyTerminalUtilities(utilities, ignored);
+}
+
+void tInputDMAExpertDeleter::operator()(nQBUFX100::iInputDMADataTransferExpert* expert) const {
+    nQSTAT100::tStatus2 ignored;
+    nQBUFX100::tDMAExpertFactory::destroyInputExpert(expert, ignored);
+}
+
+void tStreamFlavorDeleter::operator()(nQMEX200::iStreamFlavor* flavor) const {
+    nQSTAT100::tStatus2 ignored;
+    nQMEX200::tStreamFlavorFactory::destroyStreamFlavor(flavor, ignored);
+}
+
+namespace {
+
+using nQVELRLP100::tModelAIClassTable;
+
+// An instance of the named class as a T, owned through its class. The broker's own failures
+// (an unknown name: -88310) pass through; an instance of another class is -89000 and goes back.
+template <class T>
+tBrokeredPtr<T> createBrokered(const char* className, nQSTAT100::tStatus2& status) {
+    if (status.code < 0) return {};
+    int32_t plain = 0;
+    nQOBJ100::tClass* cls = nQOBJ100::tClass::forName(className != nullptr ? className : "", plain);
+    T* object = cls != nullptr ? newInstanceAs<T>(*cls, plain) : nullptr;
+    nQVELR100::mergeCode(status, plain);
+    if (object == nullptr) return {};
+    return adoptBrokered(object, *cls);
+}
+
+const char* classAt(const nQVELRLP100::tDeviceModelRecord* model,
+                    const char* tModelAIClassTable::*entry) {
+    if (model == nullptr || model->analogInput == nullptr || model->analogInput->classes == nullptr)
+        return "";
+    const char* name = model->analogInput->classes->*entry;
+    return name != nullptr ? name : "";
+}
+
+}  // namespace
+
+tAIDeviceExpert::tAIDeviceExpert() = default;
+
+tAIDeviceExpert::~tAIDeviceExpert() {
+    mBufferInputFlavor = nullptr;
+    mBufferInputFlavorOwner.reset();
+    mInputFlavor.reset();
+    mAccessorySequence.reset();
+    mDigitizer.reset();
+    // The timing expert keeps the terminal utilities, so it goes before them.
+    mTimingExpert.reset();
+    mTerminalUtilities.reset();
+    mRetriever.reset();
+    mDMAExpert.reset();
+    mWaitForNextSampleClock.reset();
+    if (mHardware) {
+        nQSTAT100::tStatus2 ignored;
+        mHardware->finalize(ignored);
+    }
+    mHardware.reset();
+}
+
+bool tAIDeviceExpert::_ready(nQSTAT100::tStatus2& status) const {
+    return mInit.check(status, kSourceFile, kNotInitializedLine);
+}
+
+// ---- initialize -----------------------------------------------------------------------------
+
+void tAIDeviceExpert::initialize(nQEXP200::iTaskFacade& facade,
+                                 nCFGDB::IcfgdbObjectEZPtr configuration,
+                                 nQSTAT100::tStatus2& status) {
+    if (!mInit.begin(status, kSourceFile, kSecondInitializeLine)) return;
+    tInitializationScope scope(mInit, status);
+    // 1, 2: the attribute map over the seven attributes.
+    mMap.initialize(tAIDeviceExpertAttributeHash::getInstance(), &facade, status);
+    for (nQEXP200::tAttributeBase* attribute : {static_cast<nQEXP200::tAttributeBase*>(&m6252),
+                                                static_cast<nQEXP200::tAttributeBase*>(&m8970),
+                                                static_cast<nQEXP200::tAttributeBase*>(&m4625),
+                                                static_cast<nQEXP200::tAttributeBase*>(&m8754),
+                                                static_cast<nQEXP200::tAttributeBase*>(&m8880),
+                                                static_cast<nQEXP200::tAttributeBase*>(&m8903),
+                                                static_cast<nQEXP200::tAttributeBase*>(&m8985)}) {
+        if (status.code < 0) return;
+        mMap.registerAttribute(*attribute, status);
+    }
+    if (status.code < 0) return;
+    // 3
+    mFacade = &facade;
+    mConfiguration = configuration;
+    // 4
+    if (getCfgdbU32Property(mConfiguration, kDeviceFlagProperty, status) != 0) mDeviceFlag = 1;
+    if (status.code < 0) return;
+    // 5: the runtime's two answers go to the terminal utilities unchanged.
+    auto* runtime = nQOBJ100::checkedCast<nQRTX220::iPrimitiveSettingsManager>(
+        static_cast<nQOBJ100::tObject*>(&facade));
+    if (runtime == nullptr) {
+        nQVELR100::setCode(status, nQVELR100::kErrWrongClass);
+        return;
+    }
+    try {
+        std::u16string host;
+        runtime->getRuntimeHostName(host, status);
+        const uint32_t remote = runtime->isRemoteRuntime(status);
+        if (status.code < 0) return;
+        mTerminalUtilities.reset(
+            nQRTX220::tTerminalUtilitiesFactory::createTerminalUtilities(remote, host, status));
+    } catch (const std::bad_alloc&) {
+        nQVELR100::setCode(status, nQVELR100::kErrAllocationFailed);
+    }
+    if (status.code < 0) return;
+    // 6
+    const uint32_t productID = getCfgdbU32Property(mConfiguration, kProductIDProperty, status);
+    if (status.code < 0) return;
+    int32_t lookup = 0;
+    mModel = nQVELRLP100::findDeviceModelRecord(productID, lookup);
+    nQVELR100::mergeCode(status, lookup);
+    if (status.code < 0) return;
+    // 7
+    if (!mConfiguration) {
+        nQVELR100::setCode(status, nQVELR100::kErrNullPointer);
+        return;
+    }
+    nCFGDB::IcfgdbStorage* storage = nullptr;
+    const HRESULT storageResult = mConfiguration->getStorage(&storage);
+    if (FAILED(storageResult)) {
+        setCfgdbFailure(status, storageResult, kSourceFile, 0);
+        return;
+    }
+    try {
+        mHardware = std::make_unique<nQHWC100::tQDCConfiguration>();
+        mHardware->initialize2(storage, status);
+    } catch (const std::bad_alloc&) {
+        nQVELR100::setCode(status, nQVELR100::kErrAllocationFailed);
+    }
+    if (storage != nullptr) storage->Release();
+    if (status.code < 0) return;
+    // 8
+    const HRESULT guidResult = mConfiguration->getDeviceGUID(&mDevice);
+    if (FAILED(guidResult)) {
+        setCfgdbFailure(status, guidResult, kSourceFile, 0);
+        return;
+    }
+    // 9
+    _createCalibrationDataRetriever(status);
+    if (status.code < 0) return;
+    // 10: a store figure below the reserved bytes has no room left, not 4 GB.
+    const uint32_t memory = getCfgdbU32Property(mConfiguration, kOnboardMemoryProperty, status);
+    if (status.code < 0) return;
+    const auto* dataPath = mModel->analogInput != nullptr ? mModel->analogInput->dataPath : nullptr;
+    const uint32_t reserved = dataPath != nullptr && dataPath->component != nullptr
+                                  ? dataPath->component->reservedBytes
+                                  : 0;
+    mOnboardMemoryBytes = memory > reserved ? memory - reserved : 0;
+    // 11
+    mDeviceName = mHardware->getDeviceConfiguration().getDeviceIdentifier(mDevice, status);
+    if (status.code >= 0 && mDeviceName.isAllocationFailed())
+        nQVELR100::setCode(status, nQVELR100::kErrAllocationFailed);
+    if (status.code < 0) return;
+    // 12
+    try {
+        mDigitizer = std::make_unique<tAIDigitizerSubExpert>(
+            facade, nCFGDB::IcfgdbObjectEZPtr(mConfiguration.get()), mModel, &mDeviceName, status);
+    } catch (const std::bad_alloc&) {
+        nQVELR100::setCode(status, nQVELR100::kErrAllocationFailed);
+    }
+    if (status.code < 0) return;
+    // 13
+    if (nQOBJ100::checkedCast<nQEXP200::iChannelTaskFacade>(
+            static_cast<nQOBJ100::tObject*>(&facade)) == nullptr) {
+        nQVELR100::setCode(status, nQVELR100::kErrWrongClass);
+        return;
+    }
+    // 14
+    mTimingExpert =
+        createBrokered<tAITimingExpert>(classAt(mModel, &tModelAIClassTable::timingExpert), status);
+    if (status.code < 0) return;
+    mTimingExpert->initialize(&facade, nCFGDB::IcfgdbObjectEZPtr(mConfiguration.get()),
+                              mTerminalUtilities.get(), mDevice, mModel, status);
+    if (status.code < 0) return;
+    // 15
+    mDMAExpert.reset(nQBUFX100::tDMAExpertFactory::createInputExpert(0, status));
+    if (status.code < 0) return;
+    mDMAExpert->setUp(facade, status);
+    // 16
+    _initializeSettingsManagers(*runtime, status);
+    if (status.code < 0) return;
+    // 17: the model's AI-device defaults and ranges come with the initializer table.
+    // 18
+    mInputFlavor.reset(nQMEX200::tStreamFlavorFactory::createInputStreamFlavor(status));
+    if (status.code < 0) return;
+    mBufferInputFlavorOwner.reset(
+        nQMEX200::tStreamFlavorFactory::createBufferInputStreamFlavor(status));
+    if (status.code < 0) return;
+    mBufferInputFlavor =
+        nQOBJ100::checkedCast<nQMEX200::iBufferInputStreamFlavor>(mBufferInputFlavorOwner.get());
+    if (mBufferInputFlavor == nullptr) nQVELR100::setCode(status, nQVELR100::kErrWrongClass);
+    // 19: the handed reference goes with `configuration`.
+}
+
+void tAIDeviceExpert::_createCalibrationDataRetriever(nQSTAT100::tStatus2& status) {
+    const auto* calibration = mModel->calibration;
+    if (calibration == nullptr) {
+        // Never initialized: it has nothing to read.
+        mRetriever = createBrokered<iAICalibrationDataRetriever>(kDummyRetrieverClassName, status);
+        return;
+    }
+    mRetriever = createBrokered<iAICalibrationDataRetriever>(
+        calibration->aiCalibrationDataRetriever, status);
+    if (status.code < 0) return;
+    mRetriever->initialize(nCFGDB::IcfgdbObjectEZPtr(mConfiguration.get()), mModel, status);
+}
+
+void tAIDeviceExpert::_initializeSettingsManagers(nQRTX220::iPrimitiveSettingsManager& runtime,
+                                                  nQSTAT100::tStatus2& status) {
+    const nQRTL100::tEnvironmentID kernel(2, 0, status);
+    const nQRTL100::tEnvironmentID user(1, 0, status);
+    if (status.code < 0) return;
+    auto bind = [&](auto& manager, const char* typeName, const nQRTL100::tEnvironmentID& where,
+                    const char* tModelAIClassTable::*entry) {
+        if (status.code < 0) return;
+        const nQRTL100::tGeneralIdentifier identifier(mDevice, typeName, 0, status);
+        manager.initialize(runtime, where, identifier, classAt(mModel, entry), status);
+    };
+    // The immediate taps and the DMA tap carry the device flag.
+    auto flagTap = [&](tSettingsManager<nQVELR100::tAIImmediateTapSettings>& manager) {
+        if (status.code >= 0) manager.settings.reserved5 = mDeviceFlag;
+    };
+    bind(subsystem, "AISubsystem", kernel, &tModelAIClassTable::subsystemSupervisor);
+    bind(deviceFIFO, "AIDeviceFIFO", kernel, &tModelAIClassTable::deviceFIFOSupervisor);
+    bind(immediateTap, "AIImmediateTap", kernel, &tModelAIClassTable::immediateTapSupervisor);
+    flagTap(immediateTap);
+    bind(immediateDMATap, "AIImmediateDMATap", kernel,
+         &tModelAIClassTable::immediateDMATapSupervisor);
+    flagTap(immediateDMATap);
+    bind(waitForNextSampleClock, "AIWFNSCPrimitive", kernel,
+         &tModelAIClassTable::waitForNextSampleClockSupervisor);
+    bind(userImmediateTap, "AIImmediateTapUser", user, &tModelAIClassTable::immediateTapSupervisor);
+    flagTap(userImmediateTap);
+    bind(userImmediateDMATap, "AIImmediateDMATapUser", user,
+         &tModelAIClassTable::immediateDMATapSupervisor);
+    flagTap(userImmediateDMATap);
+    bind(interruptTap, "AIInterruptTap", kernel, &tModelAIClassTable::interruptTapSupervisor);
+    bind(dmaTap, "AIDMATap", kernel, &tModelAIClassTable::dmaTapSupervisor);
+    if (status.code >= 0) dmaTap.settings.reserved2 = mDeviceFlag;
+    if (status.code < 0) return;
+    // The buffer library's streams carry no identifier and name their own supervisors.
+    userModeStream.initialize(runtime, user, userModeStream.settings.getSupervisorClassName(),
+                              status);
+    if (status.code < 0) return;
+    kernelModeStream.initialize(runtime, kernel, kernelModeStream.settings.getSupervisorClassName(),
+                                status);
+}
+
+// ---- links and channels ---------------------------------------------------------------------
+
+void tAIDeviceExpert::setParentExpert(nQEXP200::iDeviceExpert* parent,
+                                      nQSTAT100::tStatus2& status) {
+    if (parent != nullptr && !_ready(status)) return;
+    mParent = parent;
+}
+
+void tAIDeviceExpert::addChildExpert(nQEXP200::iDeviceExpert* child, nQSTAT100::tStatus2& status) {
+    if (!_ready(status)) return;
+    try {
+        mChildren.push_back(child);
+    } catch (const std::bad_alloc&) {
+        nQVELR100::setError(status, nQVELR100::kErrAllocationFailed, kSourceFile, kChildListLine);
+    }
+}
+
+nQEXP200::iChannelExpert* tAIDeviceExpert::createChannel(
+    const tName& channel, const nQEXP200::tPhysicalChannelConfigurationItr& physicalChannels,
+    nQSTAT100::tStatus2& status) {
+    if (!_ready(status)) return nullptr;
+    if (channel.isAllocationFailed()) {
+        nQVELR100::setError(status, nQVELR100::kErrAllocationFailed, kSourceFile,
+                            kCreateChannelNameLine);
+        return nullptr;
+    }
+    nQEXP200::iChannelExpert* parentChannel = nullptr;
+    if (mParent != nullptr) {
+        parentChannel = mParent->createChannel(
+            channel, physicalChannels.getParentPhysicalChannelConfigurationItr(), status);
+        if (status.code < 0) return nullptr;
+    }
+    const nQEXP200::tPhysicalChannelConfiguration* configuration =
+        physicalChannels.getPhysicalChannelConfiguration();
+    tAIChannelExpert* created = nullptr;
+    if (configuration == nullptr) {
+        nQVELR100::setError(status, nQVELR100::kErrNotSupported, tAIDigitizerSubExpert::kSourceFile,
+                            tAIDigitizerSubExpert::kNoPhysicalChannelLine);
+    } else {
+        created = mDigitizer->createChannelExpert(channel, *configuration, mRetriever.get(),
+                                                  parentChannel, status);
+    }
+    if (status.code < 0) {
+        if (mParent != nullptr) mParent->disableChannel(channel, status);
+        return nullptr;
+    }
+    return created;
+}
+
+void tAIDeviceExpert::disableChannel(const tName& channel, nQSTAT100::tStatus2& status) {
+    if (!_ready(status)) return;
+    if (channel.isAllocationFailed()) {
+        nQVELR100::setError(status, nQVELR100::kErrAllocationFailed, kSourceFile,
+                            kDisableChannelNameLine);
+        return;
+    }
+    mDigitizer->removeChannelExpert(channel, status);
+    if (mParent != nullptr) mParent->disableChannel(channel, status);
+}
+
+// ---- attributes, analysis -------------------------------------------------------------------
+
+void tAIDeviceExpert::exportDeviceAttributes(nQOBJ100::iObjectWriter& writer,
+                                             nQSTAT100::tStatus2& status) {
+    if (!_ready(status)) return;
+    // 8970 is computed at compilation and never exported.
+    m6252.exportUserDesiredValue(writer, status);
+    m4625.exportUserDesiredValue(writer, status);
+    m8754.exportUserDesiredValue(writer, status);
+    m8880.exportUserDesiredValue(writer, status);
+    m8903.exportUserDesiredValue(writer, status);
+    m8985.exportUserDesiredValue(writer, status);
+}
+
+void tAIDeviceExpert::analyzeChannels(nQSTAT100::tStatus2& status) {
+    if (_ready(status)) mDigitizer->analyzeChannels(status);
+}
+
+void tAIDeviceExpert::analyzeTiming(nQSTAT100::tStatus2& status) {
+    if (!_ready(status)) return;
+    for (nQEXP200::iDeviceExpert* child : mChildren)
+        if (child != nullptr) child->analyzeTiming(status);
+}
+
+void tAIDeviceExpert::compile(nQSTAT100::tStatus2& status) {
+    if (_ready(status))
+        nQVELR100::setError(status, nQVELR100::kErrNotSupported, kSourceFile, kCompileNotBuiltLine);
+}
+
+nQOBJ100::tObject* tAIDeviceExpert::queryExpertInterface(const nQOBJ100::tClass& interfaceClass,
+                                                         nQSTAT100::tStatus2& status) {
+    if (!_ready(status)) return nullptr;
+    // Matched by class-id word, so a class without one matches nothing.
+    const void* wanted = interfaceClass.getClassIDWord();
+    auto is = [wanted](const void* classIDWord) {
+        return wanted != nullptr && wanted == classIDWord;
+    };
+    nQOBJ100::tObject* self = static_cast<nQOBJ100::tObject*>(this);
+    if (is(&nQMEX200::iTerminalProviderExpert::kClassIDWord) ||
+        is(&nQEXP200::iControlProviderExpert::kClassIDWord))
+        return self;
+    if (is(&nQEXP200::iTimingExpert::kClassIDWord))
+        return mTimingExpert ? static_cast<nQOBJ100::tObject*>(mTimingExpert.get()) : nullptr;
+    if (is(&nQEXP200::iSupportedSyncStrategies::kClassIDWord) && mTimingExpert &&
+        nQOBJ100::checkedCast<nQEXP200::iSupportedSyncStrategies>(
+            static_cast<nQOBJ100::tObject*>(mTimingExpert.get())) != nullptr)
+        return static_cast<nQOBJ100::tObject*>(mTimingExpert.get());
+    if (is(&nQEXP200::iWaitForNextSampleClockExpert::kClassIDWord))
+        return mWaitForNextSampleClock
+                   ? static_cast<nQOBJ100::tObject*>(mWaitForNextSampleClock.get())
+                   : nullptr;
+    if (is(&nQSIG100::iAccessoryControlOperationSequence::kClassIDWord)) {
+        if (!mAccessorySequence) {
+            try {
+                auto sequence =
+                    std::make_unique<nQSIG100::tAccessoryControlOperationSequence>(status);
+                if (status.code < 0) return nullptr;
+                mAccessorySequence = std::move(sequence);
+            } catch (const std::bad_alloc&) {
+                nQVELR100::setCode(status, nQVELR100::kErrAllocationFailed);
+                return nullptr;
+            }
+        }
+        return mAccessorySequence.get();
+    }
+    if (is(&iCapsProvider::kClassIDWord)) return self;
+    if (is(&nQSIG100::iSynchronousScanningMaster::kClassIDWord))
+        return mDigitizer->getSynchronousScanningMaster();
+    return nullptr;
+}
+
+nQEXP200::iAttribute* tAIDeviceExpert::queryDeviceAttributePtr(nQATTR100::tAttributeID,
+                                                               const tName&, nQSTAT100::tStatus2&) {
+    return nullptr;
+}
+
+nQEXP200::iAttribute* tAIDeviceExpert::queryDeviceAttributePtr(nQATTR100::tAttributeID id,
+                                                               nQSTAT100::tStatus2& status) {
+    if (!_ready(status)) return nullptr;
+    return mMap.getAttributePtr(id, status);
+}
+
+void tAIDeviceExpert::addTerminals(nQEXP200::iItemAdder<nQMEX200::tTerminal>&, uint32_t& provided,
+                                   nQSTAT100::tStatus2& status) {
+    if (_ready(status)) provided = 0;
+}
+
+void tAIDeviceExpert::addCommitOperations(tAdder&, nQSTAT100::tStatus2& status) { _ready(status); }
+void tAIDeviceExpert::addStartOperations(tAdder&, nQSTAT100::tStatus2& status) { _ready(status); }
+void tAIDeviceExpert::addStopOperations(tAdder&, nQSTAT100::tStatus2& status) { _ready(status); }
+void tAIDeviceExpert::addUncommitOperations(tAdder&, nQSTAT100::tStatus2& status) {
+    _ready(status);
+}
+
+const nQVELRLP100::tDeviceModelRecord* tAIDeviceExpert::getDeviceModelRecord(nQSTAT100::tStatus2&) {
+    return mInit.isReady() ? mModel : nullptr;
+}
+
+}  // namespace nQVELX100

@@ -1,0 +1,209 @@
+// The device-level expert of every analog input task: its settings managers, device
+// attributes, digitizer with the ordered channels, timing expert, calibration-data retriever and
+// the buffer library's DMA input expert.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "cfgdb/cfgdbObjects.h"
+#include "package/tClassFrame.h"
+#include "qbuf/iInputDMADataTransferExpert.h"
+#include "qbuf/tBufferInputStreamKernelModeSettings.h"
+#include "qbuf/tBufferInputStreamUserModeSettings.h"
+#include "qexp/attributeEnumerations.h"
+#include "qexp/iControlProviderExpert.h"
+#include "qexp/iDeviceExpert.h"
+#include "qexp/iDeviceExpertAccessor.h"
+#include "qexp/iTerminalProviderExpert.h"
+#include "qexp/streamFlavors.h"
+#include "qexp/tAttribute.h"
+#include "qexp/tTerminal.h"
+#include "qhwc/tQDCConfiguration.h"
+#include "qmior/ai/tAIDMATapSettings.h"
+#include "qmior/ai/tAIDeviceFIFOSettings.h"
+#include "qmior/ai/tAIImmediateTapSettings.h"
+#include "qmior/ai/tAIInterruptTapSettings.h"
+#include "qmior/ai/tAISubsystemSettings.h"
+#include "qmior/ai/tAIWFNSCSettings.h"
+#include "qmiox/ai/iAICalibrationDataRetriever.h"
+#include "qmiox/ai/tAITimingExpert.h"
+#include "qmiox/iCapsProvider.h"
+#include "qmiox/tBrokeredPtr.h"
+#include "qmiox/tInitializationState.h"
+#include "qmiox/tMIOAttributeMap.h"
+#include "qmiox/tSettingsManager.h"
+#include "qobj/tGUID.h"
+#include "qrtx2/iTerminalUtilities.h"
+
+namespace nQSIG100 {
+class tAccessoryControlOperationSequence;
+}
+
+namespace nQVELX100 {
+
+class tAIDigitizerSubExpert;
+class tWaitForNextSampleClockExpert;
+
+// Owners that give objects back to the factory that made them.
+struct tTerminalUtilitiesDeleter {
+    void operator()(nQRTX220::iTerminalUtilities* utilities) const;
+};
+struct tInputDMAExpertDeleter {
+    void operator()(nQBUFX100::iInputDMADataTransferExpert* expert) const;
+};
+struct tStreamFlavorDeleter {
+    void operator()(nQMEX200::iStreamFlavor* flavor) const;
+};
+
+class tAIDeviceExpert : public virtual nQOBJ100::tObject,
+                        public virtual nQEXP200::iDeviceExpertAccessor,
+                        public virtual nQEXP200::iDeviceExpert,
+                        public virtual nQMEX200::iTerminalProviderExpert,
+                        public virtual nQEXP200::iControlProviderExpert,
+                        public virtual iCapsProvider {
+    QVELRU_CLASS_FRAME()
+  public:
+    using tName = nQSTR100::tCaseInsensitiveBasicString<char16_t>;
+    using tAdder = nQEXP200::iControlProviderExpert::tAdder;
+
+    static constexpr const char* kClassName = "nQVELX100::tAIDeviceExpert";
+    static constexpr const char* kSourceFile = "qmiox/ai/tAIDeviceExpert";
+    static constexpr uint32_t kChildListLine = 552;
+    static constexpr uint32_t kCreateChannelNameLine = 563;
+    static constexpr uint32_t kDisableChannelNameLine = 600;
+    static constexpr uint32_t kSecondInitializeLine = 170;
+    static constexpr uint32_t kNotInitializedLine = 175;
+    static constexpr uint32_t kCompileNotBuiltLine = 640;
+
+    static constexpr uint32_t kProductIDProperty = 0x58C00010;
+    static constexpr uint32_t kDeviceFlagProperty = 0x58C00025;
+    static constexpr uint32_t kOnboardMemoryProperty = 0x58C003E8;
+    static constexpr const char* kDummyRetrieverClassName =
+        "nQVELX100::tDummyAICalibrationDataRetriever";
+
+    tAIDeviceExpert();
+    ~tAIDeviceExpert() override;
+
+    // iDeviceExpert
+    void initialize(nQEXP200::iTaskFacade& facade, nCFGDB::IcfgdbObjectEZPtr configuration,
+                    nQSTAT100::tStatus2& status) override;
+    // Null clears the link (what a parent does when it goes).
+    void setParentExpert(nQEXP200::iDeviceExpert* parent, nQSTAT100::tStatus2& status) override;
+    void addChildExpert(nQEXP200::iDeviceExpert* child, nQSTAT100::tStatus2& status) override;
+    nQEXP200::iChannelExpert* createChannel(
+        const tName& channel, const nQEXP200::tPhysicalChannelConfigurationItr& physicalChannels,
+        nQSTAT100::tStatus2& status) override;
+    void disableChannel(const tName& channel, nQSTAT100::tStatus2& status) override;
+    void exportDeviceAttributes(nQOBJ100::iObjectWriter& writer,
+                                nQSTAT100::tStatus2& status) override;
+    void analyzeChannels(nQSTAT100::tStatus2& status) override;
+    void analyzeTiming(nQSTAT100::tStatus2& status) override;
+    // Compilation is not built yet: -50150.
+    void compile(nQSTAT100::tStatus2& status) override;
+
+    // iDeviceExpertAccessor
+    nQOBJ100::tObject* queryExpertInterface(const nQOBJ100::tClass& interfaceClass,
+                                            nQSTAT100::tStatus2& status) override;
+    nQEXP200::iAttribute* queryDeviceAttributePtr(nQATTR100::tAttributeID id, const tName& channel,
+                                                  nQSTAT100::tStatus2& status) override;
+    nQEXP200::iAttribute* queryDeviceAttributePtr(nQATTR100::tAttributeID id,
+                                                  nQSTAT100::tStatus2& status) override;
+
+    // The terminal and control lists of a committed task; nothing is committed yet, so they
+    // add nothing.
+    void addTerminals(nQEXP200::iItemAdder<nQMEX200::tTerminal>& adder, uint32_t& provided,
+                      nQSTAT100::tStatus2& status) override;
+    void addCommitOperations(tAdder& adder, nQSTAT100::tStatus2& status) override;
+    void addStartOperations(tAdder& adder, nQSTAT100::tStatus2& status) override;
+    void addStopOperations(tAdder& adder, nQSTAT100::tStatus2& status) override;
+    void addUncommitOperations(tAdder& adder, nQSTAT100::tStatus2& status) override;
+
+    // iCapsProvider
+    const nQVELRLP100::tDeviceModelRecord* getDeviceModelRecord(
+        nQSTAT100::tStatus2& status) override;
+
+    // What the expert's compilation and its tests read.
+    const nQOBJ100::tGUID& getDevice() const { return mDevice; }
+    const tName& getDeviceName() const { return mDeviceName; }
+    uint32_t getDeviceFlag() const { return mDeviceFlag; }
+    uint32_t getOnboardMemoryBytes() const { return mOnboardMemoryBytes; }
+    uint32_t getLastLinkedPrimitiveID() const { return mLastLinkedPrimitiveID; }
+    uint32_t getSinglePointFlag() const { return mSinglePointFlag; }
+    uint32_t getTerminalChangedFlag() const { return mTerminalChanged; }
+    nQEXP200::iDeviceExpert* getParentExpert() const { return mParent; }
+    const std::vector<nQEXP200::iDeviceExpert*>& getChildExperts() const { return mChildren; }
+    tAIDigitizerSubExpert* getDigitizer() const { return mDigitizer.get(); }
+    tAITimingExpert* getTimingExpert() const { return mTimingExpert.get(); }
+    iAICalibrationDataRetriever* getCalibrationDataRetriever() const { return mRetriever.get(); }
+    nQBUFX100::iInputDMADataTransferExpert* getDMAInputExpert() const { return mDMAExpert.get(); }
+    nQRTX220::iTerminalUtilities* getTerminalUtilities() const { return mTerminalUtilities.get(); }
+    nQMEX200::iStreamFlavor* getInputStreamFlavor() const { return mInputFlavor.get(); }
+    nQMEX200::iBufferInputStreamFlavor* getBufferInputStreamFlavor() const {
+        return mBufferInputFlavor;
+    }
+    nQHWC100::tQDCConfiguration* getHardwareConfiguration() const { return mHardware.get(); }
+    const tInitializationState& getInitializationState() const { return mInit; }
+    tMIOAttributeMap& getAttributeMap() { return mMap; }
+
+  private:
+    bool _ready(nQSTAT100::tStatus2& status) const;
+    void _initializeSettingsManagers(nQRTX220::iPrimitiveSettingsManager& runtime,
+                                     nQSTAT100::tStatus2& status);
+    void _createCalibrationDataRetriever(nQSTAT100::tStatus2& status);
+
+    // Declared so that the members die in the order the expert's teardown needs; the owned
+    // sub-experts are let go first, explicitly, in the destructor.
+    nQOBJ100::tGUID mDevice;
+    std::vector<nQEXP200::iDeviceExpert*> mChildren;  // not owned
+    nCFGDB::IcfgdbObjectEZPtr mConfiguration;
+    tName mDeviceName;
+    nQMEX200::tTerminal mTerminal;
+    uint32_t mTerminalChanged = 1;
+
+  public:
+    // The settings managers in table order.
+    tSettingsManager<nQVELR100::tAISubsystemSettings> subsystem;
+    tSettingsManager<nQVELR100::tAIDeviceFIFOSettings> deviceFIFO;
+    tSettingsManager<nQVELR100::tAIImmediateTapSettings> immediateTap;
+    tSettingsManager<nQVELR100::tAIImmediateTapSettings> immediateDMATap;
+    tSettingsManager<nQVELR100::tAIWFNSCSettings> waitForNextSampleClock;
+    tSettingsManager<nQVELR100::tAIImmediateTapSettings> userImmediateTap;
+    tSettingsManager<nQVELR100::tAIImmediateTapSettings> userImmediateDMATap;
+    tSettingsManager<nQVELR100::tAIInterruptTapSettings> interruptTap;
+    tSettingsManager<nQVELR100::tAIDMATapSettings> dmaTap;
+    tSettingsManager<nQBUFR100::tBufferInputStreamUserModeSettings> userModeStream;
+    tSettingsManager<nQBUFR100::tBufferInputStreamKernelModeSettings> kernelModeStream;
+
+  private:
+    tMIOAttributeMap mMap;
+    nQEXP200::tAttribute<uint64_t> m6252{6252};
+    nQEXP200::tAttribute<uint64_t> m8970{8970};
+    nQEXP200::tAttributeEnum<nQATTR100::tOverwriteMode> m4625{4625};
+    nQEXP200::tAttributeEnum<nQATTR100::tWaitMode> m8754{8754};
+    nQEXP200::tAttribute<double> m8880{8880};
+    nQEXP200::tAttribute<uint32_t> m8903{8903};
+    nQEXP200::tAttribute<uint32_t> m8985{8985};
+
+    tInitializationState mInit;
+    nQEXP200::iTaskFacade* mFacade = nullptr;    // the framework's, which outlives its experts
+    nQEXP200::iDeviceExpert* mParent = nullptr;  // cleared by the parent when it goes
+    const nQVELRLP100::tDeviceModelRecord* mModel = nullptr;
+    std::unique_ptr<nQHWC100::tQDCConfiguration> mHardware;
+    std::unique_ptr<nQSIG100::tAccessoryControlOperationSequence> mAccessorySequence;
+    std::unique_ptr<tAIDigitizerSubExpert> mDigitizer;
+    tBrokeredPtr<tAITimingExpert> mTimingExpert;
+    std::unique_ptr<nQBUFX100::iInputDMADataTransferExpert, tInputDMAExpertDeleter> mDMAExpert;
+    std::unique_ptr<tWaitForNextSampleClockExpert> mWaitForNextSampleClock;
+    std::unique_ptr<nQMEX200::iStreamFlavor, tStreamFlavorDeleter> mInputFlavor;
+    std::unique_ptr<nQMEX200::iStreamFlavor, tStreamFlavorDeleter> mBufferInputFlavorOwner;
+    nQMEX200::iBufferInputStreamFlavor* mBufferInputFlavor = nullptr;  // the one above
+    tBrokeredPtr<iAICalibrationDataRetriever> mRetriever;
+    std::unique_ptr<nQRTX220::iTerminalUtilities, tTerminalUtilitiesDeleter> mTerminalUtilities;
+    uint32_t mLastLinkedPrimitiveID = 0xFFFFFFFF;
+    uint32_t mOnboardMemoryBytes = 0;
+    uint32_t mSinglePointFlag = 0;
+    uint32_t mDeviceFlag = 0;
+};
+
+}  // namespace nQVELX100
