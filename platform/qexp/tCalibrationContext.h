@@ -1,11 +1,10 @@
-// What the framework hands a calibration data collector: values by attribute id.
+// What the framework hands a calibration data collector: values by attribute id, read through
+// nQVAL100::tValue<int32_t> or tValue<double>.
 #pragma once
 #include <cstdint>
 #include <map>
 
-namespace nQVAL100 {
-class iValue;
-}
+#include "qexp/iValue.h"
 
 namespace nQCAL110 {
 

@@ -5,6 +5,7 @@
 #include "qexp/iCalibrationStorage.h"
 #include "qexp/tCalibrationContext.h"
 #include "qexp/tTokenManager.h"
+#include "qexp/tValue.h"
 #include "qexp/testing.h"
 #include "support/tStandInFixture.h"
 
@@ -28,9 +29,14 @@ TEST_F(CalibrationStandIn, TokensAreNeverZeroAndNameTheirObjectUntilDeleted) {
 
 TEST_F(CalibrationStandIn, TheContextFindsWhatWasSetAndNothingElse) {
     nQCAL110::tCalibrationContext context;
-    auto* value = reinterpret_cast<nQVAL100::iValue*>(&context);  // compared, never used
-    EXPECT_TRUE(context.set(4711, value));
-    EXPECT_EQ(context.find(4711), value);
+    nQVAL100::tValue<double> reference(9.998);
+    EXPECT_TRUE(context.set(4711, &reference));
+    ASSERT_NE(context.find(4711), nullptr);
+    nQVAL100::tValue<double> read;  // as a collector reads it
+    nQSTAT100::tStatus2 status;
+    read.assign(*context.find(4711), status);
+    EXPECT_EQ(status.code, 0);
+    EXPECT_EQ(read.getValue(), 9.998);
     EXPECT_EQ(context.find(4712), nullptr);
 }
 
