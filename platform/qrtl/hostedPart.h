@@ -41,8 +41,10 @@ class tHostedPart : public nQOBJ100::tObject {
 };
 
 // A part for a supervisor made by a test's override or by the broker; null when neither has
-// the name (a registered class that is no supervisor is -88331 too).
+// the name (a registered class that is no supervisor is -88331 too). While its code runs, the
+// current machine is the runtime's host ("" for this machine).
 std::unique_ptr<tHostedPart> makeSupervisorPart(const std::string& supervisor,
+                                                const std::string& host,
                                                 nQSTAT100::tStatus2& status);
 // The simulated parts by supervisor class name; null for a name that is not simulated.
 std::unique_ptr<tHostedPart> makeSimulatedPart(const std::string& supervisor);

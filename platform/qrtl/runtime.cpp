@@ -385,7 +385,8 @@ class tRuntime final : public nQRTL110::iRuntime {
                         fail(status, kRuntimeMisused);
                         break;
                     }
-                    auto part = nQRTL100::detail::makeSupervisorPart(change.supervisor, status);
+                    auto part =
+                        nQRTL100::detail::makeSupervisorPart(change.supervisor, mHost, status);
                     if (status.code < 0) break;
                     if (part == nullptr)
                         part = nQRTL100::detail::makeSimulatedPart(change.supervisor);

@@ -65,32 +65,74 @@ tObjectOwner recreate(const tSettingsSnapshot& snapshot, iPrimitiveSettings*& se
     return object;
 }
 
+// The runtime's host is the current machine while supervisor code runs, so a supervisor in a
+// remote runtime sees its device as local.
+class tMachineScope {
+  public:
+    explicit tMachineScope(const std::string& host) {
+        if (host.empty()) return;
+        try {
+            mEarlier = testing::currentMachine();
+            testing::setCurrentMachine(host);
+            mSwitched = true;
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    ~tMachineScope() {
+        if (mSwitched) testing::setCurrentMachine(std::move(mEarlier));
+    }
+    tMachineScope(const tMachineScope&) = delete;
+    tMachineScope& operator=(const tMachineScope&) = delete;
+
+  private:
+    std::string mEarlier;
+    bool mSwitched = false;
+};
+
 class tSupervisorPart final : public tHostedPart {
   public:
-    tSupervisorPart(tObjectOwner owner, iPrimitiveSupervisor& supervisor)
-        : mOwner(std::move(owner)), mSupervisor(supervisor) {}
+    tSupervisorPart(tObjectOwner owner, iPrimitiveSupervisor& supervisor, std::string host)
+        : mOwner(std::move(owner)), mSupervisor(supervisor), mHost(std::move(host)) {}
 
     void initialize(const tSettingsSnapshot& settings, tStatus2& status) override {
         mSettings = recreate(settings, mSettingsView, status);
         if (status.code < 0) return;
         mContext.primitiveID = settings.primitiveID;
+        tMachineScope machine(mHost);
         mSupervisor.initialize(mSettingsView, &mContext, status);
     }
     void applySettings(const tSettingsSnapshot& settings, tStatus2& status) override {
         iPrimitiveSettings* view = nullptr;
         tObjectOwner next = recreate(settings, view, status);
         if (status.code < 0) return;
+        tMachineScope machine(mHost);
         mSupervisor.applySettings(view, status);
         if (status.code < 0) return;
         mSettings = std::move(next);
         mSettingsView = view;
     }
-    void prepare(tStatus2& status) override { mSupervisor.prepare(nullptr, status); }
-    void reserve(tStatus2& status) override { mSupervisor.reserve(status); }
-    void commit(tStatus2& status) override { mSupervisor.commit(status); }
-    void uncommit(tStatus2& status) override { mSupervisor.uncommit(status); }
-    void unreserve(tStatus2& status) override { mSupervisor.unreserve(status); }
+    void prepare(tStatus2& status) override {
+        tMachineScope machine(mHost);
+        mSupervisor.prepare(nullptr, status);
+    }
+    void reserve(tStatus2& status) override {
+        tMachineScope machine(mHost);
+        mSupervisor.reserve(status);
+    }
+    void commit(tStatus2& status) override {
+        tMachineScope machine(mHost);
+        mSupervisor.commit(status);
+    }
+    void uncommit(tStatus2& status) override {
+        tMachineScope machine(mHost);
+        mSupervisor.uncommit(status);
+    }
+    void unreserve(tStatus2& status) override {
+        tMachineScope machine(mHost);
+        mSupervisor.unreserve(status);
+    }
     void finalize() override {
+        tMachineScope machine(mHost);
         tStatus2 dropped;
         mSupervisor.finalize(dropped);
     }
@@ -100,6 +142,7 @@ class tSupervisorPart final : public tHostedPart {
         tDelegatingControlParameterBlock inBlock(in.data(), static_cast<uint32_t>(in.size()));
         std::vector<uint8_t> out(outputCapacity, 0);
         tDelegatingControlParameterBlock outBlock(out.data(), outputCapacity);
+        tMachineScope machine(mHost);
         mSupervisor.control(code, in.empty() ? nullptr : &inBlock,
                             outputCapacity == 0 ? nullptr : &outBlock, status);
         answer.assign(out.begin(), out.begin() + outBlock.getWritePosition());
@@ -112,11 +155,13 @@ class tSupervisorPart final : public tHostedPart {
     tInitializationContext mContext;
     tObjectOwner mOwner;  // the supervisor object
     iPrimitiveSupervisor& mSupervisor;
+    std::string mHost;
 };
 
 }  // namespace
 
-std::unique_ptr<tHostedPart> makeSupervisorPart(const std::string& supervisor, tStatus2& status) {
+std::unique_ptr<tHostedPart> makeSupervisorPart(const std::string& supervisor,
+                                                const std::string& host, tStatus2& status) {
     auto found = overrides().find(supervisor);
     if (found != overrides().end()) {
         std::unique_ptr<iPrimitiveSupervisor> made = found->second();
@@ -126,7 +171,7 @@ std::unique_ptr<tHostedPart> makeSupervisorPart(const std::string& supervisor, t
         }
         iPrimitiveSupervisor& view = *made;
         return std::make_unique<tSupervisorPart>(tObjectOwner(made.release(), tObjectDeleter{}),
-                                                 view);
+                                                 view, host);
     }
     int32_t code = 0;
     const nQOBJ100::tClass* cls = nQOBJ100::tClass::forName(supervisor.c_str(), code);
@@ -137,7 +182,7 @@ std::unique_ptr<tHostedPart> makeSupervisorPart(const std::string& supervisor, t
         fail(status, code < 0 ? code : kUnknownSupervisor);
         return nullptr;
     }
-    return std::make_unique<tSupervisorPart>(std::move(object), *view);
+    return std::make_unique<tSupervisorPart>(std::move(object), *view, host);
 }
 
 void resetSupervisorOverrides() { overrides().clear(); }

@@ -171,8 +171,10 @@ class tStepSupervisor : public nQRTL100::iPrimitiveSupervisor {
     tStepSupervisor(char name, std::vector<std::string>& steps) : mName(name), mSteps(steps) {}
     void initialize(nQRTL100::iPrimitiveSettings* settings, nQRTL100::tInitializationContext*,
                     tStatus2& status) override {
+        const std::string machine = R::currentMachine();
         mSteps.push_back(std::string(1, mName) + " initialize " +
-                         std::to_string(settings->getRuntimePrimitiveID(status)));
+                         std::to_string(settings->getRuntimePrimitiveID(status)) +
+                         (machine.empty() ? "" : " on " + machine));
     }
     void applySettings(nQRTL100::iPrimitiveSettings*, tStatus2&) override { note("apply"); }
     void prepare(void*, tStatus2&) override { note("prepare"); }
@@ -220,6 +222,24 @@ TEST_F(RuntimeStandIn, SupervisorsGetRecreatedSettingsStepsInOrderAndTheirContro
     tStatus2 status;
     nQRTL110::tRuntimeFactory::destroyRuntime(mRuntime, status);
     EXPECT_EQ(steps.back(), "a finalize");  // parts end in reverse order
+}
+
+TEST_F(RuntimeStandIn, ARemoteRuntimesSupervisorsRunOnItsHost) {
+    std::vector<std::string> steps;
+    R::overrideSupervisor("test::tStepSupervisor",
+                          [&] { return std::make_unique<tStepSupervisor>('r', steps); });
+    mRuntime = nQRTL110::tRuntimeFactory::createRuntime("labhost", mStatus);
+    mList = nQRTL100::tRuntimeSpecificationChangeListFactory::createChangeList(mStatus);
+    mSettings.setRuntimePrimitiveID(mRuntime->allocatePrimitiveID(mStatus), mStatus);
+    mList->addPrimitive(mSettings, "test::tStepSupervisor", nQRTL100::tEnvironmentID(1, 0, mStatus),
+                        mStatus);
+    mRuntime->applyChanges(*mList, mStatus);
+    EXPECT_EQ(mStatus.code, 0);
+    EXPECT_EQ(steps, (std::vector<std::string>{"r initialize 1 on labhost"}));
+    EXPECT_EQ(R::currentMachine(), "");  // back home afterwards
+    tStatus2 status;
+    nQRTL110::tRuntimeFactory::destroyRuntime(mRuntime, status);  // before the steps go
+    EXPECT_EQ(steps.back(), "r finalize");
 }
 
 TEST_F(RuntimeStandIn, ARegisteredClassThatIsNoSupervisorIsRefused) {
