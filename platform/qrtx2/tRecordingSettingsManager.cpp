@@ -54,9 +54,17 @@ const char* callName(tCall call) {
 tRecordingSettingsManager::tRecordingSettingsManager() = default;
 tRecordingSettingsManager::~tRecordingSettingsManager() = default;
 
+// A journal that cannot grow loses the entry, never the call: the call goes on with a record
+// of its own that no one keeps.
 tCallRecord& tRecordingSettingsManager::_begin(tCall call, const nQSTAT100::tStatus2& status) {
-    mCalls.emplace_back();
-    tCallRecord& record = mCalls.back();
+    tCallRecord* kept = &mUnjournalled;
+    mUnjournalled = tCallRecord();
+    try {
+        mCalls.emplace_back();
+        kept = &mCalls.back();
+    } catch (const std::bad_alloc&) {
+    }
+    tCallRecord& record = *kept;
     record.stamp = nQHOST::nextSequenceStamp();
     record.call = call;
     record.statusOnEntry = status.code;
@@ -69,6 +77,11 @@ void tRecordingSettingsManager::_fail(tCallRecord& record, int32_t code,
     if (status.code >= 0 && code != 0)
         status._allocateImplementationObject(code, "qrtx2", "qrtx2", 0, nullptr);
     record.statusOnExit = status.code;
+}
+
+bool tRecordingSettingsManager::_outOfStorage(tCallRecord& record, nQSTAT100::tStatus2& status) {
+    _fail(record, kStorageFailed, status);
+    return false;
 }
 
 bool tRecordingSettingsManager::_injected(tCall call, tCallRecord& record,
@@ -89,8 +102,14 @@ bool tRecordingSettingsManager::_injected(tCall call, tCallRecord& record,
 uint32_t tRecordingSettingsManager::reservePrimitiveID(nQSTAT100::tStatus2& status) {
     tCallRecord& record = _begin(tCall::kReserve, status);
     if (status.code < 0 || _injected(tCall::kReserve, record, status)) return 0xFFFFFFFF;
-    const uint32_t id = mNextID++;
-    mReserved.insert(id);
+    const uint32_t id = mNextID;
+    try {
+        mReserved.insert(id);
+    } catch (const std::bad_alloc&) {
+        _outOfStorage(record, status);
+        return 0xFFFFFFFF;
+    }
+    ++mNextID;
     record.primitiveID = id;
     return id;
 }
@@ -108,16 +127,21 @@ void tRecordingSettingsManager::addSettings(nQRTL100::iPrimitiveSettings& settin
                                             const nQRTL100::tEnvironmentID& environment,
                                             nQSTAT100::tStatus2& status) {
     tCallRecord& record = _begin(tCall::kAdd, status);
-    record.supervisor = supervisorClassName != nullptr ? supervisorClassName : "";
-    record.environment = environmentOf(environment);
-    if (status.code < 0) return;
-    if (!recordSettings(settings, record, status)) return;
-    if (_injected(tCall::kAdd, record, status)) return;
-    if (mReserved.count(record.primitiveID) == 0 || mAdded.count(record.primitiveID) != 0) {
-        _fail(record, kBadPrimitiveID, status);
-        return;
+    try {
+        record.supervisor = supervisorClassName != nullptr ? supervisorClassName : "";
+        record.environment = environmentOf(environment);
+        if (status.code < 0) return;
+        if (!recordSettings(settings, record, status)) return;
+        if (_injected(tCall::kAdd, record, status)) return;
+        if (mReserved.count(record.primitiveID) == 0 || mAdded.count(record.primitiveID) != 0) {
+            _fail(record, kBadPrimitiveID, status);
+            return;
+        }
+        tAddedSettings added{record.supervisor, record.environment, record.settings};
+        mAdded.emplace(record.primitiveID, std::move(added));
+    } catch (const std::bad_alloc&) {
+        _outOfStorage(record, status);
     }
-    mAdded[record.primitiveID] = {record.supervisor, record.environment, record.settings};
 }
 
 void tRecordingSettingsManager::removeSettings(uint32_t primitiveID,
@@ -125,7 +149,11 @@ void tRecordingSettingsManager::removeSettings(uint32_t primitiveID,
                                                nQSTAT100::tStatus2& status) {
     tCallRecord& record = _begin(tCall::kRemove, status);
     record.primitiveID = primitiveID;
-    record.environment = environmentOf(environment);
+    try {
+        record.environment = environmentOf(environment);
+    } catch (const std::bad_alloc&) {
+        // Only the journal misses the host name.
+    }
     if (status.code < 0 || _injected(tCall::kRemove, record, status)) return;
     if (mAdded.erase(primitiveID) == 0) _fail(record, kBadPrimitiveID, status);
 }
@@ -135,18 +163,24 @@ void tRecordingSettingsManager::updateSettings(nQRTL100::iPrimitiveSettings& set
                                                uint32_t linksModified,
                                                nQSTAT100::tStatus2& status) {
     tCallRecord& record = _begin(tCall::kUpdate, status);
-    record.environment = environmentOf(environment);
     record.linksModified = linksModified;
-    if (status.code < 0) return;
-    if (!recordSettings(settings, record, status)) return;
-    if (_injected(tCall::kUpdate, record, status)) return;
-    auto added = mAdded.find(record.primitiveID);
-    if (added == mAdded.end()) {
-        _fail(record, kBadPrimitiveID, status);
-        return;
+    try {
+        record.environment = environmentOf(environment);
+        if (status.code < 0) return;
+        if (!recordSettings(settings, record, status)) return;
+        if (_injected(tCall::kUpdate, record, status)) return;
+        auto added = mAdded.find(record.primitiveID);
+        if (added == mAdded.end()) {
+            _fail(record, kBadPrimitiveID, status);
+            return;
+        }
+        tEnvironment newEnvironment = record.environment;
+        nQRTL100::tSettingsSnapshot newSnapshot = record.settings;
+        added->second.environment = std::move(newEnvironment);
+        added->second.snapshot = std::move(newSnapshot);
+    } catch (const std::bad_alloc&) {
+        _outOfStorage(record, status);
     }
-    added->second.environment = record.environment;
-    added->second.snapshot = record.settings;
 }
 
 uint32_t tRecordingSettingsManager::isRemoteRuntime(nQSTAT100::tStatus2& status) {
@@ -159,7 +193,11 @@ void tRecordingSettingsManager::getRuntimeHostName(std::u16string& host,
                                                    nQSTAT100::tStatus2& status) {
     tCallRecord& record = _begin(tCall::kHostName, status);
     if (status.code < 0 || _injected(tCall::kHostName, record, status)) return;
-    host = mHost;
+    try {
+        host = mHost;
+    } catch (const std::bad_alloc&) {
+        _outOfStorage(record, status);
+    }
 }
 
 void tRecordingSettingsManager::control(const nQRTL100::tControlOperation& operation,
@@ -169,8 +207,13 @@ void tRecordingSettingsManager::control(const nQRTL100::tControlOperation& opera
     tCallRecord& record = _begin(tCall::kControl, status);
     record.primitiveID = operation.primitiveID;
     record.controlCode = operation.code;
-    if (input != nullptr && input->getBufferPtr() != nullptr)
-        record.input.assign(input->getBufferPtr(), input->getBufferPtr() + input->getCapacity());
+    try {
+        if (input != nullptr && input->getBufferPtr() != nullptr)
+            record.input.assign(input->getBufferPtr(),
+                                input->getBufferPtr() + input->getCapacity());
+    } catch (const std::bad_alloc&) {
+        // Only the journal misses the input block.
+    }
     if (output != nullptr) record.outputCapacity = output->getCapacity();
     if (status.code < 0 || _injected(tCall::kControl, record, status)) return;
     auto scripted = mControlOutputs.find({operation.primitiveID, operation.code});
