@@ -89,8 +89,14 @@ bool tRecordingSettingsManager::_injected(tCall call, tCallRecord& record,
 uint32_t tRecordingSettingsManager::reservePrimitiveID(nQSTAT100::tStatus2& status) {
     tCallRecord& record = _begin(tCall::kReserve, status);
     if (status.code < 0 || _injected(tCall::kReserve, record, status)) return 0xFFFFFFFF;
+    try {
+        mReserved.insert(mNextID);
+    } catch (const std::bad_alloc&) {
+        // No exception leaves the stand-in; the id is not reserved.
+        _fail(record, -50352, status);
+        return 0xFFFFFFFF;
+    }
     const uint32_t id = mNextID++;
-    mReserved.insert(id);
     record.primitiveID = id;
     return id;
 }

@@ -1,0 +1,166 @@
+// What analog output tests stand on: the boards with analog output, Dev1 of one of them in the
+// configuration store and the hardware configuration, the framework's task facade with its
+// runtime, a parent device expert that records what it is asked, and owners of objects made
+// by class name.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cfgdb/testing.h"
+#include "qexp/iDeviceExpert.h"
+#include "qexp/iDeviceExpertAccessor.h"
+#include "qexp/tPhysicalChannelConfiguration.h"
+#include "qexp/testing.h"
+#include "qhwc/capabilities.h"
+#include "qhwc/testing.h"
+#include "qmiorlp/tDeviceModelRecord.h"
+#include "qobj/tClass.h"
+#include "qrtx2/testing.h"
+#include "support/storedCalibrationImage.h"
+#include "support/tStandInFixture.h"
+
+namespace nQVELRU_TEST {
+
+using tName = nQSTR100::tCaseInsensitiveBasicString<char16_t>;
+
+inline const nQOBJ100::tGUID kAODev1(0x41414141, 0x2222, 0x3333, {4, 4, 5, 5, 6, 6, 7, 8});
+
+inline std::vector<const nQVELRLP100::tDeviceModelRecord*> boardsWithAnalogOutput(bool with) {
+    std::vector<const nQVELRLP100::tDeviceModelRecord*> boards;
+    for (const auto* model : nQVELRLP100::kDeviceModelTable)
+        if ((model->analogOutput != nullptr) == with) boards.push_back(model);
+    return boards;
+}
+
+inline std::string aoBoardName(
+    const ::testing::TestParamInfo<const nQVELRLP100::tDeviceModelRecord*>& info) {
+    std::string name;
+    for (const char* c = info.param->modelName; *c != 0; ++c)
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return name;
+}
+
+// Deletes an object made by class name through its class.
+struct tDeleteThroughClass {
+    void operator()(nQOBJ100::tObject* object) const {
+        if (object == nullptr) return;
+        int32_t status = 0;
+        nQOBJ100::tClass* cls = object->getClass(status);
+        if (cls != nullptr) cls->deleteInstance(object, status);
+    }
+};
+template <class T>
+using tThroughClassPtr = std::unique_ptr<T, tDeleteThroughClass>;
+
+template <class T>
+tThroughClassPtr<T> makeByName(const char* name) {
+    int32_t status = 0;
+    nQOBJ100::tClass* cls = nQOBJ100::tClass::forName(name, status);
+    nQOBJ100::tObject* object = cls != nullptr ? cls->newInstance(status) : nullptr;
+    T* typed = nQOBJ100::checkedCast<T>(object);
+    if (typed == nullptr) tDeleteThroughClass()(object);
+    return tThroughClassPtr<T>(typed);
+}
+
+// A physical channel configuration and its iterator, kept together.
+struct tPhysicalChannels {
+    explicit tPhysicalChannels(std::vector<tName> names) : configuration(std::move(names)) {}
+    tPhysicalChannels(std::vector<tName> names,
+                      const nQEXP200::tPhysicalChannelConfigurationItr& up)
+        : configuration(std::move(names)), parent(up), where(&configuration, &parent) {}
+    nQEXP200::tPhysicalChannelConfiguration configuration;
+    nQEXP200::tPhysicalChannelConfigurationItr parent;
+    nQEXP200::tPhysicalChannelConfigurationItr where{&configuration};
+};
+
+// Dev1 of one board model.
+class tAOBoardFixture : public tStandInFixture {
+  protected:
+    static constexpr uint32_t kAOMemoryBytes = 1u << 20;
+
+    void setUpBoard(uint32_t productID, const std::u16string& deviceName = u"Dev1") {
+        mDeviceObject = nCFGDB::testing::addDevice(u"", kAODev1, deviceName);
+        nCFGDB::testing::setU32Property(mDeviceObject, 0x58C00010, productID);
+        nCFGDB::testing::setU32Property(mDeviceObject, 0x58C00025, 0);
+        nCFGDB::testing::setU32Property(mDeviceObject, 0x58C003E9, kAOMemoryBytes);
+        // The newer boards' retriever reads its calibration from the store.
+        const auto capability =
+            nCFGDB::testing::addCapability(mDeviceObject, nQHWC100::calibrationCapabilityClassID());
+        nCFGDB::testing::setBlob(capability, 0xE2C00014, tStoredCalibrationImage().blob());
+        nQHWC100::testing::setDeviceIdentifier(kAODev1, deviceName);
+        nQRTX220::testing::addDevice(kAODev1, deviceName);
+    }
+    nCFGDB::IcfgdbObjectEZPtr device() const {
+        return nCFGDB::IcfgdbObjectEZPtr(nCFGDB::testing::objectFor(mDeviceObject));
+    }
+    nQRTX220::testing::tRecordingSettingsManager& runtime() { return mFacade.runtime(); }
+
+    nCFGDB::testing::tObjectID mDeviceObject = 0;
+    nQEXP200::testing::tRuntimeTaskFacade mFacade;
+    nQSTAT100::tStatus2 mStatus;
+};
+
+// A parent device expert: records what it is asked, can refuse channels, answers channels and
+// device attributes from what the test gives it.
+class tRecordingParentExpert : public nQEXP200::iDeviceExpert,
+                               public nQEXP200::iDeviceExpertAccessor {
+  public:
+    void* ___CPPKRLDynamicCast(const void* classID) override {
+        if (void* found = nQEXP200::iDeviceExpert::___CPPKRLDynamicCast(classID)) return found;
+        return nQEXP200::iDeviceExpertAccessor::___CPPKRLDynamicCast(classID);
+    }
+    void initialize(nQEXP200::iTaskFacade&, nCFGDB::IcfgdbObjectEZPtr,
+                    nQSTAT100::tStatus2&) override {}
+    void setParentExpert(nQEXP200::iDeviceExpert*, nQSTAT100::tStatus2&) override {}
+    void addChildExpert(nQEXP200::iDeviceExpert*, nQSTAT100::tStatus2&) override {}
+    nQEXP200::iChannelExpert* createChannel(const tName& channel,
+                                            const nQEXP200::tPhysicalChannelConfigurationItr& where,
+                                            nQSTAT100::tStatus2& status) override {
+        log.push_back("create " + narrow(channel));
+        handed = where.getPhysicalChannelConfiguration();
+        if (createError != 0)
+            status._allocateImplementationObject(createError, "t", "t", 0, nullptr);
+        return createError != 0 ? nullptr : channelAnswer;
+    }
+    void disableChannel(const tName& channel, nQSTAT100::tStatus2&) override {
+        log.push_back("disable " + narrow(channel));
+    }
+    void exportDeviceAttributes(nQOBJ100::iObjectWriter&, nQSTAT100::tStatus2&) override {}
+    void analyzeChannels(nQSTAT100::tStatus2&) override {}
+    void analyzeTiming(nQSTAT100::tStatus2&) override {}
+    void compile(nQSTAT100::tStatus2&) override {}
+    nQOBJ100::tObject* queryExpertInterface(const nQOBJ100::tClass&,
+                                            nQSTAT100::tStatus2&) override {
+        return nullptr;
+    }
+    nQEXP200::iAttribute* queryDeviceAttributePtr(nQATTR100::tAttributeID id, const tName&,
+                                                  nQSTAT100::tStatus2&) override {
+        log.push_back("attribute by channel " + std::to_string(id));
+        return attributeAnswer;
+    }
+    nQEXP200::iAttribute* queryDeviceAttributePtr(nQATTR100::tAttributeID id,
+                                                  nQSTAT100::tStatus2&) override {
+        log.push_back("attribute " + std::to_string(id));
+        return attributeAnswer;
+    }
+
+    static std::string narrow(const tName& text) {
+        std::string out;
+        for (char16_t c : text.str()) out += static_cast<char>(c);
+        return out;
+    }
+    std::vector<std::string> log;
+    int32_t createError = 0;
+    const nQEXP200::tPhysicalChannelConfiguration* handed = nullptr;
+    nQEXP200::iChannelExpert* channelAnswer = nullptr;
+    nQEXP200::iAttribute* attributeAnswer = nullptr;
+
+  protected:
+    const void* _getClassIDWord() const override { return &nQEXP200::iDeviceExpert::kClassIDWord; }
+};
+
+}  // namespace nQVELRU_TEST
