@@ -88,6 +88,8 @@ class tAIChannelExpert : public tScalingChannelExpert {
     iAICalibrationDataRetriever* getCalibrationDataRetriever() const { return mRetriever; }
     const nQVELRLP100::tDeviceModelRecord* getDeviceModelRecord() const { return mModel; }
     const tName& getPhysicalChannelName() const { return mPhysicalChannel; }
+    tAIDigitizerSubExpert* getDigitizer() const { return mDigitizer; }
+    const tName* getDeviceIdentifier() const { return mDeviceIdentifier; }
 
     nQEXP200::tAttributeEnum<nQATTR100::tDataTransferActiveTransferMode>& transferMechanism() {
         return m6177;

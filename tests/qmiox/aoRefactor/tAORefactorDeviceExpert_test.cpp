@@ -573,7 +573,7 @@ TEST_P(AODeviceExpert, TheSweepOfFailedAllocationsLeavesNothingBehind) {
                     // A stand-in may absorb the failure in its own books: the sweep ends only
                     // where no failure happened at all.
                     reachedTheEnd = pass == 0 ? status.code == 0
-                                              : nQVELRU_TEST::globalAllocationFailurePending();
+                                              : nQVELRU_TEST::isGlobalAllocationFailurePending();
                 }
                 nQHOST::testing::failNthAllocation(0);
                 if (expert && status.code == 0) {
