@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "qbuf/settingsClass.h"
 #include "qobj/iObjectStream.h"
 #include "qobj/tClass.h"
 
@@ -12,40 +13,9 @@ QOBJ_DEFINE_CLASS_FRAME(tBufferOutputStreamKernelModeSettings, nQRTL100::tPrimit
 
 namespace {
 
-template <class T>
-nQOBJ100::iCloneable* cloneOf(const T& settings, int32_t& status) {
-    if (status < 0) return nullptr;
-    try {
-        return new T(settings);
-    } catch (const std::bad_alloc&) {
-        status = -50352;
-        return nullptr;
-    }
-}
-
-template <class T>
-nQOBJ100::tObject* create(int32_t& status) {
-    if (status < 0) return nullptr;
-    try {
-        return new T;
-    } catch (const std::bad_alloc&) {
-        status = -50352;
-        return nullptr;
-    }
-}
-
-void destroy(nQOBJ100::tObject* object, int32_t& status) {
-    if (status >= 0) delete object;
-}
-
 // The stand-in registers its classes when it is loaded, as the buffer library does.
-nQOBJ100::tClassImplementation gUserRegistration(
-    tBufferOutputStreamUserModeSettings::kClassName, &create<tBufferOutputStreamUserModeSettings>,
-    &destroy, &tBufferOutputStreamUserModeSettings::kClassIDWord);
-nQOBJ100::tClassImplementation gKernelRegistration(
-    tBufferOutputStreamKernelModeSettings::kClassName,
-    &create<tBufferOutputStreamKernelModeSettings>, &destroy,
-    &tBufferOutputStreamKernelModeSettings::kClassIDWord);
+detail::tSettingsRegistration<tBufferOutputStreamUserModeSettings> gUserRegistration;
+detail::tSettingsRegistration<tBufferOutputStreamKernelModeSettings> gKernelRegistration;
 
 }  // namespace
 
@@ -84,7 +54,7 @@ void tBufferOutputStreamUserModeSettings::setKernelPrimitiveID(uint32_t id) {
 }
 
 nQOBJ100::iCloneable* tBufferOutputStreamUserModeSettings::clone(int32_t& status) const {
-    return cloneOf(*this, status);
+    return detail::cloneSettings(*this, status);
 }
 
 void tBufferOutputStreamUserModeSettings::writeExternal(nQOBJ100::iObjectWriter& writer,
@@ -120,7 +90,7 @@ tBufferOutputStreamKernelModeSettings& tBufferOutputStreamKernelModeSettings::op
 tBufferOutputStreamKernelModeSettings::~tBufferOutputStreamKernelModeSettings() = default;
 
 nQOBJ100::iCloneable* tBufferOutputStreamKernelModeSettings::clone(int32_t& status) const {
-    return cloneOf(*this, status);
+    return detail::cloneSettings(*this, status);
 }
 
 void tBufferOutputStreamKernelModeSettings::writeExternal(nQOBJ100::iObjectWriter& writer,

@@ -5,7 +5,7 @@
 #include "qmior/status.h"
 #include "qmiorlp/tDeviceModelRecord.h"
 #include "qmiox/aoRefactor/tAORefactorDeviceExpert.h"
-#include "qmiox/getCfgdbU32Property.h"
+#include "qmiox/deviceExpertSetUp.h"
 
 namespace nQVELX100 {
 
@@ -32,11 +32,7 @@ void tAODeviceExpert::initialize(nQEXP200::iTaskFacade& facade,
         return;
     }
     // 2, 3
-    const uint32_t productID = getCfgdbU32Property(configuration, kProductIDProperty, status);
-    if (status.code < 0) return;
-    int32_t lookup = 0;
-    mModel = nQVELRLP100::findDeviceModelRecord(productID, lookup);
-    nQVELR100::mergeCode(status, lookup);
+    mModel = findDeviceModel(configuration, status);
     if (status.code < 0) return;
     // 4
     try {

@@ -28,7 +28,6 @@ class tAODeviceExpert : public virtual nQEXP200::iDeviceExpert,
     static constexpr const char* kSourceFile = "qmiox/ao/tAODeviceExpert";
     static constexpr uint32_t kSecondInitializeLine = 64;
     static constexpr uint32_t kNotInitializedLine = 71;
-    static constexpr uint32_t kProductIDProperty = 0x58C00010;
 
     tAODeviceExpert();
     ~tAODeviceExpert() override;

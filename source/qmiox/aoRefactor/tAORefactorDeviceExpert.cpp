@@ -12,6 +12,7 @@
 #include "qmiorlp/tDeviceModelRecord.h"
 #include "qmiox/aoRefactor/tAORefactorChannelExpert.h"
 #include "qmiox/createBrokered.h"
+#include "qmiox/deviceExpertSetUp.h"
 #include "qmiox/getCfgdbU32Property.h"
 #include "qmiox/reportItems.h"
 #include "qmiox/tDeviceExpertAttributeProvider.h"
@@ -107,11 +108,7 @@ void tAORefactorDeviceExpert::initialize(nQEXP200::iTaskFacade& facade,
         nQVELR100::setCode(status, nQVELR100::kErrNullPointer);
         return;
     }
-    const uint32_t productID = getCfgdbU32Property(mConfiguration, kProductIDProperty, status);
-    if (status.code < 0) return;
-    int32_t lookup = 0;
-    mModel = nQVELRLP100::findDeviceModelRecord(productID, lookup);
-    nQVELR100::mergeCode(status, lookup);
+    mModel = findDeviceModel(mConfiguration, status);
     if (status.code < 0) return;
     // 3
     const HRESULT guidResult = mConfiguration->getDeviceGUID(&mDevice);
@@ -119,19 +116,7 @@ void tAORefactorDeviceExpert::initialize(nQEXP200::iTaskFacade& facade,
         setCfgdbFailure(status, guidResult, kSourceFile, 0);
         return;
     }
-    nCFGDB::IcfgdbStorage* storage = nullptr;
-    const HRESULT storageResult = mConfiguration->getStorage(&storage);
-    if (FAILED(storageResult)) {
-        setCfgdbFailure(status, storageResult, kSourceFile, 0);
-        return;
-    }
-    try {
-        mHardware = std::make_unique<nQHWC100::tQDCConfiguration>();
-        mHardware->initialize2(storage, status);
-    } catch (const std::bad_alloc&) {
-        nQVELR100::setCode(status, nQVELR100::kErrAllocationFailed);
-    }
-    if (storage != nullptr) storage->Release();
+    mHardware = openHardwareConfiguration(*mConfiguration.get(), kSourceFile, status);
     if (status.code < 0) return;
     // 4
     mDeviceName = mHardware->getDeviceConfiguration().getDeviceIdentifier(mDevice, status);
@@ -145,16 +130,7 @@ void tAORefactorDeviceExpert::initialize(nQEXP200::iTaskFacade& facade,
         nQVELR100::setCode(status, nQVELR100::kErrWrongClass);
         return;
     }
-    try {
-        std::u16string host;
-        runtime->getRuntimeHostName(host, status);
-        const uint32_t remote = runtime->isRemoteRuntime(status);
-        if (status.code < 0) return;
-        mTerminalUtilities.reset(
-            nQRTX220::tTerminalUtilitiesFactory::createTerminalUtilities(remote, host, status));
-    } catch (const std::bad_alloc&) {
-        nQVELR100::setCode(status, nQVELR100::kErrAllocationFailed);
-    }
+    mTerminalUtilities = createRuntimeTerminalUtilities(*runtime, status);
     if (status.code < 0) return;
     // 6
     m10731.checkAllocation(status);

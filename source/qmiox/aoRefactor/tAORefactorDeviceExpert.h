@@ -30,6 +30,7 @@
 #include "qmior/aoRefactor/tAO_DMAWriterSettings.h"
 #include "qmiox/ao/iAOCalibrationDataRetriever.h"
 #include "qmiox/ao/tGroundDACReferenceCommittalStrategy.h"
+#include "qmiox/deviceExpertSetUp.h"
 #include "qmiox/factoryDeleters.h"
 #include "qmiox/tBrokeredPtr.h"
 #include "qmiox/tInitializationState.h"
@@ -72,7 +73,6 @@ class tAORefactorDeviceExpert : public virtual nQOBJ100::tObject,
     static constexpr int32_t kErrDACInUse = -200371;
     static constexpr int32_t kErrNotConsecutive = -200219;
 
-    static constexpr uint32_t kProductIDProperty = 0x58C00010;
     static constexpr uint32_t kOnboardMemoryProperty = 0x58C003E9;
     static constexpr uint32_t kGroundingOnCode = 257;
     static constexpr uint32_t kGroundingOffCode = 258;
@@ -248,8 +248,7 @@ class tAORefactorDeviceExpert : public virtual nQOBJ100::tObject,
 
     std::unique_ptr<nQHWC100::tQDCConfiguration> mHardware;
     tBrokeredPtr<iAOCalibrationDataRetriever> mRetriever;
-    std::unique_ptr<nQRTX220::iTerminalUtilities, tFactoryTerminalUtilitiesDeleter>
-        mTerminalUtilities;
+    tTerminalUtilitiesPtr mTerminalUtilities;
     std::unique_ptr<tWaitForNextSampleClockExpert> mWaitForNextSampleClock;
     std::unique_ptr<nQBUFX100::iOutputDMADataTransferExpert, tFactoryOutputDMAExpertDeleter>
         mDMAExpert;

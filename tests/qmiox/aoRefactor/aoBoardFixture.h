@@ -1,7 +1,6 @@
 // What analog output tests stand on: the boards with analog output, Dev1 of one of them in the
 // configuration store and the hardware configuration, the framework's task facade with its
-// runtime, a parent device expert that records what it is asked, and owners of objects made
-// by class name.
+// runtime and a parent device expert that records what it is asked.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -21,6 +20,7 @@
 #include "qobj/tClass.h"
 #include "qrtx2/testing.h"
 #include "support/storedCalibrationImage.h"
+#include "support/tAITaskDriver.h"
 #include "support/tStandInFixture.h"
 
 namespace nQVELRU_TEST {
@@ -42,28 +42,6 @@ inline std::string aoBoardName(
     for (const char* c = info.param->modelName; *c != 0; ++c)
         name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
     return name;
-}
-
-// Deletes an object made by class name through its class.
-struct tDeleteThroughClass {
-    void operator()(nQOBJ100::tObject* object) const {
-        if (object == nullptr) return;
-        int32_t status = 0;
-        nQOBJ100::tClass* cls = object->getClass(status);
-        if (cls != nullptr) cls->deleteInstance(object, status);
-    }
-};
-template <class T>
-using tThroughClassPtr = std::unique_ptr<T, tDeleteThroughClass>;
-
-template <class T>
-tThroughClassPtr<T> makeByName(const char* name) {
-    int32_t status = 0;
-    nQOBJ100::tClass* cls = nQOBJ100::tClass::forName(name, status);
-    nQOBJ100::tObject* object = cls != nullptr ? cls->newInstance(status) : nullptr;
-    T* typed = nQOBJ100::checkedCast<T>(object);
-    if (typed == nullptr) tDeleteThroughClass()(object);
-    return tThroughClassPtr<T>(typed);
 }
 
 // A physical channel configuration and its iterator, kept together.

@@ -50,7 +50,7 @@ class AODeviceExpert : public nQVELRU_TEST::tAOBoardFixture,
     }
 
     tAODeviceExpert& create() {
-        mExpert = nQVELRU_TEST::makeByName<tAODeviceExpert>(tAODeviceExpert::kClassName);
+        mExpert = nQVELRU_TEST::newByName<tAODeviceExpert>(tAODeviceExpert::kClassName);
         EXPECT_NE(mExpert, nullptr);
         return *mExpert;
     }
@@ -75,7 +75,7 @@ class AODeviceExpert : public nQVELRU_TEST::tAOBoardFixture,
         return names;
     }
 
-    nQVELRU_TEST::tThroughClassPtr<tAODeviceExpert> mExpert;
+    nQVELRU_TEST::tByClassPtr<tAODeviceExpert> mExpert;
 };
 
 INSTANTIATE_TEST_SUITE_P(Boards, AODeviceExpert,
@@ -301,12 +301,12 @@ TEST_P(AODeviceExpert, InitializesOnceRefusesUseBeforeAndAlwaysReleasesTheHanded
     EXPECT_EQ(mExpert->getImplementation(), nullptr);
 
     nQSTAT100::tStatus2 nullConfiguration;
-    auto other = nQVELRU_TEST::makeByName<tAODeviceExpert>(tAODeviceExpert::kClassName);
+    auto other = nQVELRU_TEST::newByName<tAODeviceExpert>(tAODeviceExpert::kClassName);
     other->initialize(mFacade, nCFGDB::IcfgdbObjectEZPtr(), nullConfiguration);
     EXPECT_EQ(nullConfiguration.code, -50004);
     nQSTAT100::tStatus2 failed;
     failed.code = -1;
-    auto third = nQVELRU_TEST::makeByName<tAODeviceExpert>(tAODeviceExpert::kClassName);
+    auto third = nQVELRU_TEST::newByName<tAODeviceExpert>(tAODeviceExpert::kClassName);
     third->initialize(mFacade, device(), failed);
     EXPECT_EQ(nCFGDB::testing::heldReferences(), 0);
 
@@ -337,7 +337,7 @@ INSTANTIATE_TEST_SUITE_P(Boards, AODeviceExpertWithoutAnalogOutput,
 
 TEST_P(AODeviceExpertWithoutAnalogOutput, IsRefused) {
     setUpBoard(GetParam()->productId);
-    auto expert = nQVELRU_TEST::makeByName<tAODeviceExpert>(tAODeviceExpert::kClassName);
+    auto expert = nQVELRU_TEST::newByName<tAODeviceExpert>(tAODeviceExpert::kClassName);
     expert->initialize(mFacade, device(), mStatus);
     EXPECT_EQ(mStatus.code, -50150);
     EXPECT_EQ(mStatus.getLine(), tAORefactorDeviceExpert::kNoAORecordLine);
@@ -550,7 +550,7 @@ TEST_P(AODeviceExpert, TheSweepOfFailedAllocationsLeavesNothingBehind) {
             const auto liveBefore = nQHOST::testing::liveAllocations();
             bool reachedTheEnd = false;
             {
-                nQVELRU_TEST::tThroughClassPtr<tAODeviceExpert> expert;
+                nQVELRU_TEST::tByClassPtr<tAODeviceExpert> expert;
                 nQSTAT100::tStatus2 status;
                 nQEXP200::iChannelExpert* made[2] = {};
                 // The test's own storage is had before anything fails.
@@ -564,7 +564,7 @@ TEST_P(AODeviceExpert, TheSweepOfFailedAllocationsLeavesNothingBehind) {
                         nQHOST::testing::failNthAllocation(n);
                     else
                         global = std::make_unique<nQVELRU_TEST::tFailNthGlobalAllocation>(n);
-                    expert = nQVELRU_TEST::makeByName<tAODeviceExpert>(tAODeviceExpert::kClassName);
+                    expert = nQVELRU_TEST::newByName<tAODeviceExpert>(tAODeviceExpert::kClassName);
                     if (expert) {
                         expert->initialize(mFacade, device(), status);
                         made[0] = expert->createChannel(firstName, first.where, status);
