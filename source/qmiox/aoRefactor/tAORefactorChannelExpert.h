@@ -43,6 +43,16 @@ class tAORefactorChannelExpert : public tScalingChannelExpert,
     static constexpr const char* kDACPrimitiveTypeName = "AODAC";
 
     // What the registered creator makes: no names, no links, every attribute unset.
+    // What the verification chose for the DAC.
+    struct tSelection {
+        uint32_t bipolar = 1;  // the DAC range is symmetric about the offset
+        uint32_t externalReference = 0;
+        uint32_t referenceCode = 0;
+        uint32_t offsetCode = 7;
+        uint32_t externalOffset = 0;
+        uint32_t rangeGiven = 0;  // the user fixed the DAC range
+    };
+
     tAORefactorChannelExpert();
     tAORefactorChannelExpert(nQEXP200::iTaskFacade& facade,
                              const nQVELRLP100::tDeviceModelRecord* model,
@@ -100,6 +110,8 @@ class tAORefactorChannelExpert : public tScalingChannelExpert,
     uint32_t getInitializedFlag() const { return mInitialized; }
     const nQVELR100::tAO_DACSettings::tChannelRecord& getDACRecord() const { return mDACRecord; }
     const f64kInterval& getDACRange() const { return mDACRange; }
+    const f64kInterval& getOutputRange() const { return mOutputRange; }
+    const tSelection& getSelection() const { return mSelection; }
     // The verification's choice of the DAC range, offset included.
     void setDACRange(const f64kInterval& range) { mDACRange = range; }
 
@@ -161,12 +173,7 @@ class tAORefactorChannelExpert : public tScalingChannelExpert,
     nQMEX200::tOutputLinearScaleExpression mCalibrationStage;
     f64kInterval mOutputRange;
     f64kInterval mDACRange;
-    uint32_t mBipolar = 1;
-    uint32_t mExternalReference = 0;
-    uint32_t mReferenceCode = 0;
-    uint32_t mOffsetCode = 7;
-    uint32_t mExternalOffset = 0;
-    uint32_t mRangeGiven = 0;
+    tSelection mSelection;
     uint32_t mDACIndex = 0;
     iAOCalibrationDataRetriever* mRetriever = nullptr;  // the device expert's
     uint32_t mInitialized = 0;
