@@ -397,6 +397,35 @@ TEST_P(AODeviceExpert, MakesAChannelPerAONameInAnyCaseAndRefusesOthersWithTheirI
     EXPECT_EQ(impl().getChannelExperts().front()->getDACIndex(), 1u);
 }
 
+// No model requires consecutive channels; one that did refuses a gap after the last channel.
+TEST_P(AODeviceExpert, ABoardThatRequiresConsecutiveChannelsRefusesAGap) {
+    static nQVELRLP100::tModelAORecord consecutive;
+    consecutive = *GetParam()->analogOutput;
+    consecutive.consecutiveChannelsFlag = 1;
+    static tDeviceModelRecord synthetic;
+    synthetic = *GetParam();
+    synthetic.productId = 0xABCE;
+    synthetic.analogOutput = &consecutive;
+    const tDeviceModelRecord* const records[] = {&synthetic};
+    nQVELRLP100::setDeviceModelRecordsForTests(records, 1);
+    nCFGDB::testing::setU32Property(mDeviceObject, 0x58C00010, 0xABCE);
+    ASSERT_EQ(createAndInitialize(), 0);
+    // Any channel may come first; the next must follow it.
+    ASSERT_NE(channel(u"b", u"ao1", mStatus), nullptr);
+    nQSTAT100::tStatus2 gap;
+    EXPECT_EQ(channel(u"a", u"ao0", gap), nullptr);
+    EXPECT_EQ(gap.code, -200219);
+    EXPECT_EQ(gap.getLine(), tAORefactorDeviceExpert::kNotConsecutiveLine);
+    std::vector<uint32_t> kinds;
+    for (const auto& item : gap.getDescription()->getItems()) kinds.push_back(item.kind);
+    EXPECT_EQ(kinds, (std::vector<uint32_t>{30, 1}));
+    EXPECT_EQ(impl().getChannelExperts().size(), 1u);
+    mExpert->disableChannel(tName(u"b"), mStatus);
+    EXPECT_NE(channel(u"a", u"ao0", mStatus), nullptr);
+    EXPECT_NE(channel(u"b", u"ao1", mStatus), nullptr);
+    EXPECT_EQ(mStatus.code, 0);
+}
+
 TEST_P(AODeviceExpert, TheRetrieverIsTheCalibrationRecordsMadeOnceAtTheFirstChannel) {
     ASSERT_EQ(createAndInitialize(), 0);
     EXPECT_EQ(impl().getCalibrationDataRetriever(), nullptr);
