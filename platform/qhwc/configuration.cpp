@@ -11,6 +11,9 @@
 extern "C" HRESULT cfgdbGetConfiguration(const char16_t* hostOrNull, uint32_t kind, void** result);
 
 namespace nQHWC100 {
+namespace testing {
+void resetPorts();
+}
 
 nQOBJ100::tClassIDWord iPhysicalChannelSupplier::kClassIDWord =
     &iPhysicalChannelSupplier::kClassIDWord;
@@ -131,12 +134,14 @@ bool tQDCConfiguration::getCapabilityByCLSID(nCFGDB::IcfgdbObject& device,
 uint32_t tDeviceConfiguration::getProductNumber(const nQOBJ100::tGUID& device,
                                                 nQSTAT100::tStatus2& status) {
     if (status.code < 0) return 0;
-    if (mStore == nullptr) {
+    if (mStore == nullptr && mStorage == nullptr) {
         fail(status, E_FAIL, "tDeviceConfiguration");
         return 0;
     }
+    // Opened over a storage, the device is found among its connection objects.
     nCFGDB::IcfgdbObject* object = nullptr;
-    HRESULT result = mStore->getDeviceObject(device, &object);
+    HRESULT result = mStore != nullptr ? mStore->getDeviceObject(device, &object)
+                                       : mStorage->getConnectionObject(device, &object);
     if (FAILED(result) || object == nullptr) {
         fail(status, FAILED(result) ? result : E_FAIL, "tDeviceConfiguration");
         return 0;
@@ -265,6 +270,7 @@ void reset() {
     state().identifiers.clear();
     state().unknownIdentifierCode = -50004;
     state().identifierQueries.clear();
+    resetPorts();
 }
 
 }  // namespace testing

@@ -27,6 +27,27 @@ void setDeviceIdentifier(const nQOBJ100::tGUID& device, std::u16string identifie
 void setUnknownDeviceIdentifierCode(int32_t code);
 std::vector<nQOBJ100::tGUID> deviceIdentifierQueries();
 
+// ---- ports and physical channels, scripted per device ----
+// What expandPortPhysicalChannel answers for the name (matched without regard to ASCII case).
+void setPortExpansion(const nQOBJ100::tGUID& device, std::u16string name,
+                      std::vector<std::u16string> lines);
+// The line count of a port; a port not set fails with the code given here (-50004 unless set).
+void setPortLineCount(const nQOBJ100::tGUID& device, std::u16string port, uint32_t lines);
+void setUnknownPortCode(int32_t code);
+// A physical channel of the device named so ("Dev1") with its usage type.
+void addDevicePhysicalChannel(std::u16string deviceName, std::u16string channel,
+                              uint32_t usageType);
+// Every call of the three from now on fails with the code (0 switches it off).
+void failPortQueries(int32_t code);
+struct tPortQuery {
+    std::string operation;   // "expand", "lines" or "filtered"
+    nQOBJ100::tGUID device;  // zero for "filtered"
+    std::u16string name;     // the channel, port or device name
+    std::vector<uint32_t> usageTypes;
+    uint32_t flags;
+};
+std::vector<tPortQuery> portQueries();
+
 // Configurations initialized and not yet finalized.
 int64_t openConfigurations();
 

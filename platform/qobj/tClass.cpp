@@ -4,7 +4,6 @@
 #include <map>
 #include <mutex>
 #include <new>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,7 +20,7 @@ struct tCounts {
 struct tBroker {
     std::recursive_mutex lock;
     std::vector<tClassImplementation*> byName;  // registration order
-    // Looked up by the caller's text as it is, so that a lookup needs no storage.
+    // Found by name without a copy of it, so a lookup cannot fail for want of memory.
     std::map<std::string, tClassImplementation*, std::less<>> names;
     std::map<const void*, tClassImplementation*> ids;
     std::map<std::string, tCounts> counts;

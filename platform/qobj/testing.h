@@ -35,6 +35,7 @@ constexpr int32_t kBadDriverControl = -88340;
 constexpr int32_t kUnknownDriverClient = -88341;  // qrtl: a driver client the broker did not make
 constexpr int32_t kValueNotInRange = -88345;
 constexpr int32_t kAttributeStreamMismatch = -88346;
+constexpr int32_t kValueTypeMismatch = -88347;  // qexp: a value assigned one of another type
 constexpr int32_t kEEPROMWriteOutsideBracket = -88350;
 
 // Names registered by name, in registration order.

@@ -42,7 +42,9 @@ void buildAll(tStaticObjectList& list) {
     completeUnboundedRangeFlyweights(list);
     // 3. Calibration and EEPROM, the statics of the device services, the device services.
     buildDeviceServiceStatics(list);
+    registerAttributeReflectorClass(list);
     registerDeviceServiceClasses(list);
+    registerPDXDeviceCapabilitiesClass(list);
     // 4. The expert layers, the attribute-hash singletons and the terminal names.
     registerAIExpertClasses(list);
     registerAOExpertClasses(list);

@@ -6,10 +6,13 @@
 #include "cfgdb/testing.h"
 #include "package/tStaticObjects.h"
 #include "qbuf/testing.h"
+#include "qdig/testing.h"
 #include "qexp/testing.h"
 #include "qhost/testing.h"
 #include "qhwc/testing.h"
+#include "qkelpr/testing.h"
 #include "qobj/testing.h"
+#include "qpdx/testing.h"
 #include "qrtl/testing.h"
 #include "qrtx2/testing.h"
 #include "qsig/testing.h"
@@ -33,9 +36,12 @@ void tStandInFixture::SetUp() {
     nQEXP200::testing::reset();
     nCFGDB::testing::reset();
     nQHWC100::testing::reset();
+    nQVELRK::testing::reset();
     nQBUFX100::testing::reset();
     nQSIG100::testing::reset();
-    nQVELRK::testing::reset();
+    nQDIGX100::testing::reset();
+    nQPDX000::testing::reset();
+    nQKELPR100::testing::reset();
     mLiveAllocationsAtStart = nQHOST::testing::liveAllocations();
 }
 
@@ -49,6 +55,7 @@ void tStandInFixture::TearDown() {
     EXPECT_EQ(nCFGDB::testing::heldReferences(), 0) << "store objects left referenced";
     EXPECT_EQ(nQHWC100::testing::openConfigurations(), 0) << "hardware configurations left open";
     EXPECT_EQ(nQRTX220::testing::liveTerminalUtilities(), 0) << "terminal utilities left";
+    EXPECT_EQ(nQKELPR100::testing::liveReflectors(), 0) << "counter-chip reflectors left";
     EXPECT_EQ(nQRTX220::testing::liveTopographyInformation(), 0) << "topographies left acquired";
     EXPECT_EQ(nQEXP200::testing::liveStreamFlavors(), 0) << "stream flavours left";
     EXPECT_EQ(nQBUFX100::testing::liveInputExperts(), 0) << "DMA input experts left";
