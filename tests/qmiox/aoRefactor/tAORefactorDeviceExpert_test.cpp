@@ -527,6 +527,8 @@ TEST_P(AODeviceExpert, AParentMakesItsChannelFirstAndGetsOursAsItsChild) {
     mExpert->disableChannel(tName(u"A"), mStatus);
     EXPECT_EQ(parent.log, std::vector<std::string>{"disable A"});
     EXPECT_TRUE(impl().getChannelExperts().empty());
+    // The parent's channel no longer points at the one that went.
+    EXPECT_EQ(parentChannel.getChildChannelExpert(), nullptr);
     mExpert->setParentExpert(nullptr, mStatus);
     EXPECT_EQ(mExpert->queryDeviceAttributePtr(4444, mStatus), nullptr);
     EXPECT_EQ(mStatus.code, 0);
