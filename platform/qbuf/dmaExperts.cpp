@@ -119,6 +119,9 @@ void tDMAExpertFactory::destroyInputExpert(iInputDMADataTransferExpert* expert,
 
 namespace testing {
 
+// The output experts keep their books beside the input experts'.
+void resetOutputDMAExperts();
+
 tDMAExpertRecord* recordOf(iInputDMADataTransferExpert* expert) {
     auto* recording = dynamic_cast<tRecordingInputExpert*>(expert);
     return recording != nullptr ? &recording->record : nullptr;
@@ -145,6 +148,7 @@ void reset() {
     state().created.clear();
     state().countdown = 0;
     state().code = 0;
+    resetOutputDMAExperts();
 }
 
 }  // namespace testing

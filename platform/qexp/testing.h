@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -216,6 +217,12 @@ void makeBufferInputFlavorsWithoutInterface(bool on);
 uint32_t streamModeOf(const nQMEX200::iStreamFlavor* flavor);
 
 // Forgets every range instance and script.
+// ---- Session tokens (nQMAI100::tTokenManager) ----------------------------------------------
+// Tokens handed out and not deleted, with the object each names.
+std::map<uint32_t, void*> liveTokens();
+// Part of reset(): no tokens, counting from 1 again.
+void resetTokens();
+
 void reset();
 
 }  // namespace nQEXP200::testing

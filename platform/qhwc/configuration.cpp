@@ -169,13 +169,43 @@ nQSTR100::tCaseInsensitiveBasicString<char16_t> tDeviceConfiguration::getDeviceI
         fail(status, E_FAIL, "tDeviceConfiguration");
         return identifier;
     }
-    const auto found = state().identifiers.find(keyOf(device));
-    if (found == state().identifiers.end()) {
-        fail(status, state().unknownIdentifierCode, "tDeviceConfiguration");
-        return identifier;
+    try {
+        const auto found = state().identifiers.find(keyOf(device));
+        if (found == state().identifiers.end()) {
+            fail(status, state().unknownIdentifierCode, "tDeviceConfiguration");
+            return identifier;
+        }
+        identifier = nQSTR100::tCaseInsensitiveBasicString<char16_t>(found->second);
+    } catch (const std::bad_alloc&) {
+        // No exception leaves the stand-in: the lookup key or the copy had no storage.
+        fail(status, -50352, "tDeviceConfiguration");
     }
-    identifier = nQSTR100::tCaseInsensitiveBasicString<char16_t>(found->second);
     return identifier;
+}
+
+void tDeviceConfiguration::getDeviceGuidByDeviceIdentifier(
+    const nQSTR100::tCaseInsensitiveBasicString<char16_t>& identifier, nQOBJ100::tGUID& device,
+    nQSTAT100::tStatus2& status) {
+    if (status.code < 0) return;
+    if (mStore == nullptr && mStorage == nullptr) {
+        fail(status, E_FAIL, "tDeviceConfiguration");
+        return;
+    }
+    // ASCII letters fold; the plug-in's comparator is not the stand-in's to call.
+    const auto fold = [](char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; };
+    const std::u16string& wanted = identifier.str();
+    std::lock_guard guard(state().guard);
+    for (const auto& [key, name] : state().identifiers) {
+        if (name.size() != wanted.size() || key.size() != 16) continue;
+        bool same = true;
+        for (size_t i = 0; same && i < name.size(); ++i) same = fold(name[i]) == fold(wanted[i]);
+        if (!same) continue;
+        uint8_t bytes[16];
+        for (size_t i = 0; i < 16; ++i) bytes[i] = static_cast<uint8_t>(key[i]);
+        device = nQOBJ100::tGUID(bytes);
+        return;
+    }
+    fail(status, state().unknownIdentifierCode, "tDeviceConfiguration");
 }
 
 // ---- tPhysicalChannelInfo ------------------------------------------------------------------
@@ -266,6 +296,7 @@ void reset() {
     state().unknownIdentifierCode = -50004;
     state().identifierQueries.clear();
     resetPorts();
+    resetChangeDetection();
 }
 
 }  // namespace testing

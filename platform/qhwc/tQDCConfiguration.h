@@ -26,6 +26,11 @@ class tDeviceConfiguration {
     // with an error in the status.
     nQSTR100::tCaseInsensitiveBasicString<char16_t> getDeviceIdentifier(
         const nQOBJ100::tGUID& device, nQSTAT100::tStatus2& status);
+    // The GUID of the device users know by the name; an unknown name fails with the store's
+    // code for it and leaves the GUID alone. Nothing with an error in the status.
+    void getDeviceGuidByDeviceIdentifier(
+        const nQSTR100::tCaseInsensitiveBasicString<char16_t>& identifier, nQOBJ100::tGUID& device,
+        nQSTAT100::tStatus2& status);
 
     // ---- ports and physical channels of a device (ports.cpp) ----
     using tName = nQSTR100::tCaseInsensitiveBasicString<char16_t>;
@@ -65,6 +70,8 @@ class tQDCConfiguration {
     void initialize2(nCFGDB::IcfgdbStorage* storage, nQSTAT100::tStatus2& status);
     // Gives the configuration back; also done by the destructor.
     void finalize(nQSTAT100::tStatus2& status);
+    // Keeps the configuration up to date with later changes of the store.
+    void enableCFGDBChangeDetection(nQSTAT100::tStatus2& status);
 
     tDeviceConfiguration& getDeviceConfiguration() { return mDevices; }
 

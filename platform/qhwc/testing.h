@@ -17,12 +17,18 @@ struct tInitializeCall {
 std::vector<tInitializeCall> initializeCalls();
 // The n-th initialize from now on (1 = the next) fails with the code.
 void failNthInitialize(uint64_t n, int32_t code);
+// Calls of enableCFGDBChangeDetection, each with its status on exit.
+std::vector<int32_t> changeDetectionCalls();
+// Part of reset().
+void resetChangeDetection();
+
 // initialize2 calls so far; the n-th from now on (1 = the next) fails with the code.
 uint64_t initialize2Calls();
 void failNthInitialize2(uint64_t n, int32_t code);
 
-// The device identifier getDeviceIdentifier answers for the GUID. An unknown GUID fails with
-// the code given here (-50004 unless set).
+// The device identifier getDeviceIdentifier answers for the GUID, and the GUID that
+// getDeviceGuidByDeviceIdentifier answers for it (ASCII letters in any case). An unknown GUID
+// or name fails with the code given here (-50004 unless set).
 void setDeviceIdentifier(const nQOBJ100::tGUID& device, std::u16string identifier);
 void setUnknownDeviceIdentifierCode(int32_t code);
 std::vector<nQOBJ100::tGUID> deviceIdentifierQueries();

@@ -13,6 +13,7 @@ void buildCfgdbClientLock(tStaticObjectList& list);
 void completeUnboundedRangeFlyweights(tStaticObjectList& list);
 
 // Step 3: subsystem 9, the statics of subsystem 8, then subsystem 8.
+void registerCalibrationClasses(tStaticObjectList& list);
 void buildDeviceServiceStatics(tStaticObjectList& list);
 void registerDeviceServiceClasses(tStaticObjectList& list);
 void registerAttributeReflectorClass(tStaticObjectList& list);
@@ -20,6 +21,8 @@ void registerPDXDeviceCapabilitiesClass(tStaticObjectList& list);
 
 // Step 4: the analog input experts, first of the expert layers.
 void registerAIExpertClasses(tStaticObjectList& list);
+// Step 4: the analog output experts, after the analog input ones.
+void registerAOExpertClasses(tStaticObjectList& list);
 // Step 4: the attribute-hash singletons; the channel expert bases of subsystem 3.
 void buildAttributeHashes(tStaticObjectList& list);
 void registerChannelExpertBaseClasses(tStaticObjectList& list);

@@ -11,6 +11,7 @@
 #include "qhost/testing.h"
 #include "qhwc/testing.h"
 #include "qkelpr/testing.h"
+#include "qmior/eeprom/manufacturingEEPROMAccess.h"
 #include "qobj/testing.h"
 #include "qpdx/testing.h"
 #include "qrtl/testing.h"
@@ -46,6 +47,8 @@ void tStandInFixture::SetUp() {
 }
 
 void tStandInFixture::TearDown() {
+    // The configuration the exported EEPROM functions share lives for the process; a test ends it.
+    nQVELR100::releaseSharedHardwareConfigurationForTests();
     EXPECT_EQ(nQOBJ100::testing::liveInstances(), 0) << "brokered objects left alive";
     EXPECT_EQ(nQHOST::testing::liveAllocations(), mLiveAllocationsAtStart)
         << "platform allocations left";
@@ -59,7 +62,10 @@ void tStandInFixture::TearDown() {
     EXPECT_EQ(nQRTX220::testing::liveTopographyInformation(), 0) << "topographies left acquired";
     EXPECT_EQ(nQEXP200::testing::liveStreamFlavors(), 0) << "stream flavours left";
     EXPECT_EQ(nQBUFX100::testing::liveInputExperts(), 0) << "DMA input experts left";
+    EXPECT_EQ(nQBUFX100::testing::liveOutputExperts(), 0) << "DMA output experts left";
     EXPECT_EQ(nQSIG100::testing::liveObjects(), 0) << "signal-conditioning objects left";
+    EXPECT_EQ(nQRTL100::testing::liveRuntimes(), 0) << "runtimes left";
+    EXPECT_EQ(nQRTL100::testing::liveChangeLists(), 0) << "change lists left";
     nQHOST::testing::reset();
 }
 
