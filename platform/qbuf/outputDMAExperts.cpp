@@ -1,6 +1,7 @@
 #include <mutex>
 #include <new>
 
+#include "qbuf/factoryBooks.h"
 #include "qbuf/iOutputDMADataTransferExpert.h"
 #include "qbuf/testing.h"
 #include "qexp/iItemAdder.h"
@@ -37,12 +38,8 @@ void* iOutputDMADataTransferExpert::___CPPKRLDynamicCast(const void* classID) {
 
 namespace {
 
-struct tState {
-    std::mutex guard;
+struct tState : detail::tFactoryBooks {
     uint64_t created = 0;
-    int64_t live = 0;
-    uint64_t countdown = 0;
-    int32_t code = 0;
     bool answerNull = false;
 };
 
@@ -149,9 +146,8 @@ class tRecordingOutputExpert final : public iOutputDMADataTransferExpert {
 iOutputDMADataTransferExpert* tDMAExpertFactory::createOutputExpert(nQSTAT100::tStatus2& status) {
     if (status.isFatal()) return nullptr;
     std::lock_guard guard(state().guard);
-    if (state().countdown != 0 && --state().countdown == 0) {
-        if (state().answerNull) return nullptr;
-        status._allocateImplementationObject(state().code, "qbuf", "tDMAExpertFactory", 0, nullptr);
+    if (state().failsNow()) {
+        if (!state().answerNull) detail::reportFactoryFailure(state().code, status);
         return nullptr;
     }
     try {
@@ -160,7 +156,7 @@ iOutputDMADataTransferExpert* tDMAExpertFactory::createOutputExpert(nQSTAT100::t
         ++state().live;
         return expert;
     } catch (const std::bad_alloc&) {
-        status._allocateImplementationObject(-50352, "qbuf", "tDMAExpertFactory", 0, nullptr);
+        detail::reportFactoryFailure(-50352, status);
         return nullptr;
     }
 }
@@ -172,8 +168,7 @@ void tDMAExpertFactory::destroyOutputExpert(iOutputDMADataTransferExpert* expert
     expert->finish(own);
     (void)status;
     delete expert;
-    std::lock_guard guard(state().guard);
-    --state().live;
+    state().destroyed();
 }
 
 namespace testing {
@@ -194,10 +189,7 @@ uint64_t createdOutputExperts() {
     return state().created;
 }
 
-int64_t liveOutputExperts() {
-    std::lock_guard guard(state().guard);
-    return state().live;
-}
+int64_t liveOutputExperts() { return state().liveCount(); }
 
 void failNthOutputExpert(uint64_t n, int32_t code) {
     std::lock_guard guard(state().guard);

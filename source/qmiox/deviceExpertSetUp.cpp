@@ -43,6 +43,14 @@ std::unique_ptr<nQHWC100::tQDCConfiguration> openHardwareConfiguration(
     return hardware;
 }
 
+nQRTX220::iPrimitiveSettingsManager* findTaskRuntime(nQEXP200::iTaskFacade& facade,
+                                                     nQSTAT100::tStatus2& status) {
+    auto* runtime = nQOBJ100::checkedCast<nQRTX220::iPrimitiveSettingsManager>(
+        static_cast<nQOBJ100::tObject*>(&facade));
+    if (runtime == nullptr) nQVELR100::setCode(status, nQVELR100::kErrWrongClass);
+    return runtime;
+}
+
 tTerminalUtilitiesPtr createRuntimeTerminalUtilities(nQRTX220::iPrimitiveSettingsManager& runtime,
                                                      nQSTAT100::tStatus2& status) {
     if (status.code < 0) return nullptr;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "cfgdb/cfgdbObjects.h"
+#include "qexp/iTaskFacade.h"
 #include "qhwc/tQDCConfiguration.h"
 #include "qmiox/factoryDeleters.h"
 #include "qrtx2/iPrimitiveSettingsManager.h"
@@ -27,6 +28,11 @@ const nQVELRLP100::tDeviceModelRecord* findDeviceModel(const nCFGDB::IcfgdbObjec
 std::unique_ptr<nQHWC100::tQDCConfiguration> openHardwareConfiguration(nCFGDB::IcfgdbObject& device,
                                                                        const char* sourceFile,
                                                                        nQSTAT100::tStatus2& status);
+
+// The task's runtime, through the facade's cast: -89000 where the facade has none. Null with an
+// error in the status.
+nQRTX220::iPrimitiveSettingsManager* findTaskRuntime(nQEXP200::iTaskFacade& facade,
+                                                     nQSTAT100::tStatus2& status);
 
 using tTerminalUtilitiesPtr =
     std::unique_ptr<nQRTX220::iTerminalUtilities, tFactoryTerminalUtilitiesDeleter>;

@@ -18,6 +18,12 @@ void tFactoryStreamFlavorDeleter::operator()(nQMEX200::iStreamFlavor* flavor) co
     nQMEX200::tStreamFlavorFactory::destroyStreamFlavor(flavor, ignored);
 }
 
+void tFactoryInputDMAExpertDeleter::operator()(
+    nQBUFX100::iInputDMADataTransferExpert* expert) const {
+    nQSTAT100::tStatus2 ignored;
+    nQBUFX100::tDMAExpertFactory::destroyInputExpert(expert, ignored);
+}
+
 void tFactoryOutputDMAExpertDeleter::operator()(
     nQBUFX100::iOutputDMADataTransferExpert* expert) const {
     nQSTAT100::tStatus2 ignored;

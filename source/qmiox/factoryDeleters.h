@@ -8,8 +8,9 @@ namespace nQMEX200 {
 class iStreamFlavor;
 }
 namespace nQBUFX100 {
+class iInputDMADataTransferExpert;
 class iOutputDMADataTransferExpert;
-}
+}  // namespace nQBUFX100
 
 namespace nQVELX100 {
 
@@ -18,6 +19,9 @@ struct tFactoryTerminalUtilitiesDeleter {
 };
 struct tFactoryStreamFlavorDeleter {
     void operator()(nQMEX200::iStreamFlavor* flavor) const;
+};
+struct tFactoryInputDMAExpertDeleter {
+    void operator()(nQBUFX100::iInputDMADataTransferExpert* expert) const;
 };
 // The factory finalizes the expert before it deletes it.
 struct tFactoryOutputDMAExpertDeleter {

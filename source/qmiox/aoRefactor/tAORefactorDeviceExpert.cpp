@@ -11,6 +11,7 @@
 #include "qmior/tGenericStatusDescription.h"
 #include "qmiorlp/tDeviceModelRecord.h"
 #include "qmiox/aoRefactor/tAORefactorChannelExpert.h"
+#include "qmiox/classIDMatcher.h"
 #include "qmiox/createBrokered.h"
 #include "qmiox/deviceExpertSetUp.h"
 #include "qmiox/getCfgdbU32Property.h"
@@ -124,12 +125,8 @@ void tAORefactorDeviceExpert::initialize(nQEXP200::iTaskFacade& facade,
         nQVELR100::setCode(status, nQVELR100::kErrAllocationFailed);
     if (status.code < 0) return;
     // 5: the runtime's two answers go to the terminal utilities unchanged.
-    auto* runtime = nQOBJ100::checkedCast<nQRTX220::iPrimitiveSettingsManager>(
-        static_cast<nQOBJ100::tObject*>(&facade));
-    if (runtime == nullptr) {
-        nQVELR100::setCode(status, nQVELR100::kErrWrongClass);
-        return;
-    }
+    auto* runtime = findTaskRuntime(facade, status);
+    if (runtime == nullptr) return;
     mTerminalUtilities = createRuntimeTerminalUtilities(*runtime, status);
     if (status.code < 0) return;
     // 6
@@ -402,11 +399,7 @@ void tAORefactorDeviceExpert::compile(nQSTAT100::tStatus2& status) { _ready(stat
 nQOBJ100::tObject* tAORefactorDeviceExpert::queryExpertInterface(
     const nQOBJ100::tClass& interfaceClass, nQSTAT100::tStatus2& status) {
     if (!_ready(status)) return nullptr;
-    // Matched by class-id word, so a class without one matches nothing.
-    const void* wanted = interfaceClass.getClassIDWord();
-    auto is = [wanted](const void* classIDWord) {
-        return wanted != nullptr && wanted == classIDWord;
-    };
+    const tClassIDMatcher is(interfaceClass);
     if (is(&nQMEX200::iTerminalProviderExpert::kClassIDWord) ||
         is(&nQEXP200::iControlProviderExpert::kClassIDWord))
         return static_cast<nQOBJ100::tObject*>(this);

@@ -22,6 +22,7 @@
 #include "qobj/testing.h"
 #include "qstat/reportables.h"
 #include "qstat/tIntrinsicTypeReportable.h"
+#include "support/deviceExpertFailureCases.h"
 #include "support/globalAllocationFailure.h"
 #include "support/tChannelChain.h"
 
@@ -273,20 +274,9 @@ TEST_P(AODeviceExpert, InitializeFailuresReportTheirCodesAndLeaveNothing) {
         EXPECT_EQ(after.code, -50004);
         EXPECT_EQ(after.getLine(), tAODeviceExpert::kNotInitializedLine);
         mExpert.reset();
-        EXPECT_EQ(nCFGDB::testing::heldReferences(), 0);
-        EXPECT_TRUE(runtime().reservedIDs().empty());
-        EXPECT_EQ(nQHWC100::testing::openConfigurations(), 0);
-        EXPECT_EQ(nQRTX220::testing::liveTerminalUtilities(), 0);
+        nQVELRU_TEST::expectDeviceExpertLeftNothing(mFacade);
         EXPECT_EQ(nQBUFX100::testing::liveOutputExperts(), 0);
-        EXPECT_EQ(nQEXP200::testing::liveStreamFlavors(), 0);
-        EXPECT_EQ(nQOBJ100::testing::liveInstances(), 0);
-        nQEXP200::testing::reset();
-        nQHWC100::testing::reset();
-        nQBUFX100::testing::reset();
-        runtime().failCall(tCall::kReserve, 0, 0);
-        runtime().failCall(tCall::kHostName, 0, 0);
-        mFacade.failCastTo(&nQRTX220::iPrimitiveSettingsManager::kClassIDWord, false);
-        nCFGDB::testing::reset();
+        nQVELRU_TEST::undoDeviceExpertFailureCase(mFacade);
         setUpBoard(GetParam()->productId);
     }
 }
