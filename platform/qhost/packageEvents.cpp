@@ -16,6 +16,7 @@ uint64_t nextSequenceStamp() {
 namespace testing {
 void resetAllocator();
 void resetTimers();
+void resetAbsoluteTime();
 }
 }  // namespace nQHOST
 
@@ -66,5 +67,6 @@ void reset() {
     eventLog().clear();
     resetAllocator();
     resetTimers();
+    resetAbsoluteTime();
 }
 }  // namespace nQHOST::testing

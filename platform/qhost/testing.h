@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "qhost/packageEvents.h"
+#include "qhost/tHOXSysInfo.h"
 
 namespace nQHOST::testing {
 
@@ -54,7 +55,12 @@ const std::vector<tSleep>& sleeps();
 uint64_t maySleepQueries();
 bool sleepOverrun();
 
-// Restores the load state of every part, timers included.
+// The time of day (tHOXSysInfo::getTime): from now on it answers `now` moved on by the counter
+// ticks since this call. At load it is 2027-01-01 00:00 UTC at counter 0.
+void setAbsoluteTime(const tQFWTimeAbsolute& now);
+uint64_t absoluteTimeQueries();
+
+// Restores the load state of every part, timers and the time of day included.
 void reset();
 
 // Sync objects (qhost/sync.h). Those opened while the plug-in loads stay open across tests.
