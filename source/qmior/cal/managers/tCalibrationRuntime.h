@@ -6,13 +6,23 @@
 #include <span>
 #include <string>
 
+#include "qmior/primitiveTypeNames.h"
+#include "qobj/tGUID.h"
 #include "qrtl/iPrimitiveSettings.h"
 #include "qrtl/iRuntime.h"
 #include "qrtl/tControlOperation.h"
 #include "qrtl/tEnvironmentID.h"
+#include "qrtl/tGeneralIdentifier.h"
 #include "qstat/tStatus2.h"
 
 namespace nQVELR100 {
+
+// A part's identifier (device GUID, the type's name, 0); false with -50352 when its name could
+// not be stored.
+bool identifyPart(nQRTL100::tGeneralIdentifier& identifier, const nQOBJ100::tGUID& device,
+                  tPrimitiveType type, nQSTAT100::tStatus2& status);
+// The environment of a board's calibration parts: {kind 2 (kernel), number 0}.
+bool makeDeviceEnvironment(nQRTL100::tEnvironmentID& environment, nQSTAT100::tStatus2& status);
 
 class tCalibrationRuntime {
   public:
@@ -48,7 +58,29 @@ class tCalibrationRuntime {
     // the caller's status holds. Without a runtime only a change list still held ends.
     void close(std::span<const uint32_t> primitiveIDs, nQSTAT100::tStatus2& status);
 
+    // Where a manager raises the failures of its own closing anew.
+    struct tClosingReports {
+        const char* sourceFile;
+        uint32_t uncommitLine;
+        uint32_t unreserveLine;
+        uint32_t destroyRuntimeLine;
+    };
+    // Closing by the same states, for a manager that reports the failures of uncommit,
+    // unreserve and destroyRuntime with its own code and line; the releases and the end of
+    // the change list run under the caller's status, so an error it already holds skips the
+    // releases (the runtime's end frees its ids). Nothing without a runtime.
+    void closeReporting(std::span<const uint32_t> primitiveIDs, const tClosingReports& reports,
+                        nQSTAT100::tStatus2& status);
+
   private:
+    struct tClosingSteps {
+        bool uncommit = false;
+        bool unreserve = false;
+        bool release = false;
+    };
+    // The steps the runtime's state calls for, asked under a status that is dropped.
+    tClosingSteps _closingSteps() const;
+
     struct tRuntimeDeleter {
         void operator()(nQRTL110::iRuntime* runtime) const;
     };
