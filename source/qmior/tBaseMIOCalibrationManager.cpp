@@ -98,11 +98,14 @@ void roundFixedPointTime(const tQFWTimeAbsolute& maximum, const tQFWTimeAbsolute
     tWide rounded = truncated;
     if (removed > kHalfSecond || (removed == kHalfSecond && (truncated & 1) != 0))
         rounded += negative ? -1 : 1;
-    const tWide result = rounded * kOneSecond;
+    // Whole seconds against the limits, which may carry a fraction.
+    const bool aboveMaximum = rounded > maximum.secondsSince1904;
+    const bool belowMinimum = rounded < minimum.secondsSince1904 ||
+                              (rounded == minimum.secondsSince1904 && minimum.fraction != 0);
     const int inputSign = sign(wideOf(time));
-    const int resultSign = sign(result);
+    const int resultSign = sign(rounded);
     const bool signChanged = inputSign != 0 && resultSign != 0 && inputSign != resultSign;
-    if (signChanged || result > wideOf(maximum) || result < wideOf(minimum)) {
+    if (signChanged || aboveMaximum || belowMinimum) {
         setError(status, kErrTimeOutOfRange, B::kSourceFile, B::kTimeOutOfRangeLine);
         return;
     }
