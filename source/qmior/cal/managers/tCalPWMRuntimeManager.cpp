@@ -1,11 +1,7 @@
 #include "qmior/cal/managers/tCalPWMRuntimeManager.h"
 
-#include <new>
-
-#include "qmior/driverControlBlocks.h"
 #include "qmior/status.h"
 #include "qmiorlp/tDeviceModelRecord.h"
-#include "qrtl/iControlParameterBlock.h"
 
 namespace nQVELR100 {
 
@@ -13,14 +9,8 @@ tCalPWMRuntimeManager::tCalPWMRuntimeManager(const std::string& host, const nQOB
                                              const nQVELRLP100::tDeviceModelRecord* model,
                                              nQSTAT100::tStatus2& status)
     : mDevice(device), mModel(model) {
-    if (status.code < 0) return;
-    try {
-        mHost = host;
-    } catch (const std::bad_alloc&) {
-        setError(status, kErrAllocationFailed, kSourceFile, kHostStorageLine);
+    if (!keepHostAndEnvironment(host, mHost, mEnvironment, kSourceFile, kHostStorageLine, status))
         return;
-    }
-    if (!makeDeviceEnvironment(mEnvironment, status)) return;
     open(status);
 }
 
@@ -51,12 +41,8 @@ void tCalPWMRuntimeManager::setValue(uint32_t value, nQSTAT100::tStatus2& status
         setError(status, kErrNotSupported, kSourceFile, kNoRuntimeLine);
         return;
     }
-    nQRTL100::tFixedSizeControlParameterBlock input(4);
-    if (!checkBlockStorage(input, 4, kSourceFile, kNoRuntimeLine, status)) return;
-    nQSTAT100::tStatus2 block;
-    input.writeU32(value, block);
-    if (!settleBlockStatus(block, kSourceFile, kNoRuntimeLine, status)) return;
-    mRuntime.control({mPrimitiveID, kSetValueControl}, &input, nullptr, status);
+    mRuntime.controlWithWords({mPrimitiveID, kSetValueControl}, {value}, kSourceFile,
+                              kNoRuntimeLine, status);
 }
 
 void tCalPWMRuntimeManager::close(nQSTAT100::tStatus2& status) {

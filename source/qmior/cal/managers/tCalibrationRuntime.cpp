@@ -1,5 +1,8 @@
 #include "qmior/cal/managers/tCalibrationRuntime.h"
 
+#include <new>
+
+#include "qmior/driverControlBlocks.h"
 #include "qmior/status.h"
 
 namespace nQVELR100 {
@@ -43,6 +46,19 @@ bool makeDeviceEnvironment(nQRTL100::tEnvironmentID& environment, nQSTAT100::tSt
     if (!environment.isAllocationFailed()) return true;
     setError(status, kErrAllocationFailed, nQRTL100::tEnvironmentID::kSourceFile, kCopyLine);
     return false;
+}
+
+bool keepHostAndEnvironment(const std::string& host, std::string& hostField,
+                            nQRTL100::tEnvironmentID& environment, const char* sourceFile,
+                            uint32_t line, nQSTAT100::tStatus2& status) {
+    if (status.code < 0) return false;
+    try {
+        hostField = host;
+    } catch (const std::bad_alloc&) {
+        setError(status, kErrAllocationFailed, sourceFile, line);
+        return false;
+    }
+    return makeDeviceEnvironment(environment, status);
 }
 
 void tCalibrationRuntime::tRuntimeDeleter::operator()(nQRTL110::iRuntime* runtime) const {
@@ -134,6 +150,20 @@ void tCalibrationRuntime::closeReporting(std::span<const uint32_t> primitiveIDs,
         nQRTL100::tRuntimeSpecificationChangeListFactory::destroyChangeList(
             list, status.code < 0 ? dropped : status);
     }
+}
+
+void tCalibrationRuntime::controlWithWords(const nQRTL100::tControlOperation& operation,
+                                           std::initializer_list<uint32_t> words,
+                                           const char* sourceFile, uint32_t line,
+                                           nQSTAT100::tStatus2& status) {
+    if (status.code < 0) return;
+    const auto size = static_cast<uint32_t>(4 * words.size());
+    nQRTL100::tFixedSizeControlParameterBlock input(size);
+    if (!checkBlockStorage(input, size, sourceFile, line, status)) return;
+    nQSTAT100::tStatus2 block;
+    for (uint32_t word : words) input.writeU32(word, block);
+    if (!settleBlockStatus(block, sourceFile, line, status)) return;
+    control(operation, &input, nullptr, status);
 }
 
 void tCalibrationRuntime::close(std::span<const uint32_t> primitiveIDs,

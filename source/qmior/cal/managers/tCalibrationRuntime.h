@@ -2,6 +2,7 @@
 // opening and closing sequences every such manager runs.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <span>
 #include <string>
@@ -23,6 +24,11 @@ bool identifyPart(nQRTL100::tGeneralIdentifier& identifier, const nQOBJ100::tGUI
                   tPrimitiveType type, nQSTAT100::tStatus2& status);
 // The environment of a board's calibration parts: {kind 2 (kernel), number 0}.
 bool makeDeviceEnvironment(nQRTL100::tEnvironmentID& environment, nQSTAT100::tStatus2& status);
+// What a runtime manager's constructor keeps: a copy of the host name (-50352 at the manager's
+// source and line when it cannot be stored) and the device environment.
+bool keepHostAndEnvironment(const std::string& host, std::string& hostField,
+                            nQRTL100::tEnvironmentID& environment, const char* sourceFile,
+                            uint32_t line, nQSTAT100::tStatus2& status);
 
 class tCalibrationRuntime {
   public:
@@ -50,6 +56,11 @@ class tCalibrationRuntime {
     void control(const nQRTL100::tControlOperation& operation,
                  nQRTL100::iControlParameterBlock* input, nQRTL100::iControlParameterBlock* output,
                  nQSTAT100::tStatus2& status);
+    // A control whose input is these u32 words and that answers nothing; a block that cannot
+    // be had is reported at the manager's source and line.
+    void controlWithWords(const nQRTL100::tControlOperation& operation,
+                          std::initializer_list<uint32_t> words, const char* sourceFile,
+                          uint32_t line, nQSTAT100::tStatus2& status);
 
     // Closing by the runtime's state (asked under a scratch status that is dropped): 1 releases
     // the ids; 2 or 0xFFFFFFFF unreserves and releases; 4 uncommits, unreserves and releases;

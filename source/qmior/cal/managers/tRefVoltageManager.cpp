@@ -1,11 +1,7 @@
 #include "qmior/cal/managers/tRefVoltageManager.h"
 
-#include <new>
-
-#include "qmior/driverControlBlocks.h"
 #include "qmior/status.h"
 #include "qmiorlp/tDeviceModelRecord.h"
-#include "qrtl/iControlParameterBlock.h"
 
 namespace nQVELR100 {
 
@@ -13,14 +9,7 @@ tRefVoltageManager::tRefVoltageManager(const std::string& host, const nQOBJ100::
                                        const nQVELRLP100::tDeviceModelRecord* model,
                                        nQSTAT100::tStatus2& status)
     : mDevice(device), mModel(model) {
-    if (status.code < 0) return;
-    try {
-        mHost = host;
-    } catch (const std::bad_alloc&) {
-        setError(status, kErrAllocationFailed, kSourceFile, kHostStorageLine);
-        return;
-    }
-    makeDeviceEnvironment(mEnvironment, status);
+    keepHostAndEnvironment(host, mHost, mEnvironment, kSourceFile, kHostStorageLine, status);
 }
 
 tRefVoltageManager::~tRefVoltageManager() {
@@ -85,15 +74,9 @@ void tRefVoltageManager::writeCaldac(uint32_t value, nQSTAT100::tStatus2& status
         setError(status, kErrNotSupported, kSourceFile, kNoControllerLine);
         return;
     }
-    nQRTL100::tFixedSizeControlParameterBlock input(kWriteCaldacBlockSize);
-    if (!checkBlockStorage(input, kWriteCaldacBlockSize, kSourceFile, kBlockLine, status)) return;
-    nQSTAT100::tStatus2 block;
-    input.writeU32(mAddress, block);
-    input.writeU32(mBank, block);
-    input.writeU32(value, block);
-    input.writeU32(0, block);  // the last four bytes carry nothing
-    if (!settleBlockStatus(block, kSourceFile, kBlockLine, status)) return;
-    mRuntime.control({id, kWriteCaldacControl}, &input, nullptr, status);
+    // The last four bytes carry nothing.
+    mRuntime.controlWithWords({id, kWriteCaldacControl}, {mAddress, mBank, value, 0}, kSourceFile,
+                              kBlockLine, status);
 }
 
 void tRefVoltageManager::_controlAllocated(uint32_t id, uint32_t code,

@@ -32,7 +32,6 @@ class tRefVoltageManager : public iCaldacRuntimeManager {
     static constexpr uint32_t kDisableLoadingControl = 350;
     static constexpr uint32_t kEnableLoadingControl = 352;
     static constexpr uint32_t kWriteCaldacControl = 354;
-    static constexpr uint32_t kWriteCaldacBlockSize = 16;
 
     static constexpr uint32_t kNoPrimitiveID = 0xFFFFFFFF;
     // Mode 1 writes through the AI controller, any other mode through the AO controller.

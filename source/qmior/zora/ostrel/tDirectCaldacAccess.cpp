@@ -5,6 +5,7 @@
 
 #include "qmior/cal/managers/tRefVoltageManager.h"
 #include "qmior/eeprom/manufacturingEEPROMAccess.h"
+#include "qmior/exportedCallCode.h"
 #include "qmior/status.h"
 
 namespace nQVELR100::nDirectCaldacAccess {
@@ -72,34 +73,25 @@ void enableCaldacLoading(const char* deviceName, nQSTAT100::tStatus2& status) {
 namespace D = nQVELR100::nDirectCaldacAccess;
 
 namespace {
-// The code of a call; nothing is thrown across the exported boundary.
 template <class tCall>
-int32_t caldacCallCode(tCall call) noexcept {
-    nQSTAT100::tStatus2 status;
-    try {
-        call(status);
-    } catch (const std::bad_alloc&) {
-        nQVELR100::setError(status, nQVELR100::kErrAllocationFailed,
-                            nQVELR100::tDirectCaldacAccess::kSourceFile,
-                            nQVELR100::tDirectCaldacAccess::kCallStorageLine);
-    }
-    return status.code;
+int32_t codeOf(tCall call) noexcept {
+    return nQVELR100::exportedCallCode(nQVELR100::tDirectCaldacAccess::kSourceFile,
+                                       nQVELR100::tDirectCaldacAccess::kCallStorageLine, call);
 }
 }  // namespace
 
 extern "C" int32_t writeCaldac(const char* deviceName, uint32_t kind, uint32_t bank,
                                uint32_t caldac, uint32_t value) {
-    return caldacCallCode([&](nQSTAT100::tStatus2& status) {
+    return codeOf([&](nQSTAT100::tStatus2& status) {
         D::writeCaldac(deviceName, kind, bank, caldac, value, status);
     });
 }
 
 extern "C" int32_t disableCaldacLoading(const char* deviceName) {
-    return caldacCallCode(
+    return codeOf(
         [&](nQSTAT100::tStatus2& status) { D::disableCaldacLoading(deviceName, status); });
 }
 
 extern "C" int32_t enableCaldacLoading(const char* deviceName) {
-    return caldacCallCode(
-        [&](nQSTAT100::tStatus2& status) { D::enableCaldacLoading(deviceName, status); });
+    return codeOf([&](nQSTAT100::tStatus2& status) { D::enableCaldacLoading(deviceName, status); });
 }
