@@ -16,6 +16,7 @@ uint64_t nextSequenceStamp() {
 namespace testing {
 void resetAllocator();
 void resetTimers();
+void resetAbsoluteTime();
 }  // namespace testing
 }  // namespace nQHOST
 
@@ -67,5 +68,6 @@ void reset() {
     resetAllocator();
     resetTimers();
     resetProcess();
+    resetAbsoluteTime();
 }
 }  // namespace nQHOST::testing

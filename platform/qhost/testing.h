@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "qhost/packageEvents.h"
+#include "qhost/tHOXSysInfo.h"
 
 namespace nQHOST::testing {
 
@@ -60,7 +61,12 @@ void setCurrentProcessId(uint64_t id);
 uint64_t processIdQueries();
 void resetProcess();
 
-// Restores the load state of every part, timers and process id included.
+// The time of day (tHOXSysInfo::getTime): from now on it answers `now` moved on by the counter
+// ticks since this call. At load it is 2027-01-01 00:00 UTC at counter 0.
+void setAbsoluteTime(const tQFWTimeAbsolute& now);
+uint64_t absoluteTimeQueries();
+
+// Restores the load state of every part, timers, process id and time of day included.
 void reset();
 
 // Sync objects (qhost/sync.h). Those opened while the plug-in loads stay open across tests.

@@ -353,7 +353,7 @@ std::unique_ptr<tHostedPart> makeSimulatedPart(const std::string& supervisor) {
     if (supervisor == "nQVELR100::tZORAEEPROMSupervisor" ||
         supervisor == "nQVELR100::tDravikEEPROMSupervisor")
         return std::make_unique<tEEPROMPrimitive>();
-    return nullptr;
+    return makeCalibrationPart(supervisor);
 }
 
 void resetEEPROMPrimitives() {

@@ -48,11 +48,14 @@ std::unique_ptr<tHostedPart> makeSupervisorPart(const std::string& supervisor,
                                                 nQSTAT100::tStatus2& status);
 // The simulated parts by supervisor class name; null for a name that is not simulated.
 std::unique_ptr<tHostedPart> makeSimulatedPart(const std::string& supervisor);
+// The simulated calibration PWM and reference-voltage controllers; null for other names.
+std::unique_ptr<tHostedPart> makeCalibrationPart(const std::string& supervisor);
 // A part that accepts every control and answers nothing.
 std::unique_ptr<tHostedPart> makeRecordingPart();
 
 // Test state of the supervisor overrides and of the EEPROM primitives, reset with the runtimes.
 void resetSupervisorOverrides();
 void resetEEPROMPrimitives();
+void resetCalibrationParts();
 
 }  // namespace nQRTL100::detail

@@ -597,6 +597,7 @@ void resetRuntimes() {
     r.allowGeneric = false;
     detail::resetSupervisorOverrides();
     detail::resetEEPROMPrimitives();
+    detail::resetCalibrationParts();
 }
 
 }  // namespace nQRTL100::testing

@@ -155,8 +155,37 @@ std::vector<tLostEEPROMWrite> lostEEPROMWrites();
 // What control 285 answers (0 until set).
 void scriptEEPROMValue285(uint32_t value);
 
+// ---- The calibration PWM ("nQVELR100::tCalPWMSupervisor") ---------------------------------
+
+// The values of control 256 the board's calibration PWM parts received, in order.
+std::vector<uint32_t> calPWMValues(const nQOBJ100::tGUID& device);
+
+// ---- The reference-voltage controllers ("nQVELR100::tRefVoltageControllerSupervisor") ------
+
+// Told apart by the primitive type name of their identifier ("AIRefVoltageController" or
+// "AORefVoltageController").
+enum class tRefVoltageController : uint32_t { kAI = 0, kAO = 1 };
+// Controls 1, 4, 350, 352 and 354 as the board's controllers received them, in order.
+struct tRefVoltageControl {
+    uint64_t stamp = 0;
+    tRefVoltageController controller = tRefVoltageController::kAI;
+    uint32_t code = 0;
+    // 354 only: its block {u32 address, u32 bank, u32 value, u32 trailing}.
+    uint32_t address = 0;
+    uint32_t bank = 0;
+    uint32_t value = 0;
+    uint32_t trailing = 0;
+};
+std::vector<tRefVoltageControl> refVoltageControls(const nQOBJ100::tGUID& device);
+// The code last written (354) to one calibration DAC; false when none was written.
+bool caldacCode(const nQOBJ100::tGUID& device, tRefVoltageController controller, uint32_t address,
+                uint32_t bank, uint32_t& value);
+// Loading switched off (350) and not on again (352) since.
+bool caldacLoadingDisabled(const nQOBJ100::tGUID& device, tRefVoltageController controller);
+
 // Part of reset(): runtimes and change lists left alive are forgotten (the test that left them
-// has failed), the journal, the scripts and the failures too.
+// has failed), the journal, the scripts and the failures too, and what the simulated calibration
+// parts received.
 void resetRuntimes();
 
 void reset();

@@ -66,6 +66,7 @@ void tStandInFixture::TearDown() {
     EXPECT_EQ(nQSIG100::testing::liveObjects(), 0) << "signal-conditioning objects left";
     EXPECT_EQ(nQRTL100::testing::liveRuntimes(), 0) << "runtimes left";
     EXPECT_EQ(nQRTL100::testing::liveChangeLists(), 0) << "change lists left";
+    EXPECT_TRUE(nQEXP200::testing::liveTokens().empty()) << "session tokens left";
     nQHOST::testing::reset();
 }
 

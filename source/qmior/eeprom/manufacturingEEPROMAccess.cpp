@@ -6,6 +6,7 @@
 #include <string>
 
 #include "qmior/cal/managers/eepromControls.h"
+#include "qmior/exportedCallCode.h"
 #include "qmior/nString.h"
 #include "qmior/status.h"
 #include "qmiorlp/tDeviceModelRecord.h"
@@ -248,18 +249,11 @@ void setEEPROM(const char* deviceName, uint32_t address, const uint8_t* value,
 namespace M = nQVELR100::nManufacturingEEPROMAccess;
 
 namespace {
-// The code of a call; nothing is thrown across the exported boundary.
 template <class tCall>
 int32_t codeOf(tCall call) noexcept {
-    nQSTAT100::tStatus2 status;
-    try {
-        call(status);
-    } catch (const std::bad_alloc&) {
-        nQVELR100::setError(status, nQVELR100::kErrAllocationFailed,
-                            nQVELR100::tManufacturingEEPROMAccess::kSourceFile,
-                            nQVELR100::tManufacturingEEPROMAccess::kCallStorageLine);
-    }
-    return status.code;
+    return nQVELR100::exportedCallCode(nQVELR100::tManufacturingEEPROMAccess::kSourceFile,
+                                       nQVELR100::tManufacturingEEPROMAccess::kCallStorageLine,
+                                       call);
 }
 }  // namespace
 

@@ -1,5 +1,8 @@
 #include "qmior/cal/managers/tCalibrationRuntime.h"
 
+#include <new>
+
+#include "qmior/driverControlBlocks.h"
 #include "qmior/status.h"
 
 namespace nQVELR100 {
@@ -21,6 +24,42 @@ void closingStep(nQSTAT100::tStatus2& status, tStep step) {
 }
 
 }  // namespace
+
+bool identifyPart(nQRTL100::tGeneralIdentifier& identifier, const nQOBJ100::tGUID& device,
+                  tPrimitiveType type, nQSTAT100::tStatus2& status) {
+    if (status.code < 0) return false;
+    nQRTL100::tGeneralIdentifier made(device, getPrimitiveTypeName(type), 0, status);
+    if (status.code < 0) return false;
+    identifier = made;
+    if (!identifier.isAllocationFailed()) return true;
+    setError(status, kErrAllocationFailed, nQRTL100::tGeneralIdentifier::kNameSourceFile,
+             nQRTL100::tGeneralIdentifier::kNameSourceLine);
+    return false;
+}
+
+bool makeDeviceEnvironment(nQRTL100::tEnvironmentID& environment, nQSTAT100::tStatus2& status) {
+    constexpr uint32_t kCopyLine = 68;
+    if (status.code < 0) return false;
+    nQRTL100::tEnvironmentID made(nQRTL100::tEnvironmentID::kKernelKind, 0, status);
+    if (status.code < 0) return false;
+    environment = made;
+    if (!environment.isAllocationFailed()) return true;
+    setError(status, kErrAllocationFailed, nQRTL100::tEnvironmentID::kSourceFile, kCopyLine);
+    return false;
+}
+
+bool keepHostAndEnvironment(const std::string& host, std::string& hostField,
+                            nQRTL100::tEnvironmentID& environment, const char* sourceFile,
+                            uint32_t line, nQSTAT100::tStatus2& status) {
+    if (status.code < 0) return false;
+    try {
+        hostField = host;
+    } catch (const std::bad_alloc&) {
+        setError(status, kErrAllocationFailed, sourceFile, line);
+        return false;
+    }
+    return makeDeviceEnvironment(environment, status);
+}
 
 void tCalibrationRuntime::tRuntimeDeleter::operator()(nQRTL110::iRuntime* runtime) const {
     nQSTAT100::tStatus2 dropped;
@@ -72,17 +111,68 @@ void tCalibrationRuntime::control(const nQRTL100::tControlOperation& operation,
     mRuntime->control(operation, input, output, status);
 }
 
+tCalibrationRuntime::tClosingSteps tCalibrationRuntime::_closingSteps() const {
+    nQSTAT100::tStatus2 scratch;
+    const uint32_t state = mRuntime->getState(scratch);
+    tClosingSteps steps;
+    steps.uncommit = state == kStateCommitted;
+    steps.unreserve = steps.uncommit || state == kStateReserved || state == kStateUnknown;
+    steps.release = steps.unreserve || state == kStateCreated;
+    return steps;
+}
+
+void tCalibrationRuntime::closeReporting(std::span<const uint32_t> primitiveIDs,
+                                         const tClosingReports& reports,
+                                         nQSTAT100::tStatus2& status) {
+    if (!mRuntime) return;
+    // A failure under a scratch status, raised anew at the manager's line.
+    const auto reraising = [&](uint32_t line, auto step) {
+        nQSTAT100::tStatus2 own;
+        step(own);
+        if (own.code < 0) setError(status, own.code, reports.sourceFile, line);
+    };
+    const tClosingSteps steps = _closingSteps();
+    if (steps.uncommit)
+        reraising(reports.uncommitLine, [&](auto& own) { mRuntime->uncommit(own); });
+    if (steps.unreserve)
+        reraising(reports.unreserveLine, [&](auto& own) { mRuntime->unreserve(own); });
+    if (steps.release)
+        for (uint32_t id : primitiveIDs)
+            if (id != kNoPrimitiveID) mRuntime->releasePrimitiveID(id, status);
+    reraising(reports.destroyRuntimeLine, [&](auto& own) {
+        nQRTL110::iRuntime* runtime = mRuntime.release();
+        nQRTL110::tRuntimeFactory::destroyRuntime(runtime, own);
+    });
+    // Ended also over an error, then under a status that is dropped, so it is never left.
+    if (mChangeList) {
+        nQSTAT100::tStatus2 dropped;
+        nQRTL100::iRuntimeSpecificationChangeList* list = mChangeList.release();
+        nQRTL100::tRuntimeSpecificationChangeListFactory::destroyChangeList(
+            list, status.code < 0 ? dropped : status);
+    }
+}
+
+void tCalibrationRuntime::controlWithWords(const nQRTL100::tControlOperation& operation,
+                                           std::initializer_list<uint32_t> words,
+                                           const char* sourceFile, uint32_t line,
+                                           nQSTAT100::tStatus2& status) {
+    if (status.code < 0) return;
+    const auto size = static_cast<uint32_t>(4 * words.size());
+    nQRTL100::tFixedSizeControlParameterBlock input(size);
+    if (!checkBlockStorage(input, size, sourceFile, line, status)) return;
+    nQSTAT100::tStatus2 block;
+    for (uint32_t word : words) input.writeU32(word, block);
+    if (!settleBlockStatus(block, sourceFile, line, status)) return;
+    control(operation, &input, nullptr, status);
+}
+
 void tCalibrationRuntime::close(std::span<const uint32_t> primitiveIDs,
                                 nQSTAT100::tStatus2& status) {
     if (mRuntime) {
-        nQSTAT100::tStatus2 scratch;
-        const uint32_t state = mRuntime->getState(scratch);
-        const bool uncommit = state == kStateCommitted;
-        const bool unreserve = uncommit || state == kStateReserved || state == kStateUnknown;
-        const bool release = unreserve || state == kStateCreated;
-        if (uncommit) closingStep(status, [&](auto& own) { mRuntime->uncommit(own); });
-        if (unreserve) closingStep(status, [&](auto& own) { mRuntime->unreserve(own); });
-        if (release)
+        const tClosingSteps steps = _closingSteps();
+        if (steps.uncommit) closingStep(status, [&](auto& own) { mRuntime->uncommit(own); });
+        if (steps.unreserve) closingStep(status, [&](auto& own) { mRuntime->unreserve(own); });
+        if (steps.release)
             for (uint32_t id : primitiveIDs)
                 if (id != kNoPrimitiveID)
                     closingStep(status, [&](auto& own) { mRuntime->releasePrimitiveID(id, own); });

@@ -2,17 +2,33 @@
 // opening and closing sequences every such manager runs.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <span>
 #include <string>
 
+#include "qmior/primitiveTypeNames.h"
+#include "qobj/tGUID.h"
 #include "qrtl/iPrimitiveSettings.h"
 #include "qrtl/iRuntime.h"
 #include "qrtl/tControlOperation.h"
 #include "qrtl/tEnvironmentID.h"
+#include "qrtl/tGeneralIdentifier.h"
 #include "qstat/tStatus2.h"
 
 namespace nQVELR100 {
+
+// A part's identifier (device GUID, the type's name, 0); false with -50352 when its name could
+// not be stored.
+bool identifyPart(nQRTL100::tGeneralIdentifier& identifier, const nQOBJ100::tGUID& device,
+                  tPrimitiveType type, nQSTAT100::tStatus2& status);
+// The environment of a board's calibration parts: {kind 2 (kernel), number 0}.
+bool makeDeviceEnvironment(nQRTL100::tEnvironmentID& environment, nQSTAT100::tStatus2& status);
+// What a runtime manager's constructor keeps: a copy of the host name (-50352 at the manager's
+// source and line when it cannot be stored) and the device environment.
+bool keepHostAndEnvironment(const std::string& host, std::string& hostField,
+                            nQRTL100::tEnvironmentID& environment, const char* sourceFile,
+                            uint32_t line, nQSTAT100::tStatus2& status);
 
 class tCalibrationRuntime {
   public:
@@ -40,6 +56,11 @@ class tCalibrationRuntime {
     void control(const nQRTL100::tControlOperation& operation,
                  nQRTL100::iControlParameterBlock* input, nQRTL100::iControlParameterBlock* output,
                  nQSTAT100::tStatus2& status);
+    // A control whose input is these u32 words and that answers nothing; a block that cannot
+    // be had is reported at the manager's source and line.
+    void controlWithWords(const nQRTL100::tControlOperation& operation,
+                          std::initializer_list<uint32_t> words, const char* sourceFile,
+                          uint32_t line, nQSTAT100::tStatus2& status);
 
     // Closing by the runtime's state (asked under a scratch status that is dropped): 1 releases
     // the ids; 2 or 0xFFFFFFFF unreserves and releases; 4 uncommits, unreserves and releases;
@@ -48,7 +69,29 @@ class tCalibrationRuntime {
     // the caller's status holds. Without a runtime only a change list still held ends.
     void close(std::span<const uint32_t> primitiveIDs, nQSTAT100::tStatus2& status);
 
+    // Where a manager raises the failures of its own closing anew.
+    struct tClosingReports {
+        const char* sourceFile;
+        uint32_t uncommitLine;
+        uint32_t unreserveLine;
+        uint32_t destroyRuntimeLine;
+    };
+    // Closing by the same states, for a manager that reports the failures of uncommit,
+    // unreserve and destroyRuntime with its own code and line; the releases and the end of
+    // the change list run under the caller's status, so an error it already holds skips the
+    // releases (the runtime's end frees its ids). Nothing without a runtime.
+    void closeReporting(std::span<const uint32_t> primitiveIDs, const tClosingReports& reports,
+                        nQSTAT100::tStatus2& status);
+
   private:
+    struct tClosingSteps {
+        bool uncommit = false;
+        bool unreserve = false;
+        bool release = false;
+    };
+    // The steps the runtime's state calls for, asked under a status that is dropped.
+    tClosingSteps _closingSteps() const;
+
     struct tRuntimeDeleter {
         void operator()(nQRTL110::iRuntime* runtime) const;
     };
