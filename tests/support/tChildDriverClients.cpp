@@ -139,7 +139,7 @@ void destroy(nQOBJ100::tObject* object, int32_t& status) {
 }  // namespace
 
 tChildDriverClients::tChildDriverClients() {
-    record() = tRecord();
+    clear();
     const struct {
         const char* name;
         nQOBJ100::tCreator creator;
@@ -158,7 +158,14 @@ tChildDriverClients::tChildDriverClients() {
             c.name, c.creator, &destroy, c.classIDWord));
 }
 
-tChildDriverClients::~tChildDriverClients() { record() = tRecord(); }
+tChildDriverClients::~tChildDriverClients() { clear(); }
+
+void tChildDriverClients::clear() { record() = tRecord(); }
+
+void tChildDriverClients::clearEvents() {
+    record().events.clear();
+    record().adapterQueries = 0;
+}
 
 void tChildDriverClients::addChild(const nQOBJ100::tGUID& device, const char* className,
                                    const std::string& machine) {

@@ -46,6 +46,11 @@ class tChildDriverClients {
     static void addChild(const nQOBJ100::tGUID& device, const char* className,
                          const std::string& machine = "");
 
+    // Forgets the record, the failures and the hook.
+    static void clear();
+    // Forgets the record only.
+    static void clearEvents();
+
     // Every disable and enable that reached a client, in order; failed ones too.
     static const std::vector<tChildEvent>& events();
     // queryInterface calls the newer clients received.
