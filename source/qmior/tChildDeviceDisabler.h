@@ -5,7 +5,6 @@
 #include <memory>
 #include <vector>
 
-#include "package/tClassFrame.h"
 #include "qmior/iChildDeviceDisabler.h"
 #include "qobj/tGUID.h"
 #include "qobj/tObject.h"
@@ -33,8 +32,6 @@ class tChildDeviceDisabler : public iChildDeviceDisabler {
     // Keeps its own clone of the handle; none when the status holds an error or the clone
     // fails, and every operation then answers -50004.
     tChildDeviceDisabler(nQRTL120::iDriverHandle& handle, nQSTAT100::tStatus2& status);
-    static void* operator new(std::size_t size) { return allocateObjectStorage(size); }
-    static void operator delete(void* block) { freeObjectStorage(block); }
     tChildDeviceDisabler(const tChildDeviceDisabler&) = delete;
     tChildDeviceDisabler& operator=(const tChildDeviceDisabler&) = delete;
     ~tChildDeviceDisabler() override;

@@ -11,32 +11,14 @@ namespace nQVELR100 {
 namespace {
 
 constexpr uint32_t kStateReserved = 2;
-constexpr uint32_t kStateCommittedWhileStarting = 3;
+// Taken back like a committed runtime.
+constexpr uint32_t kStateThree = 3;
 constexpr uint32_t kStateCommitted = 4;
 constexpr uint32_t kStateUnknown = 0xFFFFFFFF;
 // updatePrimitive's links-modified argument.
 constexpr uint32_t kLinksModified = 1;
 
-// One step that must run whatever came before: a status of its own, merged into the caller's.
-template <class tStep>
-void separateStep(nQSTAT100::tStatus2& status, tStep step) {
-    nQSTAT100::tStatus2 own;
-    step(own);
-    mergeStatus(status, own);
-}
-
 }  // namespace
-
-void tRemoteChildDeviceDisabler::tRuntimeDeleter::operator()(nQRTL110::iRuntime* runtime) const {
-    nQSTAT100::tStatus2 dropped;
-    nQRTL110::tRuntimeFactory::destroyRuntime(runtime, dropped);
-}
-
-void tRemoteChildDeviceDisabler::tChangeListDeleter::operator()(
-    nQRTL100::iRuntimeSpecificationChangeList* list) const {
-    nQSTAT100::tStatus2 dropped;
-    nQRTL100::tRuntimeSpecificationChangeListFactory::destroyChangeList(list, dropped);
-}
 
 tRemoteChildDeviceDisabler::tRemoteChildDeviceDisabler(nQRTL120::iDriverHandle& handle,
                                                        nQSTAT100::tStatus2& status) {
@@ -108,7 +90,7 @@ void tRemoteChildDeviceDisabler::undeploy(nQSTAT100::tStatus2& status) {
 
     uint32_t state = 0;
     separateStep(status, [&](auto& own) { state = mRuntime->getState(own); });
-    const bool uncommit = state == kStateCommittedWhileStarting || state == kStateCommitted;
+    const bool uncommit = state == kStateThree || state == kStateCommitted;
     const bool unreserve = uncommit || state == kStateReserved || state == kStateUnknown;
     if (uncommit) separateStep(status, [&](auto& own) { mRuntime->uncommit(own); });
     if (unreserve) separateStep(status, [&](auto& own) { mRuntime->unreserve(own); });

@@ -6,13 +6,11 @@
 #include <memory>
 #include <string>
 
-#include "package/tClassFrame.h"
 #include "qmior/iChildDeviceDisabler.h"
+#include "qmior/runtimeOwners.h"
 #include "qmior/tRemoteChildDeviceDisablerSettings.h"
 #include "qobj/tGUID.h"
 #include "qrtl/iDriverHandle.h"
-#include "qrtl/iRuntime.h"
-#include "qrtl/iRuntimeSpecificationChangeList.h"
 #include "qstat/tStatus2.h"
 
 namespace nQVELR100 {
@@ -27,9 +25,6 @@ class tRemoteChildDeviceDisabler : public iChildDeviceDisabler {
     static constexpr uint32_t kDisableControl = 430;
     static constexpr uint32_t kEnableControl = 431;
     static constexpr uint32_t kNoPrimitiveID = 0xFFFFFFFF;
-
-    static void* operator new(std::size_t size) { return allocateObjectStorage(size); }
-    static void operator delete(void* block) { freeObjectStorage(block); }
 
     // Takes the device and its host from the handle, makes a change list and the host's
     // runtime, and has the runtime allocate the supervisor's primitive id.
@@ -53,13 +48,6 @@ class tRemoteChildDeviceDisabler : public iChildDeviceDisabler {
     bool isDeployed() const { return mDeployed != 0; }
 
   private:
-    struct tRuntimeDeleter {
-        void operator()(nQRTL110::iRuntime* runtime) const;
-    };
-    struct tChangeListDeleter {
-        void operator()(nQRTL100::iRuntimeSpecificationChangeList* list) const;
-    };
-
     void _runControl(uint32_t code, nQSTAT100::tStatus2& status);
     // Kind 1, number 0, on the device's host.
     void _setHost(nQRTL100::tEnvironmentID& environment, nQSTAT100::tStatus2& status) const;
@@ -68,8 +56,8 @@ class tRemoteChildDeviceDisabler : public iChildDeviceDisabler {
     std::string mHost;
     tRemoteChildDeviceDisablerSettings mSettings;
     // Destroyed in reverse: the runtime before the change list.
-    std::unique_ptr<nQRTL100::iRuntimeSpecificationChangeList, tChangeListDeleter> mChangeList;
-    std::unique_ptr<nQRTL110::iRuntime, tRuntimeDeleter> mRuntime;
+    tChangeListOwner mChangeList;
+    tRuntimeOwner mRuntime;
     uint32_t mPrimitiveID = kNoPrimitiveID;
     uint32_t mDeployed = 0;
 };

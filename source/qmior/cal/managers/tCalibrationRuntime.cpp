@@ -12,26 +12,7 @@ constexpr uint32_t kStateReserved = 2;
 constexpr uint32_t kStateCommitted = 4;
 constexpr uint32_t kStateUnknown = 0xFFFFFFFF;
 
-// Runs one closing step under a fresh status merged into the caller's.
-template <class tStep>
-void closingStep(nQSTAT100::tStatus2& status, tStep step) {
-    nQSTAT100::tStatus2 own;
-    step(own);
-    mergeStatus(status, own);
-}
-
 }  // namespace
-
-void tCalibrationRuntime::tRuntimeDeleter::operator()(nQRTL110::iRuntime* runtime) const {
-    nQSTAT100::tStatus2 dropped;
-    nQRTL110::tRuntimeFactory::destroyRuntime(runtime, dropped);
-}
-
-void tCalibrationRuntime::tChangeListDeleter::operator()(
-    nQRTL100::iRuntimeSpecificationChangeList* list) const {
-    nQSTAT100::tStatus2 dropped;
-    nQRTL100::tRuntimeSpecificationChangeListFactory::destroyChangeList(list, dropped);
-}
 
 bool tCalibrationRuntime::create(const std::string& host, nQSTAT100::tStatus2& status) {
     if (status.code < 0) return false;
@@ -80,19 +61,19 @@ void tCalibrationRuntime::close(std::span<const uint32_t> primitiveIDs,
         const bool uncommit = state == kStateCommitted;
         const bool unreserve = uncommit || state == kStateReserved || state == kStateUnknown;
         const bool release = unreserve || state == kStateCreated;
-        if (uncommit) closingStep(status, [&](auto& own) { mRuntime->uncommit(own); });
-        if (unreserve) closingStep(status, [&](auto& own) { mRuntime->unreserve(own); });
+        if (uncommit) separateStep(status, [&](auto& own) { mRuntime->uncommit(own); });
+        if (unreserve) separateStep(status, [&](auto& own) { mRuntime->unreserve(own); });
         if (release)
             for (uint32_t id : primitiveIDs)
                 if (id != kNoPrimitiveID)
-                    closingStep(status, [&](auto& own) { mRuntime->releasePrimitiveID(id, own); });
-        closingStep(status, [&](auto& own) {
+                    separateStep(status, [&](auto& own) { mRuntime->releasePrimitiveID(id, own); });
+        separateStep(status, [&](auto& own) {
             nQRTL110::iRuntime* runtime = mRuntime.release();
             nQRTL110::tRuntimeFactory::destroyRuntime(runtime, own);
         });
     }
     if (mChangeList)
-        closingStep(status, [&](auto& own) {
+        separateStep(status, [&](auto& own) {
             nQRTL100::iRuntimeSpecificationChangeList* list = mChangeList.release();
             nQRTL100::tRuntimeSpecificationChangeListFactory::destroyChangeList(list, own);
         });

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "qmior/runtimeOwners.h"
 #include "qrtl/iPrimitiveSettings.h"
 #include "qrtl/iRuntime.h"
 #include "qrtl/tControlOperation.h"
@@ -49,15 +50,8 @@ class tCalibrationRuntime {
     void close(std::span<const uint32_t> primitiveIDs, nQSTAT100::tStatus2& status);
 
   private:
-    struct tRuntimeDeleter {
-        void operator()(nQRTL110::iRuntime* runtime) const;
-    };
-    struct tChangeListDeleter {
-        void operator()(nQRTL100::iRuntimeSpecificationChangeList* list) const;
-    };
-
-    std::unique_ptr<nQRTL110::iRuntime, tRuntimeDeleter> mRuntime;
-    std::unique_ptr<nQRTL100::iRuntimeSpecificationChangeList, tChangeListDeleter> mChangeList;
+    tRuntimeOwner mRuntime;
+    tChangeListOwner mChangeList;
 };
 
 }  // namespace nQVELR100
