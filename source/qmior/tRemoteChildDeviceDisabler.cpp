@@ -10,10 +10,10 @@ namespace nQVELR100 {
 
 namespace {
 
-constexpr uint32_t kStateReserved = 2;
-// Taken back like a committed runtime.
+using nQRTL110::iRuntime;
+// States the runtime's own constants do not name: 3 goes back like a committed runtime, an
+// unknown one like a reserved runtime.
 constexpr uint32_t kStateThree = 3;
-constexpr uint32_t kStateCommitted = 4;
 constexpr uint32_t kStateUnknown = 0xFFFFFFFF;
 // updatePrimitive's links-modified argument.
 constexpr uint32_t kLinksModified = 1;
@@ -90,8 +90,8 @@ void tRemoteChildDeviceDisabler::undeploy(nQSTAT100::tStatus2& status) {
 
     uint32_t state = 0;
     separateStep(status, [&](auto& own) { state = mRuntime->getState(own); });
-    const bool uncommit = state == kStateThree || state == kStateCommitted;
-    const bool unreserve = uncommit || state == kStateReserved || state == kStateUnknown;
+    const bool uncommit = state == kStateThree || state == iRuntime::kCommitted;
+    const bool unreserve = uncommit || state == iRuntime::kReserved || state == kStateUnknown;
     if (uncommit) separateStep(status, [&](auto& own) { mRuntime->uncommit(own); });
     if (unreserve) separateStep(status, [&](auto& own) { mRuntime->unreserve(own); });
 
