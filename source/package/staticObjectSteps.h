@@ -18,6 +18,8 @@ void buildDeviceServiceStatics(tStaticObjectList& list);
 void registerDeviceServiceClasses(tStaticObjectList& list);
 void registerAttributeReflectorClass(tStaticObjectList& list);
 void registerPDXDeviceCapabilitiesClass(tStaticObjectList& list);
+// The remote child-device disabler's settings and supervisor.
+void registerChildDeviceDisablerClasses(tStaticObjectList& list);
 
 // Step 4: the analog input experts, first of the expert layers.
 void registerAIExpertClasses(tStaticObjectList& list);

@@ -46,6 +46,7 @@ void buildAll(tStaticObjectList& list) {
     registerAttributeReflectorClass(list);
     registerDeviceServiceClasses(list);
     registerPDXDeviceCapabilitiesClass(list);
+    registerChildDeviceDisablerClasses(list);
     // 4. The expert layers, the attribute-hash singletons and the terminal names.
     registerAIExpertClasses(list);
     registerAOExpertClasses(list);

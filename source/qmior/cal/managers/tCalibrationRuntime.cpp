@@ -15,14 +15,6 @@ constexpr uint32_t kStateReserved = 2;
 constexpr uint32_t kStateCommitted = 4;
 constexpr uint32_t kStateUnknown = 0xFFFFFFFF;
 
-// Runs one closing step under a fresh status merged into the caller's.
-template <class tStep>
-void closingStep(nQSTAT100::tStatus2& status, tStep step) {
-    nQSTAT100::tStatus2 own;
-    step(own);
-    mergeStatus(status, own);
-}
-
 }  // namespace
 
 bool identifyPart(nQRTL100::tGeneralIdentifier& identifier, const nQOBJ100::tGUID& device,
@@ -59,17 +51,6 @@ bool keepHostAndEnvironment(const std::string& host, std::string& hostField,
         return false;
     }
     return makeDeviceEnvironment(environment, status);
-}
-
-void tCalibrationRuntime::tRuntimeDeleter::operator()(nQRTL110::iRuntime* runtime) const {
-    nQSTAT100::tStatus2 dropped;
-    nQRTL110::tRuntimeFactory::destroyRuntime(runtime, dropped);
-}
-
-void tCalibrationRuntime::tChangeListDeleter::operator()(
-    nQRTL100::iRuntimeSpecificationChangeList* list) const {
-    nQSTAT100::tStatus2 dropped;
-    nQRTL100::tRuntimeSpecificationChangeListFactory::destroyChangeList(list, dropped);
 }
 
 bool tCalibrationRuntime::create(const std::string& host, nQSTAT100::tStatus2& status) {
@@ -170,19 +151,19 @@ void tCalibrationRuntime::close(std::span<const uint32_t> primitiveIDs,
                                 nQSTAT100::tStatus2& status) {
     if (mRuntime) {
         const tClosingSteps steps = _closingSteps();
-        if (steps.uncommit) closingStep(status, [&](auto& own) { mRuntime->uncommit(own); });
-        if (steps.unreserve) closingStep(status, [&](auto& own) { mRuntime->unreserve(own); });
+        if (steps.uncommit) separateStep(status, [&](auto& own) { mRuntime->uncommit(own); });
+        if (steps.unreserve) separateStep(status, [&](auto& own) { mRuntime->unreserve(own); });
         if (steps.release)
             for (uint32_t id : primitiveIDs)
                 if (id != kNoPrimitiveID)
-                    closingStep(status, [&](auto& own) { mRuntime->releasePrimitiveID(id, own); });
-        closingStep(status, [&](auto& own) {
+                    separateStep(status, [&](auto& own) { mRuntime->releasePrimitiveID(id, own); });
+        separateStep(status, [&](auto& own) {
             nQRTL110::iRuntime* runtime = mRuntime.release();
             nQRTL110::tRuntimeFactory::destroyRuntime(runtime, own);
         });
     }
     if (mChangeList)
-        closingStep(status, [&](auto& own) {
+        separateStep(status, [&](auto& own) {
             nQRTL100::iRuntimeSpecificationChangeList* list = mChangeList.release();
             nQRTL100::tRuntimeSpecificationChangeListFactory::destroyChangeList(list, own);
         });

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "qmior/primitiveTypeNames.h"
+#include "qmior/runtimeOwners.h"
 #include "qobj/tGUID.h"
 #include "qrtl/iPrimitiveSettings.h"
 #include "qrtl/iRuntime.h"
@@ -92,15 +93,8 @@ class tCalibrationRuntime {
     // The steps the runtime's state calls for, asked under a status that is dropped.
     tClosingSteps _closingSteps() const;
 
-    struct tRuntimeDeleter {
-        void operator()(nQRTL110::iRuntime* runtime) const;
-    };
-    struct tChangeListDeleter {
-        void operator()(nQRTL100::iRuntimeSpecificationChangeList* list) const;
-    };
-
-    std::unique_ptr<nQRTL110::iRuntime, tRuntimeDeleter> mRuntime;
-    std::unique_ptr<nQRTL100::iRuntimeSpecificationChangeList, tChangeListDeleter> mChangeList;
+    tRuntimeOwner mRuntime;
+    tChangeListOwner mChangeList;
 };
 
 }  // namespace nQVELR100
