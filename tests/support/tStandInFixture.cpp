@@ -60,6 +60,7 @@ void tStandInFixture::TearDown() {
     EXPECT_EQ(nQEXP200::testing::liveStreamFlavors(), 0) << "stream flavours left";
     EXPECT_EQ(nQBUFX100::testing::liveInputExperts(), 0) << "DMA input experts left";
     EXPECT_EQ(nQSIG100::testing::liveObjects(), 0) << "signal-conditioning objects left";
+    EXPECT_EQ(nQDIGX100::testing::liveObjects(), 0) << "digital library objects left";
     nQHOST::testing::reset();
 }
 
