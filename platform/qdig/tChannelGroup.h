@@ -39,6 +39,10 @@ class tChannelGroup : public virtual nQOBJ100::tObject {
     virtual void setOutputStreamID(uint32_t id, nQSTAT100::tStatus2& status);
 
     uint32_t getDirection() const { return mDirection; }
+    // A group without channels takes the task's direction from its device expert.
+    void setDirection(uint32_t direction) {
+        if (mChannels.empty()) mDirection = direction;
+    }
     const std::vector<tDigChannelExpert*>& getChannelExperts() const { return mChannels; }
     tDigDeviceCapabilities* getCapabilities() const { return mCapabilities; }
     tLineTree* getLineTree() const { return mTree; }

@@ -154,6 +154,7 @@ void tDigDeviceExpert::compile(nQSTAT100::tStatus2& status) {
     if (status.code < 0) return;
     try {
         mGroup->initialize(*mCapabilities, getChannelExperts(), *mTree, status);
+        mGroup->setDirection(getChannelType() == kChannelTypeOutput ? 1 : 0);
     } catch (const std::bad_alloc&) {
         setDigError(status, kErrAllocationFailed, kSource, __LINE__);
     }

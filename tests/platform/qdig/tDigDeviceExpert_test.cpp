@@ -233,12 +233,14 @@ TEST_F(DigDeviceExpert, SurvivesEveryFailedAllocation) {
         mExpert = std::make_unique<tDigDeviceExpert>();
         mFacade.runtime().clearCalls();
         nQSTAT100::tStatus2 status;
+        const tName name(u"Dev1/port0/line0:2");
+        const nQEXP200::tPhysicalChannelConfiguration configuration({name});
+        const nQEXP200::tPhysicalChannelConfigurationItr chain(&configuration);
+        nCFGDB::IcfgdbObjectEZPtr object(nCFGDB::testing::objectFor(mDeviceObject));
         {
             nQVELRU_TEST::tFailNthGlobalAllocation failing(n);
-            mExpert->initialize(
-                mFacade, nCFGDB::IcfgdbObjectEZPtr(nCFGDB::testing::objectFor(mDeviceObject)),
-                status);
-            createChannel(u"Dev1/port0/line0:2", status);
+            mExpert->initialize(mFacade, std::move(object), status);
+            mExpert->createChannel(name, chain, status);
             mExpert->compile(status);
         }
         if (status.code == 0) {

@@ -190,6 +190,9 @@ TEST_F(PCIZ890Lines, StaticExpertsSurviveEveryFailedAllocation) {
         for (uint64_t n = 1;; ++n) {
             mFacade.runtime().clearCalls();
             nQSTAT100::tStatus2 status;
+            const tName name(u"Dev1/port1/line0:1");
+            const nQEXP200::tPhysicalChannelConfiguration configuration({name});
+            const nQEXP200::tPhysicalChannelConfigurationItr chain(&configuration);
             {
                 if (platform) nQHOST::testing::failNthAllocation(n);
                 nQVELRU_TEST::tFailNthGlobalAllocation failing(platform ? 0 : n);
@@ -201,7 +204,7 @@ TEST_F(PCIZ890Lines, StaticExpertsSurviveEveryFailedAllocation) {
                     auto* type = dynamic_cast<nQEXP200::tAttribute<int32_t>*>(
                         mExpert->queryDeviceAttributePtr(6271, status));
                     if (type != nullptr) type->setUserDesiredValue(10153, status);
-                    createChannel(u"Dev1/port1/line0:1", status);
+                    mExpert->createChannel(name, chain, status);
                     mExpert->compile(status);
                 } else {
                     status.code = -50352;
