@@ -7,6 +7,7 @@
 #include "qmiox/cdio/tCDIODeviceNode.h"
 #include "qmiox/cdio/tCDIOImmedDigSettingsBuilder.h"
 #include "qmiox/cdio/tCDIOLineTree.h"
+#include "qmiox/dio/tMIODigSettingsBuilder.h"
 
 namespace nQVELX100 {
 
@@ -96,13 +97,8 @@ std::string tCDIOImmedDigSettingsBuilder::_populateIDAndAdditionalSettings(
         nQVELR100::setError(status, nQVELR100::kErrWrongClass, kSource, __LINE__);
     else if (node->mode == 1 && status.code >= 0)
         settings.mode = getClockedModeOption() != 0 ? kClockedModeWithOption : kClockedMode;
-    const auto* capabilities = nQOBJ100::checkedCast<tCDIODeviceCapabilities>(
-        static_cast<nQOBJ100::tObject*>(getCapabilities()));
-    if (capabilities == nullptr) {
-        nQVELR100::setError(status, nQVELR100::kErrWrongClass, kSource, __LINE__);
-        return {};
-    }
-    return capabilities->getSubdeviceSupervisorName(subdevice.getPortNumber(), status);
+    return portSupervisorThrough<tCDIODeviceCapabilities>(
+        getCapabilities(), subdevice.getPortNumber(), status, kSource, __LINE__);
 }
 
 }  // namespace nQVELX100

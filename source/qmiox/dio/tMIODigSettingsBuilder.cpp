@@ -4,7 +4,6 @@
 
 #include "qmior/status.h"
 #include "qmiox/dio/tMIODigDeviceCapabilities.h"
-#include "qrtl/tGeneralIdentifier.h"
 
 namespace nQVELX100 {
 
@@ -19,27 +18,19 @@ tMIODigSettingsBuilder::~tMIODigSettingsBuilder() = default;
 
 std::string tMIODigSettingsBuilder::_populateIDAndAdditionalSettings(
     nQDIGR110::tImmedDigSettings& settings, nQDIGX100::tSubdeviceNode& subdevice,
-    nQDIGX100::tLineIterator, nQOBJ100::tGUID device, std::string& primitiveTypeName, uint32_t&,
-    nQSTAT100::tStatus2& status) {
+    nQDIGX100::tLineIterator lines, nQOBJ100::tGUID device, std::string& primitiveTypeName,
+    uint32_t& value, nQSTAT100::tStatus2& status) {
     if (status.code < 0) return {};
     try {
-        nQRTL100::tGeneralIdentifier identifier(
-            device, primitiveTypeName, static_cast<int32_t>(subdevice.getPortNumber()), status);
-        if (status.code >= 0) {
-            settings.identifier = identifier;
-            if (settings.identifier.isAllocationFailed())
-                nQVELR100::setError(status, nQVELR100::kErrAllocationFailed, kSource, __LINE__);
-        }
+        // The base sets the identifier {device GUID, primitive type name, port}; the
+        // supervisor it answers is not the one the board names.
+        (void)nQDIGX100::tImmedDigSettingsBuilder::_populateIDAndAdditionalSettings(
+            settings, subdevice, lines, device, primitiveTypeName, value, status);
     } catch (const std::bad_alloc&) {
         nQVELR100::setError(status, nQVELR100::kErrAllocationFailed, kSource, __LINE__);
     }
-    const auto* capabilities = nQOBJ100::checkedCast<tMIODigDeviceCapabilities>(
-        static_cast<nQOBJ100::tObject*>(getCapabilities()));
-    if (capabilities == nullptr) {
-        nQVELR100::setError(status, nQVELR100::kErrWrongClass, kSource, __LINE__);
-        return {};
-    }
-    return capabilities->getSubdeviceSupervisorName(subdevice.getPortNumber(), status);
+    return portSupervisorThrough<tMIODigDeviceCapabilities>(
+        getCapabilities(), subdevice.getPortNumber(), status, kSource, __LINE__);
 }
 
 }  // namespace nQVELX100

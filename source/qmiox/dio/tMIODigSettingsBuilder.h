@@ -5,8 +5,25 @@
 
 #include "package/tClassFrame.h"
 #include "qdig/tImmedDigSettingsBuilder.h"
+#include "qmior/status.h"
+#include "qmiox/dio/tMIODigDeviceCapabilities.h"
 
 namespace nQVELX100 {
+
+// The supervisor the board names for the port, through capabilities that must be of class
+// tCapabilities (-89000 and "" otherwise).
+template <class tCapabilities>
+std::string portSupervisorThrough(nQDIGX100::tDigDeviceCapabilities* capabilities, uint32_t port,
+                                  nQSTAT100::tStatus2& status, const char* sourceFile,
+                                  uint32_t line) {
+    const auto* typed =
+        nQOBJ100::checkedCast<tCapabilities>(static_cast<nQOBJ100::tObject*>(capabilities));
+    if (typed == nullptr) {
+        nQVELR100::setError(status, nQVELR100::kErrWrongClass, sourceFile, line);
+        return {};
+    }
+    return typed->getSubdeviceSupervisorName(port, status);
+}
 
 class tMIODigSettingsBuilder : public nQDIGX100::tImmedDigSettingsBuilder {
     QVELRU_CLASS_FRAME()

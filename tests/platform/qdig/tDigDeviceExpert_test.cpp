@@ -16,14 +16,14 @@
 #include "qobj/tClass.h"
 #include "qrtl/tControlOperation.h"
 #include "support/globalAllocationFailure.h"
-#include "support/tStandInFixture.h"
+#include "support/tDigitalTaskFixture.h"
 
 namespace {
 
 using nQDIGX100::tDigDeviceExpert;
 using tName = nQSTR100::tCaseInsensitiveBasicString<char16_t>;
 
-const nQOBJ100::tGUID kDevice(0x1234abcd, 0x1111, 0x2222, {1, 2, 3, 4, 5, 6, 7, 8});
+const nQOBJ100::tGUID& kDevice = nQVELRU_TEST::kDigitalDevice;
 
 struct tLineNameCase {
     const char16_t* name;
@@ -59,35 +59,15 @@ TEST(DigLineNames, ExpandAsWritten) {
     }
 }
 
-class DigDeviceExpert : public nQVELRU_TEST::tStandInFixture {
+class DigDeviceExpert : public nQVELRU_TEST::tDigitalTaskFixture {
   protected:
     void SetUp() override {
-        nQVELRU_TEST::tStandInFixture::SetUp();
-        mDeviceObject = nCFGDB::testing::addDevice(u"", kDevice, u"Dev1");
-    }
-    void TearDown() override {
-        mExpert.reset();
-        nQVELRU_TEST::tStandInFixture::TearDown();
-    }
-
-    int32_t initialize() {
-        nQSTAT100::tStatus2 status;
-        mExpert->initialize(
-            mFacade, nCFGDB::IcfgdbObjectEZPtr(nCFGDB::testing::objectFor(mDeviceObject)), status);
-        return status.code;
-    }
-    void setChannelType(int32_t type) {
-        nQSTAT100::tStatus2 status;
-        auto* attribute = dynamic_cast<nQEXP200::tAttribute<int32_t>*>(
-            mExpert->queryDeviceAttributePtr(6271, status));
-        ASSERT_NE(attribute, nullptr);
-        attribute->setUserDesiredValue(type, status);
-        ASSERT_EQ(status.code, 0);
+        nQVELRU_TEST::tDigitalTaskFixture::SetUp();
+        addBoard(0);
+        ASSERT_TRUE(makeExpert(tDigDeviceExpert::kClassName));
     }
     nQEXP200::iChannelExpert* createChannel(const char16_t* name, nQSTAT100::tStatus2& status) {
-        const nQEXP200::tPhysicalChannelConfiguration configuration({tName(name)});
-        const nQEXP200::tPhysicalChannelConfigurationItr chain(&configuration);
-        return mExpert->createChannel(tName(name), chain, status);
+        return nQVELRU_TEST::tDigitalTaskFixture::createChannel(name, status);
     }
     std::vector<nQRTL100::tControlOperation> commitOperations() {
         struct tAdder : nQEXP200::iItemAdder<nQRTL100::tControlOperation> {
@@ -104,10 +84,6 @@ class DigDeviceExpert : public nQVELRU_TEST::tStandInFixture {
         if (provider != nullptr) provider->addCommitOperations(adder, status);
         return adder.items;
     }
-
-    nQEXP200::testing::tRuntimeTaskFacade mFacade;
-    nCFGDB::testing::tObjectID mDeviceObject = 0;
-    std::unique_ptr<tDigDeviceExpert> mExpert = std::make_unique<tDigDeviceExpert>();
 };
 
 TEST_F(DigDeviceExpert, IsRegisteredByName) {
@@ -230,7 +206,7 @@ TEST_F(DigDeviceExpert, FailedCapabilitiesLeaveAnUnusableExpert) {
 
 TEST_F(DigDeviceExpert, SurvivesEveryFailedAllocation) {
     for (uint64_t n = 1;; ++n) {
-        mExpert = std::make_unique<tDigDeviceExpert>();
+        ASSERT_TRUE(makeExpert(tDigDeviceExpert::kClassName));
         mFacade.runtime().clearCalls();
         nQSTAT100::tStatus2 status;
         const tName name(u"Dev1/port0/line0:2");
