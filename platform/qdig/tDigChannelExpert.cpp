@@ -85,6 +85,12 @@ void tDigChannelExpert::_cleanup(nQSTAT100::tStatus2& status) {
     mTree = nullptr;
 }
 
+void tDigChannelExpert::_failInitialize() {
+    nQSTAT100::tStatus2 ignored;
+    _cleanup(ignored);
+    mOnce.fail();
+}
+
 uint32_t tDigChannelExpert::getChannelType() const {
     return mChannelType.peekCoercedValue() == kChannelTypeOutput ? 1 : 0;
 }

@@ -101,6 +101,9 @@ class tDigChannelExpert : public virtual nQOBJ100::tObject,
                                              nQSTAT100::tStatus2& status);
     // Takes the channel's lines out of the tree.
     virtual void _cleanup(nQSTAT100::tStatus2& status);
+    // For a derived initialize that failed after the base's: the lines go, and every
+    // operation answers -50004 from now on.
+    void _failInitialize();
 
   private:
     tOnce mOnce;

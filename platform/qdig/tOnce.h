@@ -26,6 +26,8 @@ class tOnce {
         return false;
     }
     bool isReady() const { return mState == kReady; }
+    // A derived class whose own part of initialize failed after the base's succeeded.
+    void fail() { mState = kFailed; }
 
   private:
     enum : uint8_t { kFresh, kReady, kFailed } mState = kFresh;

@@ -39,6 +39,22 @@ void tCDIOChannelExpert::initialize(nQEXP200::iTaskFacade& facade,
     tInitializationScope scope(mInit, status);
     nQVELR100::mergeStatus(status, mConstructionStatus);
     if (status.code < 0) return;
+    _initialize(facade, capabilities, parent, tree, name, physicalChannel, deviceExpert, tristate,
+                status);
+    // A channel that failed leaves no lines in the task's tree.
+    if (status.code < 0) {
+        _failInitialize();
+        mDeviceNode.reset();
+    }
+}
+
+void tCDIOChannelExpert::_initialize(nQEXP200::iTaskFacade& facade,
+                                     nQDIGX100::tDigDeviceCapabilities* capabilities,
+                                     nQEXP200::iChannelExpert* parent, nQDIGX100::tLineTree& tree,
+                                     const tName& name,
+                                     const nQEXP200::tPhysicalChannelConfiguration& physicalChannel,
+                                     nQDIGX100::tDigDeviceExpert& deviceExpert, uint32_t tristate,
+                                     nQSTAT100::tStatus2& status) {
     // 1. The base.
     nQDIGX100::tDigChannelExpert::initialize(facade, capabilities, parent, tree, name,
                                              physicalChannel, deviceExpert, tristate, status);

@@ -70,6 +70,12 @@ class tCDIOChannelExpert : public nQDIGX100::tDigChannelExpert {
     nQEXP200::tAttribute<uint32_t> m8805{8805};
 
   private:
+    void _initialize(nQEXP200::iTaskFacade& facade, nQDIGX100::tDigDeviceCapabilities* capabilities,
+                     nQEXP200::iChannelExpert* parent, nQDIGX100::tLineTree& tree,
+                     const tName& name,
+                     const nQEXP200::tPhysicalChannelConfiguration& physicalChannel,
+                     nQDIGX100::tDigDeviceExpert& deviceExpert, uint32_t tristate,
+                     nQSTAT100::tStatus2& status);
     bool _ready(nQSTAT100::tStatus2& status) const;
     void _resolveDirection(nQSTAT100::tStatus2& status);
 

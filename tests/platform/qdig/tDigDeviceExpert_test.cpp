@@ -135,6 +135,14 @@ TEST_F(DigDeviceExpert, StaticInputTaskAddsOneReaderPerPort) {
         {subdevices[1]->getKernelModeImmediatePrimitiveID(), 1}};
     EXPECT_EQ(commitOperations(), expected);
 
+    // The library journalled what it was asked, in order.
+    std::vector<std::string> requests;
+    for (const auto& entry : nQDIGX100::testing::journal())
+        if (entry.request.rfind("tDigDeviceExpert::", 0) == 0) requests.push_back(entry.request);
+    EXPECT_EQ(requests, (std::vector<std::string>{
+                            "tDigDeviceExpert::initialize", "tDigDeviceExpert::createChannel",
+                            "tDigDeviceExpert::createChannel", "tDigDeviceExpert::compile"}));
+
     // A second compile updates what it added.
     mFacade.runtime().clearCalls();
     mExpert->compile(status);

@@ -443,3 +443,37 @@ TEST_F(CDIOTask, PopulateWithOtherCapabilitiesAnswersEmpty) {
 }
 
 }  // namespace
+
+namespace {
+
+class CDIOChannelInitialize : public nQVELRU_TEST::tDigitalTaskFixture {};
+
+TEST_F(CDIOChannelInitialize, ATreeOfAnotherKindLeavesAnUnusableChannel) {
+    addBoard(nQVELRU_TEST::modelNamed("PCI-Z840")->productId);
+    ASSERT_TRUE(makeExpert(nQVELX100::tMIODigDeviceExpert::kClassName));
+    ASSERT_EQ(initialize(), 0);
+    auto channel = nQVELRU_TEST::createByName<tCDIOChannelExpert>(tCDIOChannelExpert::kClassName);
+    ASSERT_NE(channel, nullptr);
+    const nQEXP200::tPhysicalChannelConfiguration configuration({tName(u"Dev1/port0/line0")});
+    nQSTAT100::tStatus2 status;
+    // The static expert's tree has a plain device node.
+    channel->initialize(mFacade, mExpert->getDeviceCapabilities(), nullptr, *mExpert->getLineTree(),
+                        tName(u"Dev1/port0/line0"), configuration, *mExpert, 1, status);
+    EXPECT_EQ(status.code, -89000);
+    EXPECT_STREQ(status.getSourceFile(), tCDIOChannelExpert::kSourceFile);
+    EXPECT_EQ(mExpert->getLineTree()->getLineCount(), 0u);
+    status = nQSTAT100::tStatus2();
+    EXPECT_EQ(channel->queryChannelAttributePtr(8803, status), nullptr);
+    EXPECT_EQ(status.code, -50004);
+    status = nQSTAT100::tStatus2();
+    channel->compile(status);
+    EXPECT_EQ(status.code, -50004);
+    status = nQSTAT100::tStatus2();
+    channel->initialize(mFacade, mExpert->getDeviceCapabilities(), nullptr, *mExpert->getLineTree(),
+                        tName(u"Dev1/port0/line0"), configuration, *mExpert, 1, status);
+    EXPECT_EQ(status.code, -50150);
+    channel.reset();
+    EXPECT_EQ(mExpert->getLineTree()->getLineCount(), 0u);
+}
+
+}  // namespace
