@@ -1,6 +1,8 @@
 // How the digital expert library records its failures: component "qdig", the first error wins.
 #pragma once
 #include <cstdint>
+#include <new>
+#include <utility>
 
 #include "qstat/tStatus2.h"
 
@@ -16,6 +18,20 @@ inline void setDigError(nQSTAT100::tStatus2& status, int32_t code, const char* s
                         uint32_t line) {
     if (status.code < 0 || code >= 0) return;
     status._allocateImplementationObject(code, "qdig", sourceFile, line, nullptr);
+}
+
+// A new T from the arguments and the status, or null with -50352 recorded when storage failed;
+// null and nothing made with an error already held.
+template <class T, class... tArgs>
+T* newOrReport(nQSTAT100::tStatus2& status, const char* sourceFile, uint32_t line,
+               tArgs&&... args) {
+    if (status.code < 0) return nullptr;
+    try {
+        return new T(std::forward<tArgs>(args)...);
+    } catch (const std::bad_alloc&) {
+        setDigError(status, kErrAllocationFailed, sourceFile, line);
+        return nullptr;
+    }
 }
 
 }  // namespace nQDIGX100

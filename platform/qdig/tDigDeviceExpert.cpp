@@ -17,13 +17,7 @@ constexpr nQEXP200::tDiscreteRangeFlyweight<int32_t> kChannelTypeRange{kChannelT
 
 template <class T>
 T* make(nQSTAT100::tStatus2& status) {
-    if (status.code < 0) return nullptr;
-    try {
-        return new T;
-    } catch (const std::bad_alloc&) {
-        setDigError(status, kErrAllocationFailed, kSource, __LINE__);
-        return nullptr;
-    }
+    return newOrReport<T>(status, kSource, __LINE__);
 }
 
 }  // namespace

@@ -147,13 +147,7 @@ const nQDIGR110::tImmedDigSettings* tImmedDigSettingsBuilder::findSettings(
 
 nQDIGR110::tImmedDigSettings* tImmedDigSettingsBuilder::_createNewSettings(
     nQSTAT100::tStatus2& status) {
-    if (status.code < 0) return nullptr;
-    try {
-        return new nQDIGR110::tImmedDigSettings;
-    } catch (const std::bad_alloc&) {
-        setDigError(status, kErrAllocationFailed, kSource, __LINE__);
-        return nullptr;
-    }
+    return newOrReport<nQDIGR110::tImmedDigSettings>(status, kSource, __LINE__);
 }
 
 std::string tImmedDigSettingsBuilder::_populateIDAndAdditionalSettings(

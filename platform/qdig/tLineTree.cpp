@@ -224,38 +224,20 @@ void tLineTree::removeSubdevice(tSubdeviceNode* subdevice, nQSTAT100::tStatus2&)
 }
 
 tDeviceNode* tLineTree::_createDeviceNode(nQSTAT100::tStatus2& status) {
-    if (status.code < 0) return nullptr;
-    try {
-        return new tDeviceNode(status);
-    } catch (const std::bad_alloc&) {
-        setDigError(status, kErrAllocationFailed, kSource, __LINE__);
-        return nullptr;
-    }
+    return newOrReport<tDeviceNode>(status, kSource, __LINE__, status);
 }
 
 void tLineTree::_destroyDeviceNode(tDeviceNode* node) { delete node; }
 
 tLineNode* tLineTree::_createLineNode(const void*, uint32_t lineNumber, tSubdeviceNode* parent,
                                       nQSTAT100::tStatus2& status) {
-    if (status.code < 0) return nullptr;
-    try {
-        return new tLineNode(lineNumber, parent, status);
-    } catch (const std::bad_alloc&) {
-        setDigError(status, kErrAllocationFailed, kSource, __LINE__);
-        return nullptr;
-    }
+    return newOrReport<tLineNode>(status, kSource, __LINE__, lineNumber, parent, status);
 }
 
 void tLineTree::_destroyLineNode(tLineNode* node) { delete node; }
 
 tSubdeviceNode* tLineTree::_createSubdeviceNode(uint32_t port, nQSTAT100::tStatus2& status) {
-    if (status.code < 0) return nullptr;
-    try {
-        return new tSubdeviceNode(port, status);
-    } catch (const std::bad_alloc&) {
-        setDigError(status, kErrAllocationFailed, kSource, __LINE__);
-        return nullptr;
-    }
+    return newOrReport<tSubdeviceNode>(status, kSource, __LINE__, port, status);
 }
 
 void tLineTree::_destroySubdeviceNode(tSubdeviceNode* node) { delete node; }

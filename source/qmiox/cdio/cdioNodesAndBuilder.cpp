@@ -7,6 +7,7 @@
 #include "qmiox/cdio/tCDIODeviceNode.h"
 #include "qmiox/cdio/tCDIOImmedDigSettingsBuilder.h"
 #include "qmiox/cdio/tCDIOLineTree.h"
+#include "qmiox/dio/newReported.h"
 #include "qmiox/dio/tMIODigSettingsBuilder.h"
 
 namespace nQVELX100 {
@@ -48,13 +49,7 @@ constexpr const char* kTreeSource = "qmiox/cdio/tCDIOLineTree";
 
 template <class T, class... tArgs>
 T* makeNode(nQSTAT100::tStatus2& status, tArgs&&... args) {
-    if (status.code < 0) return nullptr;
-    try {
-        return new T(std::forward<tArgs>(args)..., status);
-    } catch (const std::bad_alloc&) {
-        nQVELR100::setError(status, nQVELR100::kErrAllocationFailed, kTreeSource, __LINE__);
-        return nullptr;
-    }
+    return newReported<T>(status, kTreeSource, __LINE__, std::forward<tArgs>(args)..., status);
 }
 
 }  // namespace

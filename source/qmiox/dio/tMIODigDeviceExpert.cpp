@@ -4,6 +4,7 @@
 
 #include "qmior/status.h"
 #include "qmior/tGenericStatusDescription.h"
+#include "qmiox/dio/newReported.h"
 #include "qmiox/dio/tMIODigDeviceCapabilities.h"
 #include "qmiox/dio/tMIODigSettingsBuilder.h"
 #include "qstat/tIntrinsicTypeReportable.h"
@@ -18,13 +19,7 @@ constexpr const char* kSource = tMIODigDeviceExpert::kSourceFile;
 
 template <class T>
 T* make(nQSTAT100::tStatus2& status) {
-    if (status.code < 0) return nullptr;
-    try {
-        return new T;
-    } catch (const std::bad_alloc&) {
-        nQVELR100::setError(status, nQVELR100::kErrAllocationFailed, kSource, __LINE__);
-        return nullptr;
-    }
+    return newReported<T>(status, kSource, __LINE__);
 }
 
 }  // namespace
