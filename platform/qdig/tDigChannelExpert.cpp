@@ -3,6 +3,7 @@
 #include <new>
 
 #include "qdig/qdigStatus.h"
+#include "qdig/tDigDeviceCapabilities.h"
 #include "qdig/tDigDeviceExpert.h"
 #include "qdig/tLineTree.h"
 #include "qexp/tDiscreteRangeFlyweight.h"
@@ -66,7 +67,7 @@ void tDigChannelExpert::initialize(nQEXP200::iTaskFacade& facade,
         }
         if (status.code >= 0 && names.empty())
             setDigError(status, kErrNotSupported, kSource, __LINE__);
-        tree.addLines(names, this, status);
+        tree.addLines(names, this, status, capabilities);
         if (status.code >= 0) mTree = &tree;
     }
     mOnce.end(status);

@@ -65,6 +65,8 @@ void tDigDeviceCapabilities::initialize(nCFGDB::IcfgdbObjectEZPtr configuration,
     mOnce.end(status);
 }
 
+void tDigDeviceCapabilities::resolveLine(uint32_t&, uint32_t&) const {}
+
 namespace testing {
 
 uint64_t capabilitiesInitializeCalls() { return gInitializeCalls.load(); }

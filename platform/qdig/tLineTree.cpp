@@ -5,6 +5,7 @@
 
 #include "qdig/liveCount.h"
 #include "qdig/qdigStatus.h"
+#include "qdig/tDigDeviceCapabilities.h"
 
 namespace nQDIGX100 {
 namespace {
@@ -133,7 +134,7 @@ std::size_t tLineTree::getLineCount() const {
 }
 
 void tLineTree::addLines(const std::vector<std::u16string>& names, const void* owner,
-                         nQSTAT100::tStatus2& status) {
+                         nQSTAT100::tStatus2& status, const tDigDeviceCapabilities* capabilities) {
     if (status.code < 0) return;
     if (!mDeviceNode) return setDigError(status, kErrNullPointer, kSource, __LINE__);
     std::vector<tLineName> wanted;
@@ -143,6 +144,8 @@ void tLineTree::addLines(const std::vector<std::u16string>& names, const void* o
         setDigError(status, kErrAllocationFailed, kSource, __LINE__);
     }
     if (status.code < 0) return;
+    if (capabilities != nullptr)
+        for (auto& want : wanted) capabilities->resolveLine(want.port, want.line);
     for (std::size_t i = 0; i < wanted.size(); ++i) {
         const bool twice = std::any_of(
             wanted.begin(), wanted.begin() + static_cast<long>(i), [&](const tLineName& other) {

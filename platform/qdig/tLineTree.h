@@ -15,6 +15,8 @@
 
 namespace nQDIGX100 {
 
+class tDigDeviceCapabilities;
+
 // One line a physical channel name stands for.
 struct tLineName {
     uint32_t port;
@@ -49,10 +51,12 @@ class tLineTree : public virtual nQOBJ100::tObject {
     // The device node; null before a successful initialize.
     tDeviceNode* getDeviceNodeRef() const { return mDeviceNode.get(); }
 
-    // Adds the lines of the names for the owner. A line another channel holds already, or a
-    // name that cannot be read, fails with -50150 and adds nothing of the names.
+    // Adds the lines of the names for the owner, numbered by the capabilities' hardware ports
+    // and lines when they are given. A line another channel holds already, or a name that
+    // cannot be read, fails with -50150 and adds nothing of the names.
     void addLines(const std::vector<std::u16string>& names, const void* owner,
-                  nQSTAT100::tStatus2& status);
+                  nQSTAT100::tStatus2& status,
+                  const tDigDeviceCapabilities* capabilities = nullptr);
     // Takes out every line of the owner; the subdevices stay, possibly without lines.
     void removeLines(const void* owner, nQSTAT100::tStatus2& status);
     // Subdevices that have no line left.

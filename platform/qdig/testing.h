@@ -3,8 +3,11 @@
 // How the stand-in reads a task:
 // - A digital channel's lines come from the names of its first physical channel
 //   configuration, "[Dev/]portN[/lineA[:B]]" (a range walks from A to B; a bare port is its
-//   lines 0 to 7). Ports and lines are numbered as written: port N, line A, and a line node's
-//   name is the line's own form of the name ("Dev1/port0/line3"). Numbers go up to 31.
+//   lines 0 to 7). Ports and lines are numbered as written unless the capabilities'
+//   resolveLine says otherwise (the boards' static-DIO capabilities number them as the routing
+//   record's line descriptors do: PXIe-Z866's "port2/line0" is hardware port 1, line 8). A
+//   line node's name is the line's own form of the name ("Dev1/port2/line0"). Numbers go up
+//   to 31.
 // - The channel type of new channels is the device expert's attribute 6271 (10151 input,
 //   default, or 10153 output), set before createChannel; channels of both kinds in one task
 //   are -50150 at compile.

@@ -1,6 +1,8 @@
 #include "qmiox/dio/tMIODigDeviceCapabilities.h"
 
+#include <iterator>
 #include <new>
+#include <string_view>
 
 #include "qmior/status.h"
 #include "qmiox/getCfgdbU32Property.h"
@@ -57,6 +59,41 @@ std::string tMIODigDeviceCapabilities::getSubdeviceSupervisorName(
         }
     }
     return {};
+}
+
+void tMIODigDeviceCapabilities::resolveLine(uint32_t& port, uint32_t& line) const {
+    if (mModel == nullptr || mModel->routing == nullptr ||
+        mModel->routing->portsAndLines == nullptr)
+        return;
+    // "portN/lineM" in the routing record's own spelling; no allocation.
+    char16_t name[32];
+    std::size_t length = 0;
+    const auto put = [&](std::u16string_view text) {
+        for (char16_t unit : text)
+            if (length < std::size(name)) name[length++] = unit;
+    };
+    const auto putNumber = [&](uint32_t value) {
+        char16_t digits[10];
+        std::size_t count = 0;
+        do {
+            digits[count++] = static_cast<char16_t>(u'0' + value % 10);
+            value /= 10;
+        } while (value != 0);
+        while (count > 0) put(std::u16string_view(&digits[--count], 1));
+    };
+    put(u"port");
+    putNumber(port);
+    put(u"/line");
+    putNumber(line);
+    const std::u16string_view written(name, length);
+    for (auto* entry = mModel->routing->portsAndLines; *entry != nullptr; ++entry) {
+        if ((*entry)->lineFlag != 1 || (*entry)->name == nullptr) continue;
+        if (std::u16string_view((*entry)->name) != written) continue;
+        const auto* descriptor = static_cast<const nQVELRLP100::tModelLineDescriptor*>(*entry);
+        port = descriptor->hardwarePort;
+        line = descriptor->lineNumber;
+        return;
+    }
 }
 
 }  // namespace nQVELX100

@@ -250,3 +250,31 @@ TEST_F(MIODigCapabilities, InitializeFailures) {
 }
 
 }  // namespace
+
+namespace {
+
+class PXIeZ866Lines : public nQVELRU_TEST::tDigitalTaskFixture {};
+
+// The tree numbers lines as the routing record does: port 2 is the upper half of hardware
+// port 1, so ports 1 and 2 share one subdevice.
+TEST_F(PXIeZ866Lines, PortsSplittingAHardwarePortShareItsSubdevice) {
+    addBoard(nQVELRU_TEST::modelNamed("PXIe-Z866")->productId);
+    ASSERT_TRUE(makeExpert(nQVELX100::tMIODigDeviceExpert::kClassName));
+    ASSERT_EQ(initialize(), 0);
+    setChannelType(10153);
+    nQSTAT100::tStatus2 status;
+    createChannel(u"Dev1/port2/line0:1", status);
+    createChannel(u"Dev1/port1/line3", status);
+    mExpert->compile(status);
+    ASSERT_EQ(status.code, 0);
+    const auto& subdevices = mExpert->getLineTree()->getSubdevices();
+    ASSERT_EQ(subdevices.size(), 1u);
+    EXPECT_EQ(subdevices[0]->getPortNumber(), 1u);
+    EXPECT_EQ(subdevices[0]->getLineMask(), (1u << 8) | (1u << 9) | (1u << 3));
+    EXPECT_EQ(subdevices[0]->findLine(8)->getName(), u"Dev1/port2/line0");
+    ASSERT_EQ(mFacade.runtime().addedSettings().size(), 1u);
+    EXPECT_EQ(mFacade.runtime().addedSettings().begin()->second.supervisor,
+              "nQVELR100::tDravikPFIDigSupervisor");
+}
+
+}  // namespace
