@@ -1,21 +1,40 @@
 #include "qdig/tDigDeviceCapabilities.h"
 
 #include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
 
+#include "qdig/liveCount.h"
 #include "qdig/testing.h"
 
 namespace nQDIGX100 {
 namespace {
 
+constexpr const char* kSource = "qdig/tDigDeviceCapabilities";
+
 std::atomic<uint64_t> gInitializeCalls{0};
 std::atomic<int32_t> gInitializeFailure{0};
-
-void fail(nQSTAT100::tStatus2& status, int32_t code) {
-    if (status.code >= 0 && code != 0)
-        status._allocateImplementationObject(code, "qdig", "tDigDeviceCapabilities", 0, nullptr);
+std::atomic<int64_t> gLiveObjects{0};
+std::mutex gJournalLock;
+std::vector<testing::tJournalEntry>& journalEntries() {
+    static auto* entries = new std::vector<testing::tJournalEntry>;  // outlives every user
+    return *entries;
 }
 
 }  // namespace
+
+void countObjectBorn() { ++gLiveObjects; }
+void countObjectGone() { --gLiveObjects; }
+
+void journal(const char* request, uint64_t value) {
+    try {
+        std::lock_guard<std::mutex> lock(gJournalLock);
+        journalEntries().push_back({request, value});
+    } catch (...) {
+        // The journal is for tests; a request it cannot note still runs.
+    }
+}
 
 nQOBJ100::tClassIDWord tDigDeviceCapabilities::kClassIDWord = &tDigDeviceCapabilities::kClassIDWord;
 
@@ -23,27 +42,45 @@ void* tDigDeviceCapabilities::___CPPKRLDynamicCast(const void* classID) {
     return nQOBJ100::castThroughBases<tDigDeviceCapabilities, nQOBJ100::tObject>(this, classID);
 }
 
-tDigDeviceCapabilities::~tDigDeviceCapabilities() = default;
+tDigDeviceCapabilities::tDigDeviceCapabilities() { countObjectBorn(); }
+tDigDeviceCapabilities::~tDigDeviceCapabilities() { countObjectGone(); }
 
 void tDigDeviceCapabilities::initialize(nCFGDB::IcfgdbObjectEZPtr configuration,
                                         nQSTAT100::tStatus2& status) {
-    if (status.code < 0) return;
+    if (!mOnce.begin(status, kSource, __LINE__)) return;
     ++gInitializeCalls;
-    if (const int32_t code = gInitializeFailure.load(); code != 0) return fail(status, code);
-    if (!configuration) return fail(status, -50004);
-    nQOBJ100::tGUID guid;
-    const HRESULT result = configuration->getDeviceGUID(&guid);
-    if (FAILED(result)) return fail(status, result);
-    mDeviceGUID = guid;
+    journal("tDigDeviceCapabilities::initialize");
+    if (const int32_t code = gInitializeFailure.load(); code != 0)
+        setDigError(status, code, kSource, __LINE__);
+    else if (!configuration)
+        setDigError(status, kErrNullPointer, kSource, __LINE__);
+    if (status.code >= 0) {
+        nQOBJ100::tGUID guid;
+        const HRESULT result = configuration->getDeviceGUID(&guid);
+        if (FAILED(result))
+            setDigError(status, result, kSource, __LINE__);
+        else
+            mDeviceGUID = guid;
+    }
+    mOnce.end(status);
 }
+
+void tDigDeviceCapabilities::resolveLine(uint32_t&, uint32_t&) const {}
 
 namespace testing {
 
 uint64_t capabilitiesInitializeCalls() { return gInitializeCalls.load(); }
 void failCapabilitiesInitialize(int32_t code) { gInitializeFailure = code; }
+int64_t liveObjects() { return gLiveObjects.load(); }
+std::vector<tJournalEntry> journal() {
+    std::lock_guard<std::mutex> lock(gJournalLock);
+    return journalEntries();
+}
 void reset() {
     gInitializeCalls = 0;
     gInitializeFailure = 0;
+    std::lock_guard<std::mutex> lock(gJournalLock);
+    journalEntries().clear();
 }
 
 }  // namespace testing

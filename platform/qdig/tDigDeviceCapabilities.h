@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "cfgdb/cfgdbObjects.h"
+#include "qdig/tOnce.h"
 #include "qobj/tGUID.h"
 #include "qobj/tObject.h"
 #include "qstat/tStatus2.h"
@@ -16,14 +17,19 @@ class tDigDeviceCapabilities : public virtual nQOBJ100::tObject {
     static nQOBJ100::tClassIDWord kClassIDWord;
     void* ___CPPKRLDynamicCast(const void* classID) override;
 
-    tDigDeviceCapabilities() = default;
+    tDigDeviceCapabilities();
     ~tDigDeviceCapabilities() override;
     tDigDeviceCapabilities(const tDigDeviceCapabilities&) = delete;
     tDigDeviceCapabilities& operator=(const tDigDeviceCapabilities&) = delete;
 
     // Takes the device GUID from the configuration object and releases the reference it was
-    // handed. A null object is -50004; a failing store answer becomes the code.
+    // handed. A null object is -50004; a failing store answer becomes the code. Once: a second
+    // call is -50150 and changes nothing.
     virtual void initialize(nCFGDB::IcfgdbObjectEZPtr configuration, nQSTAT100::tStatus2& status);
+
+    // The hardware port and line of the line a name writes as port N, line M. Here as written;
+    // a board whose ports split a hardware port answers otherwise.
+    virtual void resolveLine(uint32_t& port, uint32_t& line) const;
 
     // Zero until initialize took it.
     const nQOBJ100::tGUID& getDeviceGUIDRef() const { return mDeviceGUID; }
@@ -32,6 +38,7 @@ class tDigDeviceCapabilities : public virtual nQOBJ100::tObject {
     const void* _getClassIDWord() const override { return &kClassIDWord; }
 
   private:
+    tOnce mOnce;
     nQOBJ100::tGUID mDeviceGUID;
 };
 

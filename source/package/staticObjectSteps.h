@@ -39,6 +39,10 @@ void registerPhysicalChannelSupplierClasses(tStaticObjectList& list);
 // Step 5: each route topography's shared state and lock, then its class.
 void registerRouteTopographies(tStaticObjectList& list);
 
+// Step 4: the static digital experts; the correlated digital channel expert.
+void registerStaticDIOExpertClasses(tStaticObjectList& list);
+void registerCDIOChannelExpertClass(tStaticObjectList& list);
+
 // Step 4: the expert layers.
 void registerCalibrationDataRetrieverClasses(tStaticObjectList& list);
 // The analog trigger interfaces and chip sub-experts of subsystem 3.

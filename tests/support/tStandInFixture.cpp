@@ -67,6 +67,7 @@ void tStandInFixture::TearDown() {
     EXPECT_EQ(nQRTL100::testing::liveRuntimes(), 0) << "runtimes left";
     EXPECT_EQ(nQRTL100::testing::liveChangeLists(), 0) << "change lists left";
     EXPECT_TRUE(nQEXP200::testing::liveTokens().empty()) << "session tokens left";
+    EXPECT_EQ(nQDIGX100::testing::liveObjects(), 0) << "digital library objects left";
     nQHOST::testing::reset();
 }
 

@@ -1,0 +1,56 @@
+#include "qdig/tDigControlProviderExpert.h"
+
+#include <new>
+
+#include "qdig/qdigStatus.h"
+
+namespace nQDIGX100 {
+namespace {
+constexpr const char* kSource = "qdig/tDigControlProviderExpert";
+}
+
+nQOBJ100::tClassIDWord iDigControlProviderExpert::kClassIDWord =
+    &iDigControlProviderExpert::kClassIDWord;
+void* iDigControlProviderExpert::___CPPKRLDynamicCast(const void* classID) {
+    return nQOBJ100::castThroughBases<iDigControlProviderExpert, nQOBJ100::tObject>(this, classID);
+}
+
+QOBJ_DEFINE_CLASS_FRAME(tDigControlProviderExpert, iDigControlProviderExpert,
+                        nQEXP200::iControlProviderExpert)
+
+void tDigControlProviderExpert::registerControlProvider(nQEXP200::iControlProviderExpert& provider,
+                                                        uint32_t startStop, uint32_t commitUncommit,
+                                                        nQSTAT100::tStatus2& status) {
+    if (status.code < 0) return;
+    journal("registerControlProvider", (uint64_t{startStop} << 1) | (commitUncommit & 1));
+    try {
+        mProviders.push_back({&provider, startStop, commitUncommit});
+    } catch (const std::bad_alloc&) {
+        setDigError(status, kErrAllocationFailed, kSource, __LINE__);
+    }
+}
+
+void tDigControlProviderExpert::onDeviceCompile(nQSTAT100::tStatus2& status) {
+    if (status.code < 0) return;
+    journal("onDeviceCompile");
+    ++mDeviceCompiles;
+}
+
+void tDigControlProviderExpert::addCommitOperations(tAdder& adder, nQSTAT100::tStatus2& status) {
+    for (const auto& entry : mProviders)
+        if (entry.commitUncommit != 0) entry.provider->addCommitOperations(adder, status);
+}
+void tDigControlProviderExpert::addStartOperations(tAdder& adder, nQSTAT100::tStatus2& status) {
+    for (const auto& entry : mProviders)
+        if (entry.startStop != 0) entry.provider->addStartOperations(adder, status);
+}
+void tDigControlProviderExpert::addStopOperations(tAdder& adder, nQSTAT100::tStatus2& status) {
+    for (const auto& entry : mProviders)
+        if (entry.startStop != 0) entry.provider->addStopOperations(adder, status);
+}
+void tDigControlProviderExpert::addUncommitOperations(tAdder& adder, nQSTAT100::tStatus2& status) {
+    for (const auto& entry : mProviders)
+        if (entry.commitUncommit != 0) entry.provider->addUncommitOperations(adder, status);
+}
+
+}  // namespace nQDIGX100
