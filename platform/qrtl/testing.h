@@ -155,6 +155,11 @@ std::vector<tLostEEPROMWrite> lostEEPROMWrites();
 // What control 285 answers (0 until set).
 void scriptEEPROMValue285(uint32_t value);
 
+// ---- The temperature-sensor primitive ("nQVELR100::tTemperatureSensorSupervisor") -------
+
+// The reading (the second answer word of 256) of the board's part from now on; 0 until set.
+void scriptTemperatureReading(const nQOBJ100::tGUID& device, uint32_t reading);
+
 // Part of reset(): runtimes and change lists left alive are forgotten (the test that left them
 // has failed), the journal, the scripts and the failures too.
 void resetRuntimes();

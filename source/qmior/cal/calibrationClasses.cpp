@@ -2,11 +2,15 @@
 #include "package/staticObjectSteps.h"
 #include "package/tStaticObjects.h"
 #include "qmior/cal/managers/tMIOEEPROMRuntimeManager.h"
+#include "qmior/cal/tAD7814CalibrationTemperature.h"
+#include "qmior/cal/tDS1620CalibrationTemperature.h"
 
 namespace nQVELR100 {
 
 void registerCalibrationClasses(tStaticObjectList& list) {
     list.registerClass<tMIOEEPROMRuntimeManager>(tMIOEEPROMRuntimeManager::kClassName);
+    list.registerClass<tAD7814CalibrationTemperature>(tAD7814CalibrationTemperature::kClassName);
+    list.registerClass<tDS1620CalibrationTemperature>(tDS1620CalibrationTemperature::kClassName);
 }
 
 }  // namespace nQVELR100

@@ -12,12 +12,19 @@ constexpr uint32_t kStateReserved = 2;
 constexpr uint32_t kStateCommitted = 4;
 constexpr uint32_t kStateUnknown = 0xFFFFFFFF;
 
-// Runs one closing step under a fresh status merged into the caller's.
+// Runs one closing step under a fresh status merged into the caller's: as the step reported
+// it, or afresh at the line given.
 template <class tStep>
-void closingStep(nQSTAT100::tStatus2& status, tStep step) {
+void closingStep(nQSTAT100::tStatus2& status, tStep step, const char* sourceFile = nullptr,
+                 uint32_t line = 0) {
     nQSTAT100::tStatus2 own;
     step(own);
-    mergeStatus(status, own);
+    if (sourceFile == nullptr || own.code == 0)
+        mergeStatus(status, own);
+    else if (own.code < 0)
+        setError(status, own.code, sourceFile, line);
+    else
+        setWarning(status, own.code, sourceFile, line);
 }
 
 }  // namespace
@@ -74,22 +81,42 @@ void tCalibrationRuntime::control(const nQRTL100::tControlOperation& operation,
 
 void tCalibrationRuntime::close(std::span<const uint32_t> primitiveIDs,
                                 nQSTAT100::tStatus2& status) {
+    _close(primitiveIDs, status, nullptr);
+}
+
+void tCalibrationRuntime::close(std::span<const uint32_t> primitiveIDs, nQSTAT100::tStatus2& status,
+                                const tClosingReports& reports) {
+    _close(primitiveIDs, status, &reports);
+}
+
+void tCalibrationRuntime::_close(std::span<const uint32_t> primitiveIDs,
+                                 nQSTAT100::tStatus2& status, const tClosingReports* reports) {
+    const char* file = reports != nullptr ? reports->sourceFile : nullptr;
     if (mRuntime) {
         nQSTAT100::tStatus2 scratch;
         const uint32_t state = mRuntime->getState(scratch);
         const bool uncommit = state == kStateCommitted;
         const bool unreserve = uncommit || state == kStateReserved || state == kStateUnknown;
         const bool release = unreserve || state == kStateCreated;
-        if (uncommit) closingStep(status, [&](auto& own) { mRuntime->uncommit(own); });
-        if (unreserve) closingStep(status, [&](auto& own) { mRuntime->unreserve(own); });
+        if (uncommit)
+            closingStep(
+                status, [&](auto& own) { mRuntime->uncommit(own); }, file,
+                file ? reports->uncommitLine : 0);
+        if (unreserve)
+            closingStep(
+                status, [&](auto& own) { mRuntime->unreserve(own); }, file,
+                file ? reports->unreserveLine : 0);
         if (release)
             for (uint32_t id : primitiveIDs)
                 if (id != kNoPrimitiveID)
                     closingStep(status, [&](auto& own) { mRuntime->releasePrimitiveID(id, own); });
-        closingStep(status, [&](auto& own) {
-            nQRTL110::iRuntime* runtime = mRuntime.release();
-            nQRTL110::tRuntimeFactory::destroyRuntime(runtime, own);
-        });
+        closingStep(
+            status,
+            [&](auto& own) {
+                nQRTL110::iRuntime* runtime = mRuntime.release();
+                nQRTL110::tRuntimeFactory::destroyRuntime(runtime, own);
+            },
+            file, file ? reports->destroyLine : 0);
     }
     if (mChangeList)
         closingStep(status, [&](auto& own) {

@@ -48,7 +48,21 @@ class tCalibrationRuntime {
     // the caller's status holds. Without a runtime only a change list still held ends.
     void close(std::span<const uint32_t> primitiveIDs, nQSTAT100::tStatus2& status);
 
+    // Where a manager reports the code of a closing step afresh, with its own file and line,
+    // instead of the step's own report.
+    struct tClosingReports {
+        const char* sourceFile;
+        uint32_t uncommitLine;
+        uint32_t unreserveLine;
+        uint32_t destroyLine;
+    };
+    void close(std::span<const uint32_t> primitiveIDs, nQSTAT100::tStatus2& status,
+               const tClosingReports& reports);
+
   private:
+    void _close(std::span<const uint32_t> primitiveIDs, nQSTAT100::tStatus2& status,
+                const tClosingReports* reports);
+
     struct tRuntimeDeleter {
         void operator()(nQRTL110::iRuntime* runtime) const;
     };
