@@ -7,10 +7,10 @@
 
 namespace nQVELR100 {
 
-tDigitalCalibrationTemperature::tDigitalCalibrationTemperature(
-    const std::string& host, const nQOBJ100::tGUID& device,
-    const nQVELRLP100::tDeviceModelRecord* model, uint32_t simulated, const char* sourceFile,
-    uint32_t line, nQSTAT100::tStatus2& status)
+tDigitalSensorBoard::tDigitalSensorBoard(const std::string& host, const nQOBJ100::tGUID& device,
+                                         const nQVELRLP100::tDeviceModelRecord* model,
+                                         uint32_t simulated, const char* sourceFile, uint32_t line,
+                                         nQSTAT100::tStatus2& status)
     : mDevice(device), mModel(model), mSimulated(simulated) {
     try {
         mHost = host;
@@ -19,7 +19,7 @@ tDigitalCalibrationTemperature::tDigitalCalibrationTemperature(
     }
 }
 
-uint32_t tDigitalCalibrationTemperature::_readWord(nQSTAT100::tStatus2& status) const {
+uint32_t tDigitalSensorBoard::_readWord(nQSTAT100::tStatus2& status) const {
     if (status.code < 0) return 0;
     // A runtime of its own for every reading.
     tTemperatureSensorRuntimeManager manager(mHost, mDevice, mModel, status);

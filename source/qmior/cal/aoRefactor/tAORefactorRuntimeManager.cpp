@@ -3,6 +3,7 @@
 #include <new>
 #include <utility>
 
+#include "qmior/cal/managers/tCalibrationRuntime.h"
 #include "qmior/isLocalHost.h"
 #include "qmior/primitiveTypeNames.h"
 #include "qmior/status.h"
@@ -30,14 +31,6 @@ constexpr uint32_t kDACStop = 4;
 // What the immediate writer and the proxies are given.
 constexpr uint32_t kWriterFormat = 2;
 constexpr uint32_t kProxySetting2 = 2;
-
-// Runs one teardown step under a status of its own, merged into the caller's.
-template <class tStep>
-void mergedStep(nQSTAT100::tStatus2& status, tStep step) {
-    nQSTAT100::tStatus2 own;
-    step(own);
-    mergeStatus(status, own);
-}
 
 // Creates a settings object by its registered class name.
 template <class T>
@@ -166,15 +159,10 @@ void S::_createChannelParts(uint32_t channel, nQSTAT100::tStatus2& status) {
         setError(status, kErrNullPointer, kSourceFile, kPartsStorageLine);
         return;
     }
-    nQRTL100::tGeneralIdentifier identifier(mDevice, getPrimitiveTypeName(tPrimitiveType::kAODAC),
-                                            static_cast<int32_t>(channel), status);
-    if (status.code < 0) return;
-    parts->identifier = identifier;
-    if (parts->identifier.isAllocationFailed()) {
-        setError(status, kErrAllocationFailed, nQRTL100::tGeneralIdentifier::kNameSourceFile,
-                 nQRTL100::tGeneralIdentifier::kNameSourceLine);
+    if (!assignPartIdentifier(parts->identifier, mDevice,
+                              getPrimitiveTypeName(tPrimitiveType::kAODAC),
+                              static_cast<int32_t>(channel), status))
         return;
-    }
     parts->changeList.reset(
         nQRTL100::tRuntimeSpecificationChangeListFactory::createChangeList(status));
     if (status.code < 0) return;
@@ -182,7 +170,7 @@ void S::_createChannelParts(uint32_t channel, nQSTAT100::tStatus2& status) {
     auto releaseOnFailure = [&] {
         for (uint32_t id : {parts->dacID, parts->writerID})
             if (id != kNoPrimitiveID)
-                mergedStep(status, [&](auto& own) { mRuntime->releasePrimitiveID(id, own); });
+                runMergedStep(status, [&](auto& own) { mRuntime->releasePrimitiveID(id, own); });
     };
     parts->dacID = mRuntime->allocatePrimitiveID(status);
     if (status.code >= 0) parts->writerID = mRuntime->allocatePrimitiveID(status);
@@ -347,18 +335,21 @@ void S::_teardown(nQSTAT100::tStatus2& status) {
     if (mRuntime && mRuntime->getState(scratch) == kRuntimeStateUnknown) state = kStateReserved;
     // A runtime made by a constructor that failed later still ends.
     if (state == kStateNone && mRuntime) state = kStateCreated;
-    if (state >= kStateCommitted) mergedStep(status, [&](auto& own) { mRuntime->uncommit(own); });
-    if (state >= kStateReserved) mergedStep(status, [&](auto& own) { mRuntime->unreserve(own); });
+    if (state >= kStateCommitted)
+        runMergedStep(status, [&](auto& own) { mRuntime->uncommit(own); });
+    if (state >= kStateReserved)
+        runMergedStep(status, [&](auto& own) { mRuntime->unreserve(own); });
     if (state >= kStateCreated) {
         for (auto& parts : mChannels) {
             if (!parts) continue;
             for (uint32_t id : {parts->dispatcherID, parts->proxyID, parts->dacID, parts->writerID})
                 if (id != kNoPrimitiveID)
-                    mergedStep(status, [&](auto& own) { mRuntime->releasePrimitiveID(id, own); });
+                    runMergedStep(status,
+                                  [&](auto& own) { mRuntime->releasePrimitiveID(id, own); });
             // The writer lived in the runtime.
             parts->writer = nullptr;
         }
-        mergedStep(status, [&](auto& own) {
+        runMergedStep(status, [&](auto& own) {
             nQRTL110::iRuntime* runtime = mRuntime.release();
             nQRTL110::tRuntimeFactory::destroyRuntime(runtime, own);
         });

@@ -17,17 +17,30 @@ constexpr uint32_t kStateUnknown = 0xFFFFFFFF;
 template <class tStep>
 void closingStep(nQSTAT100::tStatus2& status, tStep step, const char* sourceFile = nullptr,
                  uint32_t line = 0) {
+    if (sourceFile == nullptr) return runMergedStep(status, step);
     nQSTAT100::tStatus2 own;
     step(own);
-    if (sourceFile == nullptr || own.code == 0)
-        mergeStatus(status, own);
-    else if (own.code < 0)
+    if (own.code < 0)
         setError(status, own.code, sourceFile, line);
-    else
+    else if (own.code > 0)
         setWarning(status, own.code, sourceFile, line);
 }
 
 }  // namespace
+
+bool assignPartIdentifier(nQRTL100::tGeneralIdentifier& target, const nQOBJ100::tGUID& device,
+                          std::string_view typeName, int32_t number, nQSTAT100::tStatus2& status) {
+    if (status.code < 0) return false;
+    nQRTL100::tGeneralIdentifier identifier(device, typeName, number, status);
+    if (status.code < 0) return false;
+    target = identifier;
+    if (target.isAllocationFailed()) {
+        setError(status, kErrAllocationFailed, nQRTL100::tGeneralIdentifier::kNameSourceFile,
+                 nQRTL100::tGeneralIdentifier::kNameSourceLine);
+        return false;
+    }
+    return true;
+}
 
 void tCalibrationRuntime::tRuntimeDeleter::operator()(nQRTL110::iRuntime* runtime) const {
     nQSTAT100::tStatus2 dropped;

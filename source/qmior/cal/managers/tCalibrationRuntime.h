@@ -5,14 +5,32 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
+#include "qmior/status.h"
+#include "qobj/tGUID.h"
 #include "qrtl/iPrimitiveSettings.h"
 #include "qrtl/iRuntime.h"
 #include "qrtl/tControlOperation.h"
 #include "qrtl/tEnvironmentID.h"
+#include "qrtl/tGeneralIdentifier.h"
 #include "qstat/tStatus2.h"
 
 namespace nQVELR100 {
+
+// A step that must run whatever came before (a closing step): under a status of its own,
+// merged into the caller's.
+template <class tStep>
+void runMergedStep(nQSTAT100::tStatus2& status, tStep step) {
+    nQSTAT100::tStatus2 own;
+    step(own);
+    mergeStatus(status, own);
+}
+
+// The identifier of a part, (device, type name, number), given to `target`; false with the
+// failure in the status (-50352 where the name found no storage).
+bool assignPartIdentifier(nQRTL100::tGeneralIdentifier& target, const nQOBJ100::tGUID& device,
+                          std::string_view typeName, int32_t number, nQSTAT100::tStatus2& status);
 
 class tCalibrationRuntime {
   public:

@@ -53,15 +53,9 @@ void tTemperatureSensorRuntimeManager::open(nQSTAT100::tStatus2& status) {
         return;
     }
     if (!mRuntime.create(mHost, status)) return;
-    nQRTL100::tGeneralIdentifier identifier(
-        mDevice, getPrimitiveTypeName(tPrimitiveType::kTemperatureSensor), 0, status);
-    if (status.code < 0) return;
-    mSettings.identifier = identifier;
-    if (mSettings.identifier.isAllocationFailed()) {
-        setError(status, kErrAllocationFailed, nQRTL100::tGeneralIdentifier::kNameSourceFile,
-                 nQRTL100::tGeneralIdentifier::kNameSourceLine);
+    if (!assignPartIdentifier(mSettings.identifier, mDevice,
+                              getPrimitiveTypeName(tPrimitiveType::kTemperatureSensor), 0, status))
         return;
-    }
     mPrimitiveID = mRuntime.addPart(mSettings, mModel->calibration->temperatureSensorSupervisor,
                                     mEnvironment, status);
     mRuntime.start(status);
