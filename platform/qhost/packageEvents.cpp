@@ -66,5 +66,6 @@ void reset() {
     eventLog().clear();
     resetAllocator();
     resetTimers();
+    resetGUIDs();
 }
 }  // namespace nQHOST::testing

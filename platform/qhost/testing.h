@@ -54,6 +54,13 @@ const std::vector<tSleep>& sleeps();
 uint64_t maySleepQueries();
 bool sleepOverrun();
 
+// tQFWGUID::generateGUID fails while on.
+void failGUIDGeneration(bool on);
+// GUIDs generated since the last reset; the next one counts one more.
+uint64_t generatedGUIDs();
+// Part of reset().
+void resetGUIDs();
+
 // Restores the load state of every part, timers included.
 void reset();
 
