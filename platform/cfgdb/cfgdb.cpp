@@ -80,6 +80,11 @@ HRESULT getConfiguration(const char16_t* hostOrNull, uint32_t kind, void** resul
         m.getCalls.push_back({hostOrNull != nullptr, host, kind, m.getResult, *result != nullptr});
         return m.getResult;
     } catch (const std::exception&) {
+        // A failed call hands out no reference.
+        if (result != nullptr && *result != nullptr) {
+            static_cast<nCFGDB::IcfgdbConfiguration*>(*result)->Release();
+            *result = nullptr;
+        }
         return E_FAIL;
     }
 }

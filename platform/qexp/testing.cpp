@@ -70,6 +70,7 @@ void reset() {
     resetRanges();
     resetStreamFlavors();
     resetTokens();
+    resetAOParts();
 }
 
 }  // namespace nQEXP200::testing

@@ -223,6 +223,17 @@ std::map<uint32_t, void*> liveTokens();
 // Part of reset(): no tokens, counting from 1 again.
 void resetTokens();
 
+// ---- Analog output calibration parts (the DAC, the immediate writer, the stream proxies) ---
+struct tWrittenCode {
+    std::string stream;  // the proxy's stream name
+    uint16_t code = 0;
+    bool operator==(const tWrittenCode&) const = default;
+};
+// Every code handed to an output-stream proxy's writer, in order.
+const std::vector<tWrittenCode>& aoWrittenCodes();
+// Part of reset().
+void resetAOParts();
+
 void reset();
 
 }  // namespace nQEXP200::testing

@@ -69,5 +69,6 @@ void reset() {
     resetTimers();
     resetProcess();
     resetAbsoluteTime();
+    resetGUIDs();
 }
 }  // namespace nQHOST::testing

@@ -66,7 +66,14 @@ void resetProcess();
 void setAbsoluteTime(const tQFWTimeAbsolute& now);
 uint64_t absoluteTimeQueries();
 
-// Restores the load state of every part, timers, process id and time of day included.
+// tQFWGUID::generateGUID fails while on.
+void failGUIDGeneration(bool on);
+// GUIDs generated since the last reset; the next one counts one more.
+uint64_t generatedGUIDs();
+// Part of reset().
+void resetGUIDs();
+
+// Restores the load state of every part, timers, process id, time of day and GUIDs included.
 void reset();
 
 // Sync objects (qhost/sync.h). Those opened while the plug-in loads stay open across tests.

@@ -36,6 +36,8 @@ class tHostedPart : public nQOBJ100::tObject {
     // The answer may be longer than the caller's output; the runtime cuts it.
     virtual void control(uint32_t code, const std::vector<uint8_t>& input, uint32_t outputCapacity,
                          std::vector<uint8_t>& answer, nQSTAT100::tStatus2& status) = 0;
+    // What the runtime's getPrimitiveSupervisor answers for the part.
+    virtual nQOBJ100::tObject* supervisor() { return this; }
     // What the journal notes of the part before each control.
     virtual testing::tEEPROMBracket bracket() const { return testing::tEEPROMBracket::kNone; }
 };
@@ -50,6 +52,11 @@ std::unique_ptr<tHostedPart> makeSupervisorPart(const std::string& supervisor,
 std::unique_ptr<tHostedPart> makeSimulatedPart(const std::string& supervisor);
 // The simulated calibration PWM and reference-voltage controllers; null for other names.
 std::unique_ptr<tHostedPart> makeCalibrationPart(const std::string& supervisor);
+// Simulated parts of their own that libraries above the runtime (and the runtime's own
+// files) add when they load: each maker answers null for a name that is not its part's.
+using tSimulatedPartMaker = std::unique_ptr<tHostedPart> (*)(const std::string& supervisor);
+void addSimulatedPartMaker(tSimulatedPartMaker maker);
+std::unique_ptr<tHostedPart> makeAddedSimulatedPart(const std::string& supervisor);
 // A part that accepts every control and answers nothing.
 std::unique_ptr<tHostedPart> makeRecordingPart();
 
@@ -57,5 +64,6 @@ std::unique_ptr<tHostedPart> makeRecordingPart();
 void resetSupervisorOverrides();
 void resetEEPROMPrimitives();
 void resetCalibrationParts();
+void resetTemperatureSensorParts();
 
 }  // namespace nQRTL100::detail

@@ -221,7 +221,7 @@ class tRuntime final : public nQRTL110::iRuntime {
             fail(status, kRuntimeMisused);
             return nullptr;
         }
-        return part->part.get();
+        return part->part->supervisor();
     }
 
     void applyChanges(nQRTL100::iRuntimeSpecificationChangeList& changes,
@@ -390,6 +390,8 @@ class tRuntime final : public nQRTL110::iRuntime {
                     if (status.code < 0) break;
                     if (part == nullptr)
                         part = nQRTL100::detail::makeSimulatedPart(change.supervisor);
+                    if (part == nullptr)
+                        part = nQRTL100::detail::makeAddedSimulatedPart(change.supervisor);
                     if (part == nullptr && runtimes().allowGeneric)
                         part = nQRTL100::detail::makeRecordingPart();
                     if (part == nullptr) {
@@ -598,6 +600,7 @@ void resetRuntimes() {
     detail::resetSupervisorOverrides();
     detail::resetEEPROMPrimitives();
     detail::resetCalibrationParts();
+    detail::resetTemperatureSensorParts();
 }
 
 }  // namespace nQRTL100::testing

@@ -182,6 +182,10 @@ bool caldacCode(const nQOBJ100::tGUID& device, tRefVoltageController controller,
                 uint32_t bank, uint32_t& value);
 // Loading switched off (350) and not on again (352) since.
 bool caldacLoadingDisabled(const nQOBJ100::tGUID& device, tRefVoltageController controller);
+// ---- The temperature-sensor primitive ("nQVELR100::tTemperatureSensorSupervisor") -------
+
+// The reading (the second answer word of 256) of the board's part from now on; 0 until set.
+void scriptTemperatureReading(const nQOBJ100::tGUID& device, uint32_t reading);
 
 // Part of reset(): runtimes and change lists left alive are forgotten (the test that left them
 // has failed), the journal, the scripts and the failures too, and what the simulated calibration

@@ -3,6 +3,8 @@
 #include "package/tStaticObjects.h"
 #include "qmior/cal/managers/tMIOEEPROMRuntimeManager.h"
 #include "qmior/cal/managers/tSimulatedCalibrationManager.h"
+#include "qmior/cal/tAD7814CalibrationTemperature.h"
+#include "qmior/cal/tDS1620CalibrationTemperature.h"
 #include "qmior/tBaseMIOCalibrationManager.h"
 
 namespace nQVELR100 {
@@ -10,6 +12,8 @@ namespace nQVELR100 {
 void registerCalibrationClasses(tStaticObjectList& list) {
     list.registerClass<tMIOEEPROMRuntimeManager>(tMIOEEPROMRuntimeManager::kClassName);
     list.registerClass<tSimulatedCalibrationManager>(tSimulatedCalibrationManager::kClassName);
+    list.registerClass<tAD7814CalibrationTemperature>(tAD7814CalibrationTemperature::kClassName);
+    list.registerClass<tDS1620CalibrationTemperature>(tDS1620CalibrationTemperature::kClassName);
     list.registerAbstractClass<tBaseMIOCalibrationManager>(tBaseMIOCalibrationManager::kClassName);
 }
 

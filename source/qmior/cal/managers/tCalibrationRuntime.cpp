@@ -15,18 +15,39 @@ constexpr uint32_t kStateReserved = 2;
 constexpr uint32_t kStateCommitted = 4;
 constexpr uint32_t kStateUnknown = 0xFFFFFFFF;
 
+// Runs one closing step under a fresh status merged into the caller's: as the step reported
+// it, or afresh at the line given.
+template <class tStep>
+void closingStep(nQSTAT100::tStatus2& status, tStep step, const char* sourceFile = nullptr,
+                 uint32_t line = 0) {
+    if (sourceFile == nullptr) return separateStep(status, step);
+    nQSTAT100::tStatus2 own;
+    step(own);
+    if (own.code < 0)
+        setError(status, own.code, sourceFile, line);
+    else if (own.code > 0)
+        setWarning(status, own.code, sourceFile, line);
+}
+
 }  // namespace
+
+bool assignPartIdentifier(nQRTL100::tGeneralIdentifier& target, const nQOBJ100::tGUID& device,
+                          std::string_view typeName, int32_t number, nQSTAT100::tStatus2& status) {
+    if (status.code < 0) return false;
+    nQRTL100::tGeneralIdentifier identifier(device, typeName, number, status);
+    if (status.code < 0) return false;
+    target = identifier;
+    if (target.isAllocationFailed()) {
+        setError(status, kErrAllocationFailed, nQRTL100::tGeneralIdentifier::kNameSourceFile,
+                 nQRTL100::tGeneralIdentifier::kNameSourceLine);
+        return false;
+    }
+    return true;
+}
 
 bool identifyPart(nQRTL100::tGeneralIdentifier& identifier, const nQOBJ100::tGUID& device,
                   tPrimitiveType type, nQSTAT100::tStatus2& status) {
-    if (status.code < 0) return false;
-    nQRTL100::tGeneralIdentifier made(device, getPrimitiveTypeName(type), 0, status);
-    if (status.code < 0) return false;
-    identifier = made;
-    if (!identifier.isAllocationFailed()) return true;
-    setError(status, kErrAllocationFailed, nQRTL100::tGeneralIdentifier::kNameSourceFile,
-             nQRTL100::tGeneralIdentifier::kNameSourceLine);
-    return false;
+    return assignPartIdentifier(identifier, device, getPrimitiveTypeName(type), 0, status);
 }
 
 bool makeDeviceEnvironment(nQRTL100::tEnvironmentID& environment, nQSTAT100::tStatus2& status) {
@@ -149,18 +170,42 @@ void tCalibrationRuntime::controlWithWords(const nQRTL100::tControlOperation& op
 
 void tCalibrationRuntime::close(std::span<const uint32_t> primitiveIDs,
                                 nQSTAT100::tStatus2& status) {
+    _close(primitiveIDs, status, nullptr);
+}
+
+void tCalibrationRuntime::close(std::span<const uint32_t> primitiveIDs, nQSTAT100::tStatus2& status,
+                                const tClosingReports& reports) {
+    _close(primitiveIDs, status, &reports);
+}
+
+void tCalibrationRuntime::_close(std::span<const uint32_t> primitiveIDs,
+                                 nQSTAT100::tStatus2& status, const tClosingReports* reports) {
+    const char* file = reports != nullptr ? reports->sourceFile : nullptr;
     if (mRuntime) {
-        const tClosingSteps steps = _closingSteps();
-        if (steps.uncommit) separateStep(status, [&](auto& own) { mRuntime->uncommit(own); });
-        if (steps.unreserve) separateStep(status, [&](auto& own) { mRuntime->unreserve(own); });
-        if (steps.release)
+        nQSTAT100::tStatus2 scratch;
+        const uint32_t state = mRuntime->getState(scratch);
+        const bool uncommit = state == kStateCommitted;
+        const bool unreserve = uncommit || state == kStateReserved || state == kStateUnknown;
+        const bool release = unreserve || state == kStateCreated;
+        if (uncommit)
+            closingStep(
+                status, [&](auto& own) { mRuntime->uncommit(own); }, file,
+                file ? reports->uncommitLine : 0);
+        if (unreserve)
+            closingStep(
+                status, [&](auto& own) { mRuntime->unreserve(own); }, file,
+                file ? reports->unreserveLine : 0);
+        if (release)
             for (uint32_t id : primitiveIDs)
                 if (id != kNoPrimitiveID)
-                    separateStep(status, [&](auto& own) { mRuntime->releasePrimitiveID(id, own); });
-        separateStep(status, [&](auto& own) {
-            nQRTL110::iRuntime* runtime = mRuntime.release();
-            nQRTL110::tRuntimeFactory::destroyRuntime(runtime, own);
-        });
+                    closingStep(status, [&](auto& own) { mRuntime->releasePrimitiveID(id, own); });
+        closingStep(
+            status,
+            [&](auto& own) {
+                nQRTL110::iRuntime* runtime = mRuntime.release();
+                nQRTL110::tRuntimeFactory::destroyRuntime(runtime, own);
+            },
+            file, file ? reports->destroyRuntimeLine : 0);
     }
     if (mChangeList)
         separateStep(status, [&](auto& own) {

@@ -6,9 +6,11 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "qmior/primitiveTypeNames.h"
 #include "qmior/runtimeOwners.h"
+#include "qmior/status.h"
 #include "qobj/tGUID.h"
 #include "qrtl/iPrimitiveSettings.h"
 #include "qrtl/iRuntime.h"
@@ -30,6 +32,10 @@ bool makeDeviceEnvironment(nQRTL100::tEnvironmentID& environment, nQSTAT100::tSt
 bool keepHostAndEnvironment(const std::string& host, std::string& hostField,
                             nQRTL100::tEnvironmentID& environment, const char* sourceFile,
                             uint32_t line, nQSTAT100::tStatus2& status);
+// The identifier of a part, (device, type name, number), given to `target`; false with the
+// failure in the status (-50352 where the name found no storage).
+bool assignPartIdentifier(nQRTL100::tGeneralIdentifier& target, const nQOBJ100::tGUID& device,
+                          std::string_view typeName, int32_t number, nQSTAT100::tStatus2& status);
 
 class tCalibrationRuntime {
   public:
@@ -70,13 +76,16 @@ class tCalibrationRuntime {
     // the caller's status holds. Without a runtime only a change list still held ends.
     void close(std::span<const uint32_t> primitiveIDs, nQSTAT100::tStatus2& status);
 
-    // Where a manager raises the failures of its own closing anew.
+    // Where a manager reports the code of a closing step afresh, with its own file and line,
+    // instead of the step's own report.
     struct tClosingReports {
         const char* sourceFile;
         uint32_t uncommitLine;
         uint32_t unreserveLine;
         uint32_t destroyRuntimeLine;
     };
+    void close(std::span<const uint32_t> primitiveIDs, nQSTAT100::tStatus2& status,
+               const tClosingReports& reports);
     // Closing by the same states, for a manager that reports the failures of uncommit,
     // unreserve and destroyRuntime with its own code and line; the releases and the end of
     // the change list run under the caller's status, so an error it already holds skips the
@@ -92,6 +101,8 @@ class tCalibrationRuntime {
     };
     // The steps the runtime's state calls for, asked under a status that is dropped.
     tClosingSteps _closingSteps() const;
+    void _close(std::span<const uint32_t> primitiveIDs, nQSTAT100::tStatus2& status,
+                const tClosingReports* reports);
 
     tRuntimeOwner mRuntime;
     tChangeListOwner mChangeList;

@@ -108,15 +108,9 @@ void tMIOEEPROMRuntimeManager::open(nQSTAT100::tStatus2& status) {
         if (status.code < 0) return;
     }
     if (!mRuntime.create(mHost, status)) return;
-    nQRTL100::tGeneralIdentifier identifier(mDevice, getPrimitiveTypeName(tPrimitiveType::kEEPROM),
-                                            0, status);
-    if (status.code < 0) return;
-    mSettings.identifier = identifier;
-    if (mSettings.identifier.isAllocationFailed()) {
-        setError(status, kErrAllocationFailed, nQRTL100::tGeneralIdentifier::kNameSourceFile,
-                 nQRTL100::tGeneralIdentifier::kNameSourceLine);
+    if (!assignPartIdentifier(mSettings.identifier, mDevice,
+                              getPrimitiveTypeName(tPrimitiveType::kEEPROM), 0, status))
         return;
-    }
     mPrimitiveID = mRuntime.addPart(mSettings, mModel->eeprom->supervisor, mEnvironment, status);
     mRuntime.start(status);
     _runtimeControl(kRuntimeCommit, status);

@@ -7,6 +7,7 @@
 
 #include "cfgdb/testing.h"
 #include "qhwc/testing.h"
+#include "qmior/eeprom/manufacturingEEPROMAccess.h"
 #include "qrtl/testing.h"
 #include "qvelrk/testing.h"
 #include "support/allocationFailureSweep.h"
@@ -151,8 +152,12 @@ TEST_F(DirectCaldacAccess, AnUnknownDeviceOrProductMakesNoRuntime) {
 }
 
 TEST_F(DirectCaldacAccess, HoldsUpUnderAllocationFailure) {
-    nQVELRU_TEST::sweepAllocationFailures("writeCaldac",
-                                          [] { return writeCaldac("Dev1", 0, 1, 2, 3); });
+    // The shared configuration is made anew in every run, so its creation is swept too.
+    nQVELRU_TEST::sweepAllocationFailures("writeCaldac", [] {
+        const int32_t code = writeCaldac("Dev1", 0, 1, 2, 3);
+        releaseSharedHardwareConfigurationForTests();
+        return code;
+    });
 }
 
 }  // namespace
