@@ -134,9 +134,13 @@ class ColumnWriter:
         self.ranges[key] = name
         c_type = C_TYPES[range_.type]
         if range_.kind == "discrete":
-            values = ", ".join(value_literal(range_.type, v) for v in range_.values)
-            self.range_lines.append("constexpr %s k%sValues[] = {%s};" % (
-                c_type, name[1:], values))
+            literals = [value_literal(range_.type, v) for v in range_.values]
+            line = "constexpr %s k%sValues[] = {%s};" % (c_type, name[1:], ", ".join(literals))
+            if len(line) > LIMIT:
+                # One numbered value a line, as clang-format keeps them.
+                line = "constexpr %s k%sValues[] = {\n%s\n};" % (
+                    c_type, name[1:], "\n".join(numbered(["    %s," % v for v in literals])))
+            self.range_lines.append(line)
             flyweight = "tDiscreteRangeFlyweight<%s>" % c_type
             body = "{k%sValues, %d}" % (name[1:], len(range_.values))
         else:

@@ -9,7 +9,7 @@ const tModelAttributeInitializerRecord kModelAttributeInitializerTable[18] = {
      {
          initPCIZ820AIDeviceAttributes,   // 0
          initPCIZ820AITimingAttributes,   // 1
-         nullptr,                         // 2
+         initPCIZ820AIChannelAttributes,  // 2
          initPCIZ820AODeviceAttributes,   // 3
          initPCIZ820AOTimingAttributes,   // 4
          initPCIZ820AOChannelAttributes,  // 5
@@ -25,7 +25,7 @@ const tModelAttributeInitializerRecord kModelAttributeInitializerTable[18] = {
      {
          initPCIZ822AIDeviceAttributes,   // 0
          initPCIZ822AITimingAttributes,   // 1
-         nullptr,                         // 2
+         initPCIZ822AIChannelAttributes,  // 2
          initPCIZ822AODeviceAttributes,   // 3
          initPCIZ822AOTimingAttributes,   // 4
          initPCIZ822AOChannelAttributes,  // 5
@@ -41,7 +41,7 @@ const tModelAttributeInitializerRecord kModelAttributeInitializerTable[18] = {
      {
          initPCIZ840AIDeviceAttributes,     // 0
          initPCIZ840AITimingAttributes,     // 1
-         nullptr,                           // 2
+         initPCIZ840AIChannelAttributes,    // 2
          initPCIZ840AODeviceAttributes,     // 3
          initPCIZ840AOTimingAttributes,     // 4
          initPCIZ840AOChannelAttributes,    // 5
@@ -57,7 +57,7 @@ const tModelAttributeInitializerRecord kModelAttributeInitializerTable[18] = {
      {
          initPCIZ850AIDeviceAttributes,     // 0
          initPCIZ850AITimingAttributes,     // 1
-         nullptr,                           // 2
+         initPCIZ850AIChannelAttributes,    // 2
          initPCIZ850AODeviceAttributes,     // 3
          initPCIZ850AOTimingAttributes,     // 4
          initPCIZ850AOChannelAttributes,    // 5
@@ -73,7 +73,7 @@ const tModelAttributeInitializerRecord kModelAttributeInitializerTable[18] = {
      {
          initPCIZ862AIDeviceAttributes,     // 0
          initPCIZ862AITimingAttributes,     // 1
-         nullptr,                           // 2
+         initPCIZ862AIChannelAttributes,    // 2
          nullptr,                           // 3
          nullptr,                           // 4
          nullptr,                           // 5
@@ -89,7 +89,7 @@ const tModelAttributeInitializerRecord kModelAttributeInitializerTable[18] = {
      {
          initPCIZ864AIDeviceAttributes,     // 0
          initPCIZ864AITimingAttributes,     // 1
-         nullptr,                           // 2
+         initPCIZ864AIChannelAttributes,    // 2
          nullptr,                           // 3
          nullptr,                           // 4
          nullptr,                           // 5
@@ -105,7 +105,7 @@ const tModelAttributeInitializerRecord kModelAttributeInitializerTable[18] = {
      {
          initPCIZ872AIDeviceAttributes,     // 0
          initPCIZ872AITimingAttributes,     // 1
-         nullptr,                           // 2
+         initPCIZ872AIChannelAttributes,    // 2
          nullptr,                           // 3
          nullptr,                           // 4
          nullptr,                           // 5
@@ -121,7 +121,7 @@ const tModelAttributeInitializerRecord kModelAttributeInitializerTable[18] = {
      {
          initPCIZ874AIDeviceAttributes,     // 0
          initPCIZ874AITimingAttributes,     // 1
-         nullptr,                           // 2
+         initPCIZ874AIChannelAttributes,    // 2
          nullptr,                           // 3
          nullptr,                           // 4
          nullptr,                           // 5
@@ -135,25 +135,25 @@ const tModelAttributeInitializerRecord kModelAttributeInitializerTable[18] = {
     // PCI-Z880
     {0x5A40,
      {
-         initPCIZ880AIDeviceAttributes,  // 0
-         initPCIZ880AITimingAttributes,  // 1
-         nullptr,                        // 2
-         nullptr,                        // 3
-         nullptr,                        // 4
-         nullptr,                        // 5
-         nullptr,                        // 6
-         nullptr,                        // 7
-         nullptr,                        // 8
-         nullptr,                        // 9
-         nullptr,                        // 10
-         nullptr,                        // 11
+         initPCIZ880AIDeviceAttributes,   // 0
+         initPCIZ880AITimingAttributes,   // 1
+         initPCIZ880AIChannelAttributes,  // 2
+         nullptr,                         // 3
+         nullptr,                         // 4
+         nullptr,                         // 5
+         nullptr,                         // 6
+         nullptr,                         // 7
+         nullptr,                         // 8
+         nullptr,                         // 9
+         nullptr,                         // 10
+         nullptr,                         // 11
      }},
     // PCI-Z890
     {0x5A50,
      {
          initPCIZ890AIDeviceAttributes,   // 0
          initPCIZ890AITimingAttributes,   // 1
-         nullptr,                         // 2
+         initPCIZ890AIChannelAttributes,  // 2
          initPCIZ890AODeviceAttributes,   // 3
          initPCIZ890AOTimingAttributes,   // 4
          initPCIZ890AOChannelAttributes,  // 5
@@ -169,7 +169,7 @@ const tModelAttributeInitializerRecord kModelAttributeInitializerTable[18] = {
      {
          initPXIZ840AIDeviceAttributes,     // 0
          initPXIZ840AITimingAttributes,     // 1
-         nullptr,                           // 2
+         initPXIZ840AIChannelAttributes,    // 2
          initPXIZ840AODeviceAttributes,     // 3
          initPXIZ840AOTimingAttributes,     // 4
          initPXIZ840AOChannelAttributes,    // 5
@@ -185,7 +185,7 @@ const tModelAttributeInitializerRecord kModelAttributeInitializerTable[18] = {
      {
          initPXIZ850AIDeviceAttributes,     // 0
          initPXIZ850AITimingAttributes,     // 1
-         nullptr,                           // 2
+         initPXIZ850AIChannelAttributes,    // 2
          initPXIZ850AODeviceAttributes,     // 3
          initPXIZ850AOTimingAttributes,     // 4
          initPXIZ850AOChannelAttributes,    // 5
@@ -201,7 +201,7 @@ const tModelAttributeInitializerRecord kModelAttributeInitializerTable[18] = {
      {
          initPXIZ862AIDeviceAttributes,     // 0
          initPXIZ862AITimingAttributes,     // 1
-         nullptr,                           // 2
+         initPXIZ862AIChannelAttributes,    // 2
          nullptr,                           // 3
          nullptr,                           // 4
          nullptr,                           // 5
@@ -217,7 +217,7 @@ const tModelAttributeInitializerRecord kModelAttributeInitializerTable[18] = {
      {
          initPXIZ864AIDeviceAttributes,     // 0
          initPXIZ864AITimingAttributes,     // 1
-         nullptr,                           // 2
+         initPXIZ864AIChannelAttributes,    // 2
          nullptr,                           // 3
          nullptr,                           // 4
          nullptr,                           // 5
@@ -233,7 +233,7 @@ const tModelAttributeInitializerRecord kModelAttributeInitializerTable[18] = {
      {
          initPXIZ872AIDeviceAttributes,     // 0
          initPXIZ872AITimingAttributes,     // 1
-         nullptr,                           // 2
+         initPXIZ872AIChannelAttributes,    // 2
          nullptr,                           // 3
          nullptr,                           // 4
          nullptr,                           // 5
@@ -249,7 +249,7 @@ const tModelAttributeInitializerRecord kModelAttributeInitializerTable[18] = {
      {
          initPXIZ874AIDeviceAttributes,     // 0
          initPXIZ874AITimingAttributes,     // 1
-         nullptr,                           // 2
+         initPXIZ874AIChannelAttributes,    // 2
          nullptr,                           // 3
          nullptr,                           // 4
          nullptr,                           // 5
@@ -263,25 +263,25 @@ const tModelAttributeInitializerRecord kModelAttributeInitializerTable[18] = {
     // PXI-Z880
     {0x5B40,
      {
-         initPXIZ880AIDeviceAttributes,  // 0
-         initPXIZ880AITimingAttributes,  // 1
-         nullptr,                        // 2
-         nullptr,                        // 3
-         nullptr,                        // 4
-         nullptr,                        // 5
-         nullptr,                        // 6
-         nullptr,                        // 7
-         nullptr,                        // 8
-         nullptr,                        // 9
-         nullptr,                        // 10
-         nullptr,                        // 11
+         initPXIZ880AIDeviceAttributes,   // 0
+         initPXIZ880AITimingAttributes,   // 1
+         initPXIZ880AIChannelAttributes,  // 2
+         nullptr,                         // 3
+         nullptr,                         // 4
+         nullptr,                         // 5
+         nullptr,                         // 6
+         nullptr,                         // 7
+         nullptr,                         // 8
+         nullptr,                         // 9
+         nullptr,                         // 10
+         nullptr,                         // 11
      }},
     // PXIe-Z866
     {0x5C60,
      {
          initPXIeZ866AIDeviceAttributes,     // 0
          initPXIeZ866AITimingAttributes,     // 1
-         nullptr,                            // 2
+         initPXIeZ866AIChannelAttributes,    // 2
          initPXIeZ866AODeviceAttributes,     // 3
          initPXIeZ866AOTimingAttributes,     // 4
          initPXIeZ866AOChannelAttributes,    // 5

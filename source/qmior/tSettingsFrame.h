@@ -22,6 +22,13 @@ namespace nQVELR100 {
 
 inline constexpr int32_t kErrTooManyElements = -50175;
 
+// A container that lost storage turns success or a warning into -50352: what is left of it must
+// never be written or copied as if it were whole. True when the status then holds an error.
+inline bool mergeLostStorage(bool lost, int32_t& status) {
+    if (lost) setCode(status, kErrAllocationFailed);
+    return status < 0;
+}
+
 // A new instance of the class, cast to T. Null when the status holds an error; -89000 when no
 // instance could be made or it is of another class, which is then deleted through its own
 // class with that deletion's status merged in.

@@ -14,6 +14,10 @@ constinit const uint32_t kChannelUsageCodes[33] = {
     1400010289, 1400010267, 1400010360, 1400010361, 1500010062, 1500010063, 1500010064,
     1500010119, 1500010268, 1500010269, 1200010420, 1300010421};
 
+constinit const int32_t kAITerminalConfiguration12529List[2] = {1, kTerminalConfigurationListEnd};
+constinit const int32_t kAITerminalConfiguration10106List[2] = {0, kTerminalConfigurationListEnd};
+constinit const int32_t kAIUsageTypeList[10] = {0, 2, 3, 5, 6, 7, 8, 10, 13, kChannelUsageListEnd};
+
 namespace {
 
 constexpr uint32_t kAll = 4294967295;
@@ -606,12 +610,9 @@ constexpr tModelCalibrationRecord kCalibrationZ866 =
 
 // ---- routing: index lists -------------------------------------------------------------------
 
-constexpr int32_t kTCDifferential[] = {1, kTerminalConfigurationListEnd};
-constexpr int32_t kTCFirst[] = {0, kTerminalConfigurationListEnd};
 constexpr int32_t kTCAO[] = {2, kTerminalConfigurationListEnd};
 constexpr int32_t kTCNone[] = {kTerminalConfigurationSkipped, kTerminalConfigurationListEnd};
 
-constexpr int32_t kUsageAI[] = {0, 2, 3, 5, 6, 7, 8, 10, 13, kChannelUsageListEnd};
 constexpr int32_t kUsageAO[] = {15, kChannelUsageListEnd};
 constexpr int32_t kUsageDigital[] = {31, 32, kChannelUsageListEnd};
 constexpr int32_t kUsageDigitalInput[] = {31, kChannelUsageListEnd};
@@ -625,8 +626,9 @@ constexpr int32_t kUsageFrequencyOutput[] = {28, kChannelUsageListEnd};
 
 constexpr tModelAIChannelDescriptor aiChannel(const char16_t* name, uint32_t number,
                                               bool olderLines) {
-    return {{kChannelKindAI, name, 0, olderLines ? kTCDifferential : kTCFirst, kUsageAI,
-             kAIDeviceExpert, 0, 0},
+    return {{kChannelKindAI, name, 0,
+             olderLines ? kAITerminalConfiguration12529List : kAITerminalConfiguration10106List,
+             kAIUsageTypeList, kAIDeviceExpert, 0, 0},
             number,
             number + 8,
             -1,

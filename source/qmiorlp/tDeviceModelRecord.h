@@ -436,6 +436,12 @@ extern const uint32_t kTerminalConfigurationCodes[4];
 // The framework's usage-type values, indexed 0 to 32.
 extern const uint32_t kChannelUsageCodes[33];
 
+// The index lists every AI channel descriptor shares. Code that tells descriptors apart by their
+// lists compares these addresses.
+extern const int32_t kAITerminalConfiguration12529List[2];  // index 1 only
+extern const int32_t kAITerminalConfiguration10106List[2];  // index 0 only
+extern const int32_t kAIUsageTypeList[10];
+
 // The head every channel descriptor has; `kind` and the device expert tell which tail follows.
 struct tModelChannelDescriptor {
     uint32_t kind;
@@ -450,7 +456,11 @@ struct tModelChannelDescriptor {
     uint32_t reserved;
 };
 
-struct tModelChannelConfiguration;  // an optional configuration; no descriptor has one
+// An optional configuration of a channel; no descriptor has one.
+struct tModelChannelConfiguration {
+    uint32_t number;
+    const char16_t* name;
+};
 
 struct tModelAIChannelDescriptor : tModelChannelDescriptor {
     uint32_t channelNumber;        // also the first front-end code (positive input index)

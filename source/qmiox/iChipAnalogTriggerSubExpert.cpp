@@ -2,6 +2,10 @@
 
 namespace nQVELX100 {
 
+namespace {
+constexpr const char* kSourceFile = "qmiox/iChipAnalogTriggerSubExpert";
+}  // namespace
+
 QVELRU_DEFINE_CLASS_FRAME(iChipAnalogTriggerSubExpert, nQOBJ100::tObject)
 
 iChipAnalogTriggerSubExpert::~iChipAnalogTriggerSubExpert() = default;
@@ -11,9 +15,9 @@ void iChipAnalogTriggerSubExpert::initialize(nQRTX220::iPrimitiveSettingsManager
                                              tAnalogTriggerSubExpert* owner,
                                              iRouteSpecifierStrategyParamBlock*,
                                              nQSTAT100::tStatus2& status) {
-    if (status.isFatal()) return;
-    mTerminalUtilities = utilities;
-    mOwner = owner;
+    if (!mInitialization.begin(status, kSourceFile, kLineInitializedTwice)) return;
+    const tInitializationScope scope(mInitialization, status);
+    _keep(utilities, owner);
 }
 
 }  // namespace nQVELX100

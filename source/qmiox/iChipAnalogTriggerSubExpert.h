@@ -7,6 +7,7 @@
 #include "package/tClassFrame.h"
 #include "qexp/iItemAdder.h"
 #include "qexp/tCaseInsensitiveBasicString.h"
+#include "qmiox/tInitializationState.h"
 #include "qrtl/tControlOperation.h"
 #include "qstat/tStatus2.h"
 
@@ -34,8 +35,14 @@ class iChipAnalogTriggerSubExpert : public virtual nQOBJ100::tObject {
     iChipAnalogTriggerSubExpert& operator=(const iChipAnalogTriggerSubExpert&) = delete;
     ~iChipAnalogTriggerSubExpert() override;
 
+    // Lines of the reports of the initialize rule, in the source file of the class whose
+    // operation reports.
+    static constexpr uint32_t kLineInitializedTwice = 40;
+    static constexpr uint32_t kLineNotInitialized = 41;
+
     // Keeps the terminal utilities and the owner, whose device is the default device of every
-    // name this object looks at.
+    // name this object looks at. Runs once: a second call is -50150 and changes nothing; before
+    // it succeeds, every other operation is -50004 and touches nothing.
     virtual void initialize(nQRTX220::iPrimitiveSettingsManager* manager,
                             nQRTX220::iTerminalUtilities* utilities, tAnalogTriggerSubExpert* owner,
                             iRouteSpecifierStrategyParamBlock* parameterBlock,
@@ -63,8 +70,19 @@ class iChipAnalogTriggerSubExpert : public virtual nQOBJ100::tObject {
     tAnalogTriggerSubExpert* getOwner() const { return mOwner; }
 
   protected:
+    // The owner creates this object and deletes it with itself, so the pointer never outlives
+    // it.
+    void _keep(nQRTX220::iTerminalUtilities* utilities, tAnalogTriggerSubExpert* owner) {
+        mTerminalUtilities = utilities;
+        mOwner = owner;
+    }
+    bool _isReady(nQSTAT100::tStatus2& status, const char* sourceFile) const {
+        return mInitialization.check(status, sourceFile, kLineNotInitialized);
+    }
+
+    tInitializationState mInitialization;
     nQRTX220::iTerminalUtilities* mTerminalUtilities = nullptr;  // not owned
-    tAnalogTriggerSubExpert* mOwner = nullptr;                   // not owned
+    tAnalogTriggerSubExpert* mOwner = nullptr;                   // owns this object
 };
 
 }  // namespace nQVELX100

@@ -1,13 +1,17 @@
 // How a trigger describes its attributes in a failure: each operation adds the attribute id
 // (item 43) and value (item 83) of one trigger attribute to a description. A trigger adds
 // nothing for an attribute that its current trigger type does not use.
+//
+// What remembers a trigger beyond one call (a claim of a shared circuit) holds it through a
+// tWatchedPtr, so that the trigger's end clears it.
 #pragma once
 
 #include "qmior/tGenericStatusDescription.h"
+#include "qmiox/tWatchedPtr.h"
 
 namespace nQVELX100 {
 
-class iTriggerAttributeDescriptionSetter {
+class iTriggerAttributeDescriptionSetter : public tWatchedTarget {
   public:
     using tDescription = nQVELR100::nQGLORN_1_0::tGenericStatusDescription;
 

@@ -14,6 +14,7 @@
 #include "qmior/tRangeErrorDescription.h"
 #include "qmiox/iAnalogTriggerCalibrationDataRetriever.h"
 #include "qmiox/iChipAnalogTriggerSubExpert.h"
+#include "qmiox/newInstanceAs.h"
 #include "qmiox/reportItems.h"
 #include "qmiox/tScalingChannelExpert.h"
 #include "qmiox/tValueWithTolerance.h"
@@ -99,27 +100,24 @@ bool isClaimAllocationFailed<tName>(const tName& value) {
     return value.isAllocationFailed();
 }
 
-void deleteThroughClass(nQOBJ100::tObject* object) {
-    if (object == nullptr) return;
-    int32_t status = 0;
-    nQOBJ100::tClass* objectClass = object->getClass(status);
-    if (objectClass != nullptr) objectClass->deleteInstance(object, status);
-}
-
-// An object of the named class through the broker, as the interface; null, with -89000 when
-// the object is of another class.
+// An object of the named class through the broker, as the interface; empty, with -89000 when
+// the object is of another class (which is deleted again).
 template <class tInterface>
-tInterface* createByName(const char* className, nQSTAT100::tStatus2& status, uint32_t line) {
+tBrokeredPtr<tInterface> createByName(const char* className, nQSTAT100::tStatus2& status,
+                                      uint32_t line) {
     int32_t plain = 0;
     nQOBJ100::tClass* objectClass = nQOBJ100::tClass::forName(className, plain);
-    nQOBJ100::tObject* object = objectClass != nullptr ? objectClass->newInstance(plain) : nullptr;
-    nQVELR100::mergeCode(status, plain);
-    if (status.isFatal()) return nullptr;
-    auto* answer = nQOBJ100::checkedCast<tInterface>(object);
-    if (answer == nullptr) {
-        deleteThroughClass(object);
+    if (objectClass == nullptr) {
+        nQVELR100::mergeCode(status, plain);
         nQVELR100::setError(status, nQVELR100::kErrWrongClass, kSourceFile, line);
+        return {};
     }
+    tBrokeredPtr<tInterface> answer =
+        adoptBrokered(newInstanceAs<tInterface>(*objectClass, plain), *objectClass);
+    if (plain == nQVELR100::kErrWrongClass)
+        nQVELR100::setError(status, nQVELR100::kErrWrongClass, kSourceFile, line);
+    else
+        nQVELR100::mergeCode(status, plain);
     return answer;
 }
 
@@ -143,26 +141,29 @@ void tAnalogTriggerSubExpert::tClaimedValue<T>::claim(const T& value,
                                                       tTriggerDescriptionOperation describe,
                                                       nQSTAT100::tStatus2& status) {
     if (status.isFatal()) return;
-    if (mOwner == nullptr) {
+    iTriggerAttributeDescriptionSetter* owner = mOwner.get();
+    // The owner replacing its own claim (it verifies again after a failed compile) is no
+    // conflict.
+    if (owner == nullptr || owner == &trigger) {
         mValue = value;
         if (isClaimAllocationFailed(mValue)) {
-            mValue = mDefault;
+            release();
             nQVELR100::setError(status, nQVELR100::kErrAllocationFailed, kSourceFile, 142);
             return;
         }
-        mOwner = &trigger;
+        mOwner.reset(&trigger);
         return;
     }
     if (isSameClaim(mValue, value)) return;
     tGenericStatusDescription description;
     (trigger.*describe)(description);
-    (mOwner->*describe)(description);
+    (owner->*describe)(description);
     nQVELR100::setError(status, kErrConflictingClaims, kSourceFile, 151, &description);
 }
 
 template <class T>
 void tAnalogTriggerSubExpert::tClaimedValue<T>::release() {
-    mOwner = nullptr;
+    mOwner.reset();
     mValue = mDefault;
 }
 
@@ -202,7 +203,21 @@ tAnalogTriggerSubExpert::tAnalogTriggerSubExpert(nQRTX220::iPrimitiveSettingsMan
                            : 0),
       mSource(terminalName(kTerminalEmpty)),
       mTerminalUtilities(utilities) {
-    if (status.isFatal() || mNoAnalogTrigger != 0) return;
+    if (!mInitialization.begin(status, kSourceFile, kLineNotInitialized)) return;
+    const tInitializationScope scope(mInitialization, status);
+    try {
+        _construct(std::move(deviceObject), parameterBlock, status);
+    } catch (const std::bad_alloc&) {
+        // What was made so far is held by its owners and goes with the object.
+        nQVELR100::setError(status, nQVELR100::kErrAllocationFailed, kSourceFile,
+                            kLineConstructionStorage);
+    }
+}
+
+void tAnalogTriggerSubExpert::_construct(nCFGDB::IcfgdbObjectEZPtr deviceObject,
+                                         iRouteSpecifierStrategyParamBlock* parameterBlock,
+                                         nQSTAT100::tStatus2& status) {
+    if (mNoAnalogTrigger != 0) return;
     const nQVELRLP100::tModelAnalogTriggerRecord& record = *_record();
 
     const char* chipClassName = record.classes != nullptr ? record.classes->chipSubExpert : "";
@@ -237,12 +252,15 @@ tAnalogTriggerSubExpert::tAnalogTriggerSubExpert(nQRTX220::iPrimitiveSettingsMan
 }
 
 tAnalogTriggerSubExpert::~tAnalogTriggerSubExpert() {
-    deleteThroughClass(mChipSubExpert);
-    mChipSubExpert = nullptr;
-    deleteThroughClass(mRetriever);
-    mRetriever = nullptr;
+    // The chip part first, then the retriever.
+    mChipSubExpert.reset();
+    mRetriever.reset();
     mOwnSource.scaler = nullptr;
     mOwnSource.channel = nullptr;
+}
+
+bool tAnalogTriggerSubExpert::_isReady(nQSTAT100::tStatus2& status) const {
+    return mInitialization.check(status, kSourceFile, kLineNotInitialized);
 }
 
 const nQVELRLP100::tModelAnalogTriggerRecord* tAnalogTriggerSubExpert::_record() const {
@@ -259,7 +277,7 @@ uint32_t tAnalogTriggerSubExpert::_invertedDefault() const {
 
 bool tAnalogTriggerSubExpert::isDedicatedSource(nQEXP200::tAttribute<tName>& source,
                                                 nQSTAT100::tStatus2& status) {
-    if (status.isFatal() || mTerminalUtilities == nullptr) return false;
+    if (!_isReady(status) || mTerminalUtilities == nullptr) return false;
     const tName& name = source.getCoercedValue(status);
     nQOBJ100::tGUID device;
     std::string localName;
@@ -277,7 +295,7 @@ void tAnalogTriggerSubExpert::configureSource(nQEXP200::tAttribute<tName>& sourc
                                               iTriggerAttributeDescriptionSetter& trigger,
                                               tAnalogTriggerSource*& sourceRecord,
                                               nQSTAT100::tStatus2& status) {
-    if (status.isFatal()) return;
+    if (!_isReady(status)) return;
     if (sourceRecord == nullptr) {
         if (!isDedicatedSource(source, status) && status.isNotFatal()) {
             tGenericStatusDescription description;
@@ -428,7 +446,7 @@ void tAnalogTriggerSubExpert::configureLevelAndHysteresis(
     uint32_t condition, nQEXP200::tAttribute<double>& level,
     nQEXP200::tAttribute<double>& hysteresis, const tAnalogTriggerSource& source,
     iTriggerAttributeDescriptionSetter& trigger, nQSTAT100::tStatus2& status) {
-    if (status.isFatal()) return;
+    if (!_isReady(status)) return;
     const auto* record = _record();
     if (record == nullptr) {
         nQVELR100::setError(status, nQVELR100::kErrNotSupported, kSourceFile, 512);
@@ -516,7 +534,7 @@ void tAnalogTriggerSubExpert::configureWindow(uint32_t condition, nQEXP200::tAtt
                                               const tAnalogTriggerSource& source,
                                               iTriggerAttributeDescriptionSetter& trigger,
                                               nQSTAT100::tStatus2& status) {
-    if (status.isFatal()) return;
+    if (!_isReady(status)) return;
     const auto* record = _record();
     if (record == nullptr) {
         nQVELR100::setError(status, nQVELR100::kErrNotSupported, kSourceFile, 601);
@@ -637,7 +655,7 @@ void tAnalogTriggerSubExpert::_reportOutOfRange(nQEXP200::tAttribute<double>& at
 // ---- compile ------------------------------------------------------------------------------
 
 void tAnalogTriggerSubExpert::updateSettings(nQSTAT100::tStatus2& status) {
-    if (status.isFatal()) return;
+    if (!_isReady(status)) return;
     const uint32_t mode = mMode.get();
     if (mNoAnalogTrigger != 0) {
         if (mode != kModeNone)
@@ -687,7 +705,7 @@ void tAnalogTriggerSubExpert::updateSettings(nQSTAT100::tStatus2& status) {
 
 void tAnalogTriggerSubExpert::addCommitControlOperations(tControlOperationAdder& adder,
                                                          nQSTAT100::tStatus2& status) {
-    if (status.isFatal() || mNoAnalogTrigger != 0) return;
+    if (!_isReady(status) || mNoAnalogTrigger != 0) return;
     if (mChipSubExpert != nullptr) mChipSubExpert->addCommitControlOperations(adder, status);
     if (mSettingsManager.committed != 0)
         adder.add(nQRTL100::tControlOperation{mSettingsManager.primitiveID, 1}, status);
@@ -695,7 +713,7 @@ void tAnalogTriggerSubExpert::addCommitControlOperations(tControlOperationAdder&
 
 void tAnalogTriggerSubExpert::addUncommitControlOperations(tControlOperationAdder& adder,
                                                            nQSTAT100::tStatus2& status) {
-    if (status.isFatal() || mNoAnalogTrigger != 0) return;
+    if (!_isReady(status) || mNoAnalogTrigger != 0) return;
     if (mSettingsManager.committed != 0)
         adder.add(nQRTL100::tControlOperation{mSettingsManager.primitiveID, 4}, status);
     if (mChipSubExpert != nullptr) mChipSubExpert->addUncommitControlOperations(adder, status);

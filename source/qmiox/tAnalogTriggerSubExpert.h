@@ -20,7 +20,10 @@
 #include "qmiorlp/tDeviceModelRecord.h"
 #include "qmiox/f64kInterval.h"
 #include "qmiox/iTriggerAttributeDescriptionSetter.h"
+#include "qmiox/tBrokeredPtr.h"
+#include "qmiox/tInitializationState.h"
 #include "qmiox/tSettingsManager.h"
+#include "qmiox/tWatchedPtr.h"
 #include "qobj/tGUID.h"
 #include "qrtl/tControlOperation.h"
 #include "qstat/tStatus2.h"
@@ -76,25 +79,29 @@ class tAnalogTriggerSubExpert {
         explicit tClaimedValue(const T& defaultValue)
             : mValue(defaultValue), mDefault(defaultValue) {}
 
-        // Free: the value and the trigger are stored. Owned with another value: -200261,
-        // described by the claiming trigger and then by the owner.
+        // Free, or owned by the same trigger: the value and the trigger are stored. Owned by
+        // another trigger with another value: -200261, described by the claiming trigger and
+        // then by the owner.
         void claim(const T& value, iTriggerAttributeDescriptionSetter& trigger,
                    tTriggerDescriptionOperation describe, nQSTAT100::tStatus2& status);
         // Free again, holding the default.
         void release();
 
-        const T& get() const { return mValue; }
-        iTriggerAttributeDescriptionSetter* getOwner() const { return mOwner; }
+        // A claim whose trigger is gone is free and holds the default.
+        const T& get() const { return mOwner.get() != nullptr ? mValue : mDefault; }
+        iTriggerAttributeDescriptionSetter* getOwner() const { return mOwner.get(); }
 
       private:
-        iTriggerAttributeDescriptionSetter* mOwner = nullptr;
+        tWatchedPtr<iTriggerAttributeDescriptionSetter> mOwner;
         T mValue;
         T mDefault;
     };
 
     // On a model without analog trigger the object stays inert: it creates no chip sub-expert,
     // retriever or settings and answers that it has no analog trigger. The device reference
-    // goes to the calibration-data retriever and is released in any case.
+    // goes to the calibration-data retriever and is released in any case. Construction is the
+    // object's initialization: when it fails (or the status held an error already), every
+    // later operation answers -50004 and touches nothing; storage that cannot be had is -50352.
     tAnalogTriggerSubExpert(nQRTX220::iPrimitiveSettingsManager* manager,
                             nCFGDB::IcfgdbObjectEZPtr deviceObject,
                             nQRTX220::iTerminalUtilities* utilities, const nQOBJ100::tGUID& device,
@@ -108,8 +115,8 @@ class tAnalogTriggerSubExpert {
     const nQOBJ100::tGUID& getDeviceGUID() const { return mDevice; }
     // 1 when the model has no analog trigger circuit; the timing experts tell their triggers.
     uint32_t getNoAnalogTriggerFlag() const { return mNoAnalogTrigger; }
-    iChipAnalogTriggerSubExpert* getChipSubExpert() const { return mChipSubExpert; }
-    iAnalogTriggerCalibrationDataRetriever* getRetriever() const { return mRetriever; }
+    iChipAnalogTriggerSubExpert* getChipSubExpert() const { return mChipSubExpert.get(); }
+    iAnalogTriggerCalibrationDataRetriever* getRetriever() const { return mRetriever.get(); }
 
     // Whether the attribute names a terminal that is an analog trigger input of its own.
     bool isDedicatedSource(nQEXP200::tAttribute<tName>& source, nQSTAT100::tStatus2& status);
@@ -165,7 +172,14 @@ class tAnalogTriggerSubExpert {
         return mSettingsManager;
     }
 
+    // Lines of the sub-expert's own reports.
+    static constexpr uint32_t kLineNotInitialized = 196;
+    static constexpr uint32_t kLineConstructionStorage = 301;
+
   private:
+    void _construct(nCFGDB::IcfgdbObjectEZPtr deviceObject,
+                    iRouteSpecifierStrategyParamBlock* parameterBlock, nQSTAT100::tStatus2& status);
+    bool _isReady(nQSTAT100::tStatus2& status) const;
     const nQVELRLP100::tModelAnalogTriggerRecord* _record() const;
     uint32_t _invertedDefault() const;
     // Through the source's scaler when it has one.
@@ -211,9 +225,10 @@ class tAnalogTriggerSubExpert {
     tClaimedValue<f64kInterval> mSourceRange{f64kInterval()};
     f64kInterval mCodeInterval;
     nQRTX220::iTerminalUtilities* mTerminalUtilities;  // not owned
-    iChipAnalogTriggerSubExpert* mChipSubExpert = nullptr;
+    tBrokeredPtr<iChipAnalogTriggerSubExpert> mChipSubExpert;
     tAnalogTriggerSource mOwnSource;
-    iAnalogTriggerCalibrationDataRetriever* mRetriever = nullptr;
+    tBrokeredPtr<iAnalogTriggerCalibrationDataRetriever> mRetriever;
+    tInitializationState mInitialization;
 };
 
 }  // namespace nQVELX100

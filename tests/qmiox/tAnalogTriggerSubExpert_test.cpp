@@ -585,13 +585,62 @@ TEST_F(AnalogTriggerSubExpert, CommitRecommitAndReleaseReachTheRuntime) {
     EXPECT_TRUE(adder.items.empty());
 }
 
-TEST_F(AnalogTriggerSubExpert, FailedCompileKeepsTheClaims) {
+TEST_F(AnalogTriggerSubExpert, FailedCompileKeepsTheClaimsForTheirOwnerToReplace) {
     auto subExpert = make("PCI-Z820");
     configureLevel(*subExpert, first, kBelow, 0.0, 0.0);
     facade.failCall(nQRTX220::testing::tCall::kAdd, 1, -88999);
     subExpert->updateSettings(status);
-    EXPECT_EQ(status.code, -88999);
+    ASSERT_EQ(status.code, -88999);
     EXPECT_EQ(subExpert->getClaimedMode().getOwner(), &first);
+
+    // The caller drops the failure and verifies the same trigger with another level.
+    status.clear();
+    configureLevel(*subExpert, first, kBelow, 5.0, 0.0);
+    EXPECT_EQ(status.code, 0);
+    EXPECT_EQ(subExpert->getClaimedFirstCode().getOwner(), &first);
+    EXPECT_EQ(subExpert->getClaimedFirstCode().get(), 192);
+    // Another trigger's differing claim still conflicts, naming the owner.
+    configureLevel(*subExpert, second, kBelow, 1.0, 0.0);
+    EXPECT_EQ(status.code, kErrConflict);
+    EXPECT_THAT(descriptionItems(status), ElementsAre("43:2", "83:e3", "43:1", "83:e3"));
+}
+
+// Triggers and the sub-expert die in either order; claims never outlive their trigger.
+TEST_F(AnalogTriggerSubExpert, ClaimsGoWithTheirTrigger) {
+    auto subExpert = make("PCI-Z820");
+    facade.clearCalls();
+    auto gone = std::make_unique<tTaggedTrigger>(3);
+    configureLevel(*subExpert, *gone, kBelow, 0.0, 0.0);
+    ASSERT_EQ(status.code, 0);
+    gone.reset();
+    EXPECT_EQ(subExpert->getClaimedMode().getOwner(), nullptr);
+    EXPECT_EQ(subExpert->getClaimedMode().get(), 0u);
+    EXPECT_EQ(subExpert->getClaimedFirstCode().get(), 0);
+    // Nothing uses the circuit any more: a compile adds nothing.
+    subExpert->updateSettings(status);
+    EXPECT_EQ(status.code, 0);
+    EXPECT_TRUE(facade.callKinds().empty());
+
+    // A trigger gone between verification and compile: the next claim is free, not a conflict
+    // with a trigger that no longer exists.
+    gone = std::make_unique<tTaggedTrigger>(3);
+    configureLevel(*subExpert, *gone, kBelow, 0.0, 0.0);
+    gone.reset();
+    configureLevel(*subExpert, second, kBelow, 5.0, 0.0);
+    EXPECT_EQ(status.code, 0);
+    EXPECT_EQ(subExpert->getClaimedFirstCode().getOwner(), &second);
+    subExpert->updateSettings(status);
+    ASSERT_EQ(status.code, 0);
+    const uint32_t id = subExpert->getSettingsManager().primitiveID;
+    ASSERT_EQ(facade.addedSettings().count(id), 1u);
+    EXPECT_EQ(facade.addedSettings().at(id).snapshot.tape[2], tStreamValue::u16(192));
+
+    // The sub-expert first: the trigger that held its claims outlives it harmlessly.
+    auto survivor = std::make_unique<tTaggedTrigger>(4);
+    configureLevel(*subExpert, *survivor, kBelow, 0.0, 0.0);
+    ASSERT_EQ(status.code, 0);
+    subExpert.reset();
+    survivor.reset();
 }
 
 TEST_F(AnalogTriggerSubExpert, ChipSubExpertOfAnotherClassIsRefusedAndDeleted) {

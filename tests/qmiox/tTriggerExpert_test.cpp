@@ -98,21 +98,9 @@ class Triggers : public nQVELRU_TEST::tRouteTestFixture {
     // The device with neutral stored calibration (all gains 1, offsets 0) when the board's
     // retriever reads one; otherwise none.
     static nCFGDB::IcfgdbObjectEZPtr storedCalibration(const nQVELRLP100::tDeviceModelRecord* r) {
-        if (r->calibration == nullptr ||
-            r->calibration->analogTriggerCalibrationDataRetriever[0] == '\0')
-            return {};
-        namespace T = nCFGDB::testing;
-        std::vector<uint8_t> bytes;
-        for (uint32_t word = 0; word < r->calibration->storedValueWords[0]; ++word) {
-            const uint32_t bits = word % 2 == 0 ? 0x3F800000u : 0u;  // gain 1.0f, offset 0
-            for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(bits >> (8 * i)));
-        }
-        const T::tObjectID device = T::addDevice(u"", kDev1, u"Dev1");
-        T::setU32Property(device, 0x58C00025, 0);
-        const T::tObjectID capability =
-            T::addCapability(device, nQHWC100::calibrationCapabilityClassID());
-        T::setBlob(capability, 0xE2C00014, bytes);
-        return nCFGDB::IcfgdbObjectEZPtr(T::objectFor(device));
+        const auto device = nQVELRU_TEST::addNeutralTriggerCalibration(r, kDev1);
+        if (device == 0) return {};
+        return nCFGDB::IcfgdbObjectEZPtr(nCFGDB::testing::objectFor(device));
     }
     uint32_t hasTrigger() const { return subExpert->getNoAnalogTriggerFlag() == 0 ? 1 : 0; }
 

@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "cfgdb/testing.h"
 #include "qexp/iChannelTaskFacade.h"
+#include "qhwc/capabilities.h"
+#include "qmiorlp/tDeviceModelRecord.h"
 #include "qmiox/iTriggerAttributeDescriptionSetter.h"
 #include "qrtx2/testing.h"
 #include "qstat/reportables.h"
@@ -49,6 +52,27 @@ class tTaggedTrigger : public nQVELX100::iTriggerAttributeDescriptionSetter {
     void _add(tDescription& d, int32_t operation) { d.addPropertyAndEnumValue(mTag, operation); }
     uint32_t mTag;
 };
+
+// The store device of a board whose analog trigger retriever reads stored calibration, with
+// neutral values (every gain 1, every offset 0); 0 when the board's retriever reads none.
+inline nCFGDB::testing::tObjectID addNeutralTriggerCalibration(
+    const nQVELRLP100::tDeviceModelRecord* record, const nQOBJ100::tGUID& guid) {
+    if (record->calibration == nullptr ||
+        record->calibration->analogTriggerCalibrationDataRetriever[0] == '\0')
+        return 0;
+    namespace T = nCFGDB::testing;
+    std::vector<uint8_t> bytes;
+    for (uint32_t word = 0; word < record->calibration->storedValueWords[0]; ++word) {
+        const uint32_t bits = word % 2 == 0 ? 0x3F800000u : 0u;  // gain 1.0f, offset 0
+        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(bits >> (8 * i)));
+    }
+    const T::tObjectID device = T::addDevice(u"", guid, u"Dev1");
+    T::setU32Property(device, 0x58C00025, 0);
+    const T::tObjectID capability =
+        T::addCapability(device, nQHWC100::calibrationCapabilityClassID());
+    T::setBlob(capability, 0xE2C00014, bytes);
+    return device;
+}
 
 inline std::string renderReportable(const nQSTAT100::iVariantReportable* value) {
     if (value == nullptr) return "newline";

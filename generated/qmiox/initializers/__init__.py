@@ -4,6 +4,7 @@
 COLUMN_MODULES = [
     "aiDevice",
     "aiTiming",
+    "aiChannel",
     "aoDevice",
     "aoTiming",
     "aoChannel",

@@ -9,14 +9,6 @@ namespace nQVELR100 {
 
 QVELRU_DEFINE_CLASS_FRAME(tAORefactorTimingSettings, nQRTL100::tPrimitiveSettings)
 
-namespace {
-
-void mergeListFlag(const tAORefactorTimingSettings::tTimingRecord& record, int32_t& status) {
-    if (record.dacIndexesAllocationFailed) setCode(status, kErrAllocationFailed);
-}
-
-}  // namespace
-
 using tTimingRecord = tAORefactorTimingSettings::tTimingRecord;
 
 tTimingRecord& tTimingRecord::operator=(const tTimingRecord& other) {
@@ -54,8 +46,7 @@ tTimingRecord& tTimingRecord::operator=(const tTimingRecord& other) {
 }
 
 void tTimingRecord::write(nQOBJ100::iObjectWriter& writer, int32_t& status) const {
-    mergeListFlag(*this, status);
-    if (status < 0) return;
+    if (mergeLostStorage(dacIndexesAllocationFailed, status)) return;
     writer.writeU32(sampleClockDivisor, status);
     writer.writeU32(lastSegmentSamples, status);
     writer.writeU32(segmentSamples, status);
@@ -83,8 +74,7 @@ void tTimingRecord::write(nQOBJ100::iObjectWriter& writer, int32_t& status) cons
 }
 
 void tTimingRecord::read(nQOBJ100::iObjectReader& reader, int32_t& status) {
-    mergeListFlag(*this, status);
-    if (status < 0) return;
+    if (mergeLostStorage(dacIndexesAllocationFailed, status)) return;
     reader.readU32(sampleClockDivisor, status);
     reader.readU32(lastSegmentSamples, status);
     reader.readU32(segmentSamples, status);
@@ -126,7 +116,7 @@ void tTimingRecord::read(nQOBJ100::iObjectReader& reader, int32_t& status) {
     reader.readU32(onBoardBufferSize, status);
     reader.readU64(onBoardDataBytes, status);
     reader.readU32(halfMemoryTransferBytes, status);
-    mergeListFlag(*this, status);
+    mergeLostStorage(dacIndexesAllocationFailed, status);
 }
 
 tAORefactorTimingSettings& tAORefactorTimingSettings::operator=(
@@ -144,14 +134,13 @@ tAORefactorTimingSettings& tAORefactorTimingSettings::operator=(
 tAORefactorTimingSettings::~tAORefactorTimingSettings() = default;
 
 nQOBJ100::iCloneable* tAORefactorTimingSettings::clone(int32_t& status) const {
-    mergeListFlag(record, status);
+    mergeLostStorage(record.dacIndexesAllocationFailed, status);
     return tSettingsFrame::clone(status);
 }
 
 void tAORefactorTimingSettings::writeExternal(nQOBJ100::iObjectWriter& writer,
                                               int32_t& status) const {
-    mergeListFlag(record, status);
-    if (status < 0) return;
+    if (mergeLostStorage(record.dacIndexesAllocationFailed, status)) return;
     record.write(writer, status);
     identifier.writeExternal(writer, status);
     writer.writeU32(wordA, status);
@@ -161,8 +150,7 @@ void tAORefactorTimingSettings::writeExternal(nQOBJ100::iObjectWriter& writer,
 }
 
 void tAORefactorTimingSettings::readExternal(nQOBJ100::iObjectReader& reader, int32_t& status) {
-    mergeListFlag(record, status);
-    if (status < 0) return;
+    if (mergeLostStorage(record.dacIndexesAllocationFailed, status)) return;
     record.read(reader, status);
     identifier.readExternal(reader, status);
     reader.readU32(wordA, status);

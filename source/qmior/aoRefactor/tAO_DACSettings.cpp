@@ -139,6 +139,9 @@ void tAO_DACSettings::readExternal(nQOBJ100::iObjectReader& reader, int32_t& sta
             channels.push_back(std::move(record));
         } catch (const std::bad_alloc&) {
             channelsAllocationFailed = true;
+            // The records changed: the next check must find the lost storage rather than
+            // replay an older success.
+            checkFlag = 1;
             setError(local, kErrAllocationFailed, kSourceFile, kLineReadStorage);
             mergeCode(status, local.code);
             return;

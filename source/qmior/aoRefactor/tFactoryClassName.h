@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "qmior/status.h"
+#include "qmior/tSettingsFrame.h"
 #include "qobj/iObjectStream.h"
 
 namespace nQVELR100 {
@@ -42,9 +43,7 @@ class tFactoryClassName {
     }
 
     // A set flag turns success or a warning into -50352.
-    void mergeFlag(int32_t& status) const {
-        if (mAllocationFailed) setCode(status, kErrAllocationFailed);
-    }
+    void mergeFlag(int32_t& status) const { mergeLostStorage(mAllocationFailed, status); }
     void mergeFlag(nQSTAT100::tStatus2& status) const {
         if (mAllocationFailed) setCode(status, kErrAllocationFailed);
     }

@@ -103,7 +103,7 @@ nQOBJ100::iCloneable* tDravikLineFilterSettings::clone(int32_t& status) const {
 
 void tDravikLineFilterSettings::writeExternal(nQOBJ100::iObjectWriter& writer,
                                               int32_t& status) const {
-    if (status < 0) return;
+    if (mergeLostStorage(mEntries.isAllocationFailed(), status)) return;
     nQRTL100::tPrimitiveSettings::writeExternal(writer, status);
     identifier.writeExternal(writer, status);
     if (mEntries.size() > std::numeric_limits<uint32_t>::max()) {
@@ -135,7 +135,7 @@ void tDravikLineFilterSettings::readExternal(nQOBJ100::iObjectReader& reader, in
         reader.readU32(entry.filterSetting, status);
         if (status >= 0) mEntries.append(entry);
     }
-    if (mEntries.isAllocationFailed()) setCode(status, kErrAllocationFailed);
+    mergeLostStorage(mEntries.isAllocationFailed(), status);
 }
 
 }  // namespace nQVELR100

@@ -19,7 +19,7 @@ tDravikAnalogTriggerSubExpert::~tDravikAnalogTriggerSubExpert() = default;
 void tDravikAnalogTriggerSubExpert::setSource(const tName& source,
                                               iTriggerAttributeDescriptionSetter&,
                                               nQSTAT100::tStatus2& status) {
-    if (status.isFatal()) return;
+    if (!_isReady(status, kSourceFile)) return;
     if (mTerminalUtilities == nullptr) {
         nQVELR100::setError(status, nQVELR100::kErrNullPointer, kSourceFile, 52);
         return;
@@ -42,20 +42,34 @@ void tDravikAnalogTriggerSubExpert::setSource(const tName& source,
     nQVELR100::setError(status, nQVELR100::kErrNotSupported, kSourceFile, 71);
 }
 
+// Nothing of the circuit is shared or routed on this board: the rest only keeps the rule of
+// an object used before its initialize.
 void tDravikAnalogTriggerSubExpert::claimDigitalSource(const tName&,
                                                        iTriggerAttributeDescriptionSetter&,
-                                                       nQSTAT100::tStatus2&) {}
-
-uint32_t tDravikAnalogTriggerSubExpert::getSourceSelector(nQSTAT100::tStatus2& status) {
-    return status.isFatal() ? 0 : mSourceSelector;
+                                                       nQSTAT100::tStatus2& status) {
+    _isReady(status, kSourceFile);
 }
 
-void tDravikAnalogTriggerSubExpert::updateSettings(nQSTAT100::tStatus2&) {}
-void tDravikAnalogTriggerSubExpert::releaseSettings(nQSTAT100::tStatus2&) {}
-void tDravikAnalogTriggerSubExpert::resetClaims(nQSTAT100::tStatus2&) {}
+uint32_t tDravikAnalogTriggerSubExpert::getSourceSelector(nQSTAT100::tStatus2& status) {
+    return _isReady(status, kSourceFile) ? mSourceSelector : 0;
+}
+
+void tDravikAnalogTriggerSubExpert::updateSettings(nQSTAT100::tStatus2& status) {
+    _isReady(status, kSourceFile);
+}
+void tDravikAnalogTriggerSubExpert::releaseSettings(nQSTAT100::tStatus2& status) {
+    _isReady(status, kSourceFile);
+}
+void tDravikAnalogTriggerSubExpert::resetClaims(nQSTAT100::tStatus2& status) {
+    _isReady(status, kSourceFile);
+}
 void tDravikAnalogTriggerSubExpert::addCommitControlOperations(tControlOperationAdder&,
-                                                               nQSTAT100::tStatus2&) {}
+                                                               nQSTAT100::tStatus2& status) {
+    _isReady(status, kSourceFile);
+}
 void tDravikAnalogTriggerSubExpert::addUncommitControlOperations(tControlOperationAdder&,
-                                                                 nQSTAT100::tStatus2&) {}
+                                                                 nQSTAT100::tStatus2& status) {
+    _isReady(status, kSourceFile);
+}
 
 }  // namespace nQVELX100

@@ -1,5 +1,7 @@
 #include "qmiox/zora/tZORAAnalogTriggerSubExpert.h"
 
+#include <new>
+
 #include "qmior/status.h"
 #include "qmior/tGenericStatusDescription.h"
 #include "qmiox/iRouteSpecifierStrategy.h"
@@ -17,6 +19,7 @@ namespace {
 
 constexpr const char* kSourceFile = "qmiox/zora/tZORAAnalogTriggerSubExpert";
 constexpr int32_t kErrPFI0InUse = -200330;
+constexpr uint32_t kLineInitializeStorage = 62;
 
 const nQOBJ100::tGUID kNoDevice;
 
@@ -27,7 +30,7 @@ void releaseRoute(tRouteExpert& route, nQSTAT100::tStatus2& status) {
 
 }  // namespace
 
-tZORAAnalogTriggerSubExpert::~tZORAAnalogTriggerSubExpert() { mPFI0Holder = nullptr; }
+tZORAAnalogTriggerSubExpert::~tZORAAnalogTriggerSubExpert() = default;
 
 const nQOBJ100::tGUID& tZORAAnalogTriggerSubExpert::_device() const {
     return mOwner != nullptr ? mOwner->getDeviceGUID() : kNoDevice;
@@ -38,20 +41,28 @@ void tZORAAnalogTriggerSubExpert::initialize(nQRTX220::iPrimitiveSettingsManager
                                              tAnalogTriggerSubExpert* owner,
                                              iRouteSpecifierStrategyParamBlock* parameterBlock,
                                              nQSTAT100::tStatus2& status) {
-    iChipAnalogTriggerSubExpert::initialize(manager, utilities, owner, parameterBlock, status);
+    if (!mInitialization.begin(status, kSourceFile, kLineInitializedTwice)) return;
+    const tInitializationScope scope(mInitialization, status);
+    _keep(utilities, owner);
     nQOBJ100::tObject* facade = manager;
     const nQOBJ100::tGUID* device = owner != nullptr ? &owner->getDeviceGUID() : nullptr;
-    mInputLockOut.initialize(facade, utilities, device, parameterBlock, status);
-    mOutputLockOut.initialize(facade, utilities, device, parameterBlock, status);
+    try {
+        mInputLockOut.initialize(facade, utilities, device, parameterBlock, status);
+        mOutputLockOut.initialize(facade, utilities, device, parameterBlock, status);
+    } catch (const std::bad_alloc&) {
+        // What the routes made is theirs and goes with them.
+        nQVELR100::setError(status, nQVELR100::kErrAllocationFailed, kSourceFile,
+                            kLineInitializeStorage);
+    }
 }
 
 // The holder is described first, then the trigger that asked.
 void tZORAAnalogTriggerSubExpert::_reportPFI0Conflict(iTriggerAttributeDescriptionSetter& trigger,
                                                       uint32_t line, nQSTAT100::tStatus2& status) {
     nQVELR100::nQGLORN_1_0::tGenericStatusDescription description;
-    if (mPFI0Holder != nullptr) {
-        mPFI0Holder->setTriggerTypeDescription(description);
-        mPFI0Holder->setSourceDescription(description);
+    if (iTriggerAttributeDescriptionSetter* holder = mPFI0Holder.get()) {
+        holder->setTriggerTypeDescription(description);
+        holder->setSourceDescription(description);
     }
     trigger.setTriggerTypeDescription(description);
     trigger.setSourceDescription(description);
@@ -61,34 +72,39 @@ void tZORAAnalogTriggerSubExpert::_reportPFI0Conflict(iTriggerAttributeDescripti
 void tZORAAnalogTriggerSubExpert::setSource(const tName&,
                                             iTriggerAttributeDescriptionSetter& trigger,
                                             nQSTAT100::tStatus2& status) {
-    if (status.isFatal()) return;
-    if (mPFI0User == kPFI0Digital) {
+    if (!_isReady(status, kSourceFile)) return;
+    // The holder changing its own use (it verifies again after a failed compile) is no
+    // conflict.
+    if (getPFI0User() == kPFI0Digital && getPFI0Holder() != &trigger) {
         _reportPFI0Conflict(trigger, 97, status);
         return;
     }
     mPFI0User = kPFI0Analog;
-    mPFI0Holder = &trigger;
+    mPFI0Holder.reset(&trigger);
 }
 
 void tZORAAnalogTriggerSubExpert::claimDigitalSource(const tName& terminal,
                                                      iTriggerAttributeDescriptionSetter& trigger,
                                                      nQSTAT100::tStatus2& status) {
-    if (status.isFatal() || mTerminalUtilities == nullptr) return;
+    if (!_isReady(status, kSourceFile) || mTerminalUtilities == nullptr) return;
     const uint32_t same = mTerminalUtilities->isSameTerminal(
         terminal.str(), terminalName(kTerminalPFI0).str(), _device(), status);
     if (status.isFatal() || same == 0) return;
-    if (mPFI0User == kPFI0Analog) {
+    if (getPFI0User() == kPFI0Analog && getPFI0Holder() != &trigger) {
         _reportPFI0Conflict(trigger, 121, status);
         return;
     }
     mPFI0User = kPFI0Digital;
-    mPFI0Holder = &trigger;
+    mPFI0Holder.reset(&trigger);
 }
 
-uint32_t tZORAAnalogTriggerSubExpert::getSourceSelector(nQSTAT100::tStatus2&) { return 0; }
+uint32_t tZORAAnalogTriggerSubExpert::getSourceSelector(nQSTAT100::tStatus2& status) {
+    _isReady(status, kSourceFile);
+    return 0;
+}
 
 void tZORAAnalogTriggerSubExpert::updateSettings(nQSTAT100::tStatus2& status) {
-    if (status.isFatal()) return;
+    if (!_isReady(status, kSourceFile)) return;
     mInputLockOut.setRoute(terminalName(kTerminalPFI0InputLockOut),
                            terminalName(kTerminalAnalogComparisonEvent), kSignalUnchanged, status);
     mOutputLockOut.setRoute(terminalName(kTerminalPFI0OutputLockOut),
@@ -96,27 +112,27 @@ void tZORAAnalogTriggerSubExpert::updateSettings(nQSTAT100::tStatus2& status) {
 }
 
 void tZORAAnalogTriggerSubExpert::releaseSettings(nQSTAT100::tStatus2& status) {
-    if (status.isFatal()) return;
+    if (!_isReady(status, kSourceFile)) return;
     releaseRoute(mInputLockOut, status);
     releaseRoute(mOutputLockOut, status);
 }
 
 void tZORAAnalogTriggerSubExpert::resetClaims(nQSTAT100::tStatus2& status) {
-    if (status.isFatal()) return;
+    if (!_isReady(status, kSourceFile)) return;
     mPFI0User = kPFI0Free;
-    mPFI0Holder = nullptr;
+    mPFI0Holder.reset();
 }
 
 void tZORAAnalogTriggerSubExpert::addCommitControlOperations(tControlOperationAdder& adder,
                                                              nQSTAT100::tStatus2& status) {
-    if (status.isFatal()) return;
+    if (!_isReady(status, kSourceFile)) return;
     mInputLockOut.addCommitControlOperations(adder, status);
     mOutputLockOut.addCommitControlOperations(adder, status);
 }
 
 void tZORAAnalogTriggerSubExpert::addUncommitControlOperations(tControlOperationAdder& adder,
                                                                nQSTAT100::tStatus2& status) {
-    if (status.isFatal()) return;
+    if (!_isReady(status, kSourceFile)) return;
     mInputLockOut.addUncommitControlOperations(adder, status);
     mOutputLockOut.addUncommitControlOperations(adder, status);
 }

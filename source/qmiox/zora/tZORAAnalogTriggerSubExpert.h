@@ -6,7 +6,9 @@
 #include <cstdint>
 
 #include "qmiox/iChipAnalogTriggerSubExpert.h"
+#include "qmiox/iTriggerAttributeDescriptionSetter.h"
 #include "qmiox/tRouteExpert.h"
+#include "qmiox/tWatchedPtr.h"
 
 namespace nQVELX100 {
 
@@ -43,8 +45,9 @@ class tZORAAnalogTriggerSubExpert : public iChipAnalogTriggerSubExpert {
     void addUncommitControlOperations(tControlOperationAdder& adder,
                                       nQSTAT100::tStatus2& status) override;
 
-    uint32_t getPFI0User() const { return mPFI0User; }
-    iTriggerAttributeDescriptionSetter* getPFI0Holder() const { return mPFI0Holder; }
+    // PFI0 is free again once its holder is gone.
+    uint32_t getPFI0User() const { return mPFI0Holder.get() != nullptr ? mPFI0User : kPFI0Free; }
+    iTriggerAttributeDescriptionSetter* getPFI0Holder() const { return mPFI0Holder.get(); }
     const tRouteExpert& getInputLockOutRoute() const { return mInputLockOut; }
     const tRouteExpert& getOutputLockOutRoute() const { return mOutputLockOut; }
 
@@ -56,7 +59,7 @@ class tZORAAnalogTriggerSubExpert : public iChipAnalogTriggerSubExpert {
     tRouteExpert mInputLockOut;
     tRouteExpert mOutputLockOut;
     uint32_t mPFI0User = kPFI0Free;
-    iTriggerAttributeDescriptionSetter* mPFI0Holder = nullptr;
+    tWatchedPtr<iTriggerAttributeDescriptionSetter> mPFI0Holder;
 };
 
 }  // namespace nQVELX100

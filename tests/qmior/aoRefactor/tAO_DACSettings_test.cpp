@@ -182,6 +182,39 @@ TEST_F(tAO_DACSettingsTest, AnErrorLeavesRecordsAndCheckFlagAlone) {
     EXPECT_EQ(dac.getKeptStatus().code, 0);
 }
 
+// Whatever storage a read loses, the records that remain are never written as if whole.
+TEST_F(tAO_DACSettingsTest, RecordsThatLostStorageWhileReadingAreNotWritten) {
+    tAO_DACSettings source;
+    source.addChannel(record(7), mStatus);
+    source.addChannel(record(8), mStatus);
+    nQOBJ100::tRecordingObjectWriter writer;
+    int32_t sourceStatus = 0;
+    source.writeExternal(writer, sourceStatus);
+    ASSERT_EQ(sourceStatus, 0);
+
+    int lost = 0;
+    for (uint64_t n = 1;; ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_LT(n, 64u) << "the read never succeeded";
+        tAO_DACSettings target;
+        nQOBJ100::tBytesObjectReader reader(writer);
+        int32_t readStatus = 0;
+        {
+            nQVELRU_TEST::tFailNthGlobalAllocation failing(n);
+            target.readExternal(reader, readStatus);
+        }
+        if (readStatus == 0) break;
+        ASSERT_EQ(readStatus, -50352);
+        ++lost;
+        for (int32_t onEntry : {0, 5}) {
+            int32_t code = onEntry;
+            EXPECT_TRUE(tapeOf(target, code).empty()) << "write entered with " << onEntry;
+            EXPECT_EQ(code, -50352) << "write entered with " << onEntry;
+        }
+    }
+    EXPECT_GT(lost, 0);
+}
+
 // The record count comes from the stream: a huge one with nothing behind it must end at the
 // stream's end, not reserve storage for it.
 TEST_F(tAO_DACSettingsTest, AHugeCountEndsWithTheStream) {

@@ -9,6 +9,7 @@
 #include "qmior/dravik/tDravikLineFilterSettings.h"
 #include "qobj/testing.h"
 #include "support/globalAllocationFailure.h"
+#include "support/settingsStreams.h"
 #include "support/tStandInFixture.h"
 
 namespace nQVELR100 {
@@ -129,6 +130,28 @@ TEST_F(tLineFilterSettingsTest, SetFilterEntriesRefusesListsThatLostEntries) {
         EXPECT_EQ(status.code, c.expected);
         EXPECT_EQ(entriesOf(settings), c.entriesAfter);
     }
+}
+
+TEST_F(tLineFilterSettingsTest, AListThatLostEntriesIsNotWritten) {
+    tDravikLineFilterSettings settings;
+    nQSTAT100::tStatus2 status;
+    const auto given = listOf({kPFI3, kBus7});
+    {
+        // The first node is copied, the second is lost.
+        nQVELRU_TEST::tFailNthGlobalAllocation failing(2);
+        settings.setFilterEntries(given, status);
+    }
+    ASSERT_EQ(status.code, -50352);
+    ASSERT_EQ(entriesOf(settings), (std::vector<tEntry>{kPFI3}));
+    for (int32_t onEntry : {0, 5}) {
+        SCOPED_TRACE(onEntry);
+        int32_t code = onEntry;
+        EXPECT_TRUE(nQVELRU_TEST::tapeOf(settings, code).empty());
+        EXPECT_EQ(code, -50352);
+    }
+    int32_t error = -7;
+    EXPECT_TRUE(nQVELRU_TEST::tapeOf(settings, error).empty());
+    EXPECT_EQ(error, -7);
 }
 
 TEST_F(tLineFilterSettingsTest, CopyFromTakesIdentifierAndEntriesOfItsOwnClassOnly) {

@@ -38,8 +38,8 @@ TEST_F(DravikAnalogTriggerSubExpert, SourceSelectorOfEachInput) {
     };
     nQVELRU_TEST::tBrokered<iChipAnalogTriggerSubExpert> chip(
         nQVELX100::tDravikAnalogTriggerSubExpert::kClassName);
-    EXPECT_EQ(chip->getSourceSelector(mStatus), 1u);
     chip->initialize(&mFacade, &mUtilities, &owner, &mParameterBlock, mStatus);
+    EXPECT_EQ(chip->getSourceSelector(mStatus), 1u);
     for (const tCase& c : cases) {
         SCOPED_TRACE(
             std::string(c.source, c.source + std::char_traits<char16_t>::length(c.source)));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,32 @@ TEST_F(ZORAAnalogTriggerSubExpert, PFI0GoesToWhicheverTriggerVerifiesFirst) {
     EXPECT_EQ(mStatus.code, kErrPFI0InUse);
     EXPECT_THAT(descriptionItems(mStatus),
                 ElementsAre("43:2", "83:e0", "43:2", "83:e1", "43:1", "83:e0", "43:1", "83:e1"));
+}
+
+TEST_F(ZORAAnalogTriggerSubExpert, TheHolderChangesItsOwnUseAndLeavesPFI0WhenItGoes) {
+    // A compile failed and kept the claims; the holder verifies again as the other use.
+    (*chip)->setSource(tName(u"/Dev1/PFI0"), analog, mStatus);
+    (*chip)->claimDigitalSource(tName(u"PFI0"), analog, mStatus);
+    EXPECT_EQ(mStatus.code, 0);
+    EXPECT_EQ(zora().getPFI0User(), tZORAAnalogTriggerSubExpert::kPFI0Digital);
+    (*chip)->setSource(tName(u"/Dev1/PFI0"), analog, mStatus);
+    EXPECT_EQ(mStatus.code, 0);
+    EXPECT_EQ(zora().getPFI0User(), tZORAAnalogTriggerSubExpert::kPFI0Analog);
+    (*chip)->claimDigitalSource(tName(u"PFI0"), digital, mStatus);
+    EXPECT_EQ(mStatus.code, kErrPFI0InUse);
+
+    // A holder destroyed before the next compile leaves PFI0 free.
+    mStatus.clear();
+    auto gone = std::make_unique<tTaggedTrigger>(3);
+    (*chip)->resetClaims(mStatus);
+    (*chip)->claimDigitalSource(tName(u"PFI0"), *gone, mStatus);
+    ASSERT_EQ(zora().getPFI0Holder(), gone.get());
+    gone.reset();
+    EXPECT_EQ(zora().getPFI0Holder(), nullptr);
+    EXPECT_EQ(zora().getPFI0User(), tZORAAnalogTriggerSubExpert::kPFI0Free);
+    (*chip)->setSource(tName(u"/Dev1/PFI0"), analog, mStatus);
+    EXPECT_EQ(mStatus.code, 0);
+    EXPECT_EQ(zora().getPFI0Holder(), &analog);
 }
 
 TEST_F(ZORAAnalogTriggerSubExpert, OtherDigitalSourcesNeverConflict) {
