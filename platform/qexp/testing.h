@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -216,3 +217,11 @@ uint32_t streamModeOf(const nQMEX200::iStreamFlavor* flavor);
 void reset();
 
 }  // namespace nQEXP200::testing
+
+namespace nQMAI100::testing {
+
+// Every name parseNameToComponentsW was asked to split since the last reset, in order.
+std::vector<std::u16string> parsedNames();
+void resetParsedNames();
+
+}  // namespace nQMAI100::testing
