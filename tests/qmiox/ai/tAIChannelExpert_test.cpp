@@ -1,0 +1,354 @@
+// The AI channel expert on every board: which attributes it answers and which go to its parent,
+// its per-model and per-descriptor defaults, what a second channel copies from the first, the
+// justification factor, the input codes of its terminal, the wiring sub-expert made on demand,
+// and its construction under failing allocations; with synthetic records for what no board has.
+#include "qmiox/ai/tAIChannelExpert.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "qexp/iInputProviderExpert.h"
+#include "qexp/testing.h"
+#include "qhost/testing.h"
+#include "qmiorlp/tDeviceModelRecord.h"
+#include "qmiox/tSpecialChannelInitializerTable.h"
+#include "qobj/tRecordingObjectWriter.h"
+#include "qsig/tSynchronousScanningMaster.h"
+#include "qstat/tStatus2Description.h"
+#include "support/tChannelChain.h"
+#include "support/tStandInFixture.h"
+#include "support/tTimingTestFixture.h"
+
+namespace {
+
+using nQVELRLP100::kDeviceModelTable;
+using nQVELRLP100::tDeviceModelRecord;
+using nQVELX100::tAIChannelExpert;
+using nQVELX100::tAITerminalSubExpert;
+using nQVELX100::tAIWiringSubExpert;
+using tName = nQSTR100::tCaseInsensitiveBasicString<char16_t>;
+
+constexpr int32_t kErrNotSupported = -50150;
+constexpr int32_t kErrNotConstructed = -50004;
+
+std::vector<uint32_t> itemKinds(const nQSTAT100::tStatus2& status) {
+    std::vector<uint32_t> kinds;
+    if (status.getDescription() != nullptr)
+        for (const auto& item : status.getDescription()->getItems()) kinds.push_back(item.kind);
+    return kinds;
+}
+
+bool isModel(const tDeviceModelRecord* model, const char* part) {
+    return std::string(model->modelName).find(part) != std::string::npos;
+}
+
+// A board's records copied, so that a test can give it what no board has.
+struct tSyntheticModel {
+    explicit tSyntheticModel(const tDeviceModelRecord& base)
+        : model(base),
+          ai(*base.analogInput),
+          frontEnd(*ai.frontEnd),
+          input(*frontEnd.input),
+          routing(*base.routing) {
+        frontEnd.input = &input;
+        ai.frontEnd = &frontEnd;
+        model.analogInput = &ai;
+        model.routing = &routing;
+    }
+    tSyntheticModel(const tSyntheticModel&) = delete;
+    tSyntheticModel& operator=(const tSyntheticModel&) = delete;
+
+    tDeviceModelRecord model;
+    nQVELRLP100::tModelAIRecord ai;
+    nQVELRLP100::tModelAIFrontEndRecord frontEnd;
+    nQVELRLP100::tModelAIInputRecord input;
+    nQVELRLP100::tModelRoutingRecord routing;
+};
+
+// A parent channel expert that answers from its table and marks its export.
+class tParentChannel : public nQVELRU_TEST::tLinkChannelExpert {
+  public:
+    static constexpr uint32_t kExportMark = 0xFEEDu;
+    tParentChannel() : tLinkChannelExpert("parent", nullptr) {}
+    void exportChannelAttributes(nQOBJ100::iObjectWriter& writer,
+                                 nQSTAT100::tStatus2& status) const override {
+        int32_t code = 0;
+        writer.writeU32(kExportMark, code);
+        if (code < 0) status.code = code;
+    }
+};
+
+class tAIChannelFixture : public nQVELRU_TEST::tStandInFixture {
+  protected:
+    // What the status describes is brokered: gone before the fixture counts what is left.
+    void TearDown() override {
+        mStatus.clear();
+        tStandInFixture::TearDown();
+    }
+
+    std::unique_ptr<tAIChannelExpert> make(const tDeviceModelRecord* model,
+                                           const char16_t* physicalChannel = u"ai0",
+                                           nQEXP200::iChannelExpert* parent = nullptr,
+                                           tAIChannelExpert* first = nullptr,
+                                           uint32_t deviceFlag = 0) {
+        mConfigurations.emplace_back(std::vector<tName>{tName(physicalChannel)}, true,
+                                     tName(u"Dev1"));
+        return std::make_unique<tAIChannelExpert>(mFacade, nullptr, parent, first, tName(u"chan"),
+                                                  mConfigurations.back(), model, nullptr,
+                                                  deviceFlag, &mDeviceIdentifier, mStatus);
+    }
+
+    nQEXP200::testing::tTaskFacade mFacade;
+    nQSTAT100::tStatus2 mStatus;
+    tName mDeviceIdentifier{u"Dev1"};
+    std::deque<nQEXP200::tPhysicalChannelConfiguration> mConfigurations;
+};
+
+class AIChannelOnEveryBoard : public tAIChannelFixture,
+                              public ::testing::WithParamInterface<const tDeviceModelRecord*> {};
+
+// ---- what the channel answers, what goes to the parent --------------------------------------
+
+TEST_P(AIChannelOnEveryBoard, AnswersItsAttributesAndHandsTheRestToItsParent) {
+    const tDeviceModelRecord* model = GetParam();
+    tParentChannel parent;
+    nQEXP200::tAttribute<double> parentCutoff(6147);
+    nQEXP200::tAttribute<uint32_t> parentThreshold(8972);
+    nQEXP200::tAttributeEnum<nQATTR100::tResistanceConfiguration> parentResistance(6273);
+    nQEXP200::tAttributeEnum<nQATTR100::tBridgeConfiguration> parentBridge(135);
+    nQEXP200::tAttributeEnum<nQATTR100::tExcitationSource> parentExcitation(6132);
+    nQEXP200::tAttribute<tName> parentPin(8654);
+    for (nQEXP200::iAttribute* attribute : std::initializer_list<nQEXP200::iAttribute*>{
+             &parentCutoff, &parentThreshold, &parentResistance, &parentBridge, &parentExcitation,
+             &parentPin})
+        parent.attributes.add(*attribute);
+
+    auto channel = make(model, u"ai0", &parent);
+    ASSERT_EQ(mStatus.code, 0);
+    auto* map = &channel->attributeMap();
+    const bool hasCutoffs = model->analogInput->frontEnd->input->cutoffCount != 0;
+    const bool customThreshold = model->analogInput->options->customThresholdFlag != 0;
+    EXPECT_EQ(hasCutoffs, isModel(model, "Z840") || isModel(model, "Z850"));
+
+    EXPECT_EQ(channel->queryChannelAttributePtr(6177, mStatus), &channel->transferMechanism());
+    EXPECT_EQ(channel->queryChannelAttributePtr(8972, mStatus),
+              customThreshold ? static_cast<nQEXP200::iAttribute*>(&channel->fifoThreshold())
+                              : &parentThreshold);
+    EXPECT_EQ(channel->queryChannelAttributePtr(6147, mStatus),
+              hasCutoffs ? map->getAttributePtr(6147, mStatus) : &parentCutoff);
+    // No board has a resistance, bridge or excitation capability.
+    EXPECT_EQ(channel->queryChannelAttributePtr(6273, mStatus), &parentResistance);
+    EXPECT_EQ(channel->queryChannelAttributePtr(135, mStatus), &parentBridge);
+    EXPECT_EQ(channel->queryChannelAttributePtr(6132, mStatus), &parentExcitation);
+    // The wiring sub-expert answers nothing yet.
+    EXPECT_EQ(channel->queryChannelAttributePtr(8654, mStatus), &parentPin);
+    for (nQATTR100::tAttributeID id : {100u, 4247u, 8600u, 6389u, 1685u, 6110u, 6165u, 6448u})
+        EXPECT_EQ(channel->queryChannelAttributePtr(id, mStatus), map->getAttributePtr(id, mStatus))
+            << id;
+    EXPECT_EQ(channel->queryChannelAttributePtr(4242, mStatus), nullptr);
+    EXPECT_EQ(mStatus.code, 0);
+
+    // Without a parent the same ids answer null.
+    auto alone = make(model, u"ai1");
+    for (nQATTR100::tAttributeID id : {6273u, 135u, 6132u, 8654u})
+        EXPECT_EQ(alone->queryChannelAttributePtr(id, mStatus), nullptr) << id;
+    EXPECT_EQ(alone->queryChannelAttributePtr(6147, mStatus) != nullptr, hasCutoffs);
+    EXPECT_EQ(alone->queryChannelAttributePtr(6273, u"ai1", mStatus), nullptr);
+    EXPECT_EQ(mStatus.code, 0);
+}
+
+TEST_P(AIChannelOnEveryBoard, ExportsItsMapThenItsParent) {
+    tParentChannel parent;
+    auto channel = make(GetParam(), u"ai0", &parent);
+    ASSERT_EQ(mStatus.code, 0);
+    nQOBJ100::tRecordingObjectWriter writer;
+    channel->exportChannelAttributes(writer, mStatus);
+    ASSERT_EQ(mStatus.code, 0);
+    const auto& tape = writer.tape();
+    ASSERT_FALSE(tape.empty());
+    // The hash's iteration order starts with 6271; the parent's mark comes last.
+    EXPECT_EQ(tape.front(), nQOBJ100::tStreamValue::u32(6271));
+    EXPECT_EQ(tape.back(), nQOBJ100::tStreamValue::u32(tParentChannel::kExportMark));
+}
+
+// ---- defaults ---------------------------------------------------------------------------------
+
+TEST_P(AIChannelOnEveryBoard, TakesTheColumnAndTheDescriptorDefaults) {
+    auto channel = make(GetParam(), u"AI0");
+    ASSERT_EQ(mStatus.code, 0);
+    auto& terminal = channel->terminal();
+    ASSERT_NE(terminal.getPhysicalTerminalRecord(), nullptr);
+    EXPECT_EQ(tName(terminal.getPhysicalTerminalRecord()->name), tName(u"ai0"));
+    // Column 2.
+    EXPECT_EQ(terminal.internalChannel().getDefaultValue(), tName(u"_external_channel"));
+    // The descriptor's initializer.
+    EXPECT_EQ(terminal.measurementType().getDefaultValue(), 10322);
+    EXPECT_EQ(channel->coupling().coupling().getDefaultValue(), 10050);
+    EXPECT_EQ(terminal.terminalConfiguration().getState(), nQEXP200::iAttribute::kStateDefault);
+    // The channel's own.
+    auto* coefficients = nQOBJ100::checkedCast<nQEXP200::tAttribute<std::vector<double>>>(
+        static_cast<nQOBJ100::tObject*>(channel->attributeMap().getAttributePtr(6448, mStatus)));
+    ASSERT_NE(coefficients, nullptr);
+    EXPECT_EQ(coefficients->getState(), nQEXP200::iAttribute::kStateDefault);
+    EXPECT_TRUE(coefficients->getDefaultValue().empty());
+    EXPECT_EQ(terminal.physicalChannel().getDefaultValue(), tName(u"Dev1/AI0"));
+    uint32_t count = 0;
+    EXPECT_EQ(channel->getScaledInputExpression(count, mStatus), nullptr);
+    EXPECT_EQ(count, 1u);
+    count = 7;
+    channel->getScaledInputExpression(count, mStatus);
+    EXPECT_EQ(count, 7u);
+}
+
+TEST_P(AIChannelOnEveryBoard, SecondChannelStartsWithTheFirstChannelsTransferValues) {
+    auto first = make(GetParam(), u"ai0");
+    ASSERT_EQ(mStatus.code, 0);
+    first->transferMechanism().setCoercedValue(
+        static_cast<nQATTR100::tDataTransferActiveTransferMode>(10264), mStatus);
+    first->attribute6284().setCoercedValue(77, mStatus);
+    first->transferCondition().setCoercedValue(
+        static_cast<nQATTR100::tInputDataTransferCondition>(12345), mStatus);
+    auto second = make(GetParam(), u"ai1", nullptr, first.get());
+    ASSERT_EQ(mStatus.code, 0);
+    EXPECT_EQ(second->transferMechanism().peekCoercedValue(), 10264);
+    EXPECT_EQ(second->attribute6284().peekCoercedValue(), 77u);
+    EXPECT_EQ(second->transferCondition().peekCoercedValue(), 12345);
+    // The defaults stay the model's.
+    EXPECT_EQ(second->transferMechanism().getDefaultValue(),
+              first->transferMechanism().getDefaultValue());
+}
+
+TEST_P(AIChannelOnEveryBoard, JustificationFactorOnlyForLeftJustifiedData) {
+    auto channel = make(GetParam());
+    ASSERT_EQ(mStatus.code, 0);
+    const bool leftJustified = isModel(GetParam(), "Z872") || isModel(GetParam(), "Z874");
+    EXPECT_EQ(channel->getJustificationFactor(), leftJustified ? 4.0 : 1.0);
+    EXPECT_EQ(channel->getJustificationActive(), leftJustified ? 1u : 0u);
+}
+
+// ---- input codes ------------------------------------------------------------------------------
+
+// The first entry of the board's internal-channel list that names real codes.
+const nQVELRLP100::tModelInternalChannel* realInternalChannel(const tDeviceModelRecord* model) {
+    for (auto* const* entry = model->analogInput->frontEnd->input->gain->internalChannels;
+         *entry != nullptr; ++entry)
+        if ((*entry)->positiveInput != tAITerminalSubExpert::kNoInput) return *entry;
+    return nullptr;
+}
+
+TEST_P(AIChannelOnEveryBoard, InputCodesFollowTheDescriptorAndTheInternalChannel) {
+    const tDeviceModelRecord* model = GetParam();
+    const auto* internal = realInternalChannel(model);
+    ASSERT_NE(internal, nullptr);
+    for (uint32_t n : {0u, model->analogInput->channelCount - 1}) {
+        const std::u16string name = u"ai" + std::u16string(1, static_cast<char16_t>(u'0' + n));
+        auto channel = make(model, name.c_str());
+        ASSERT_EQ(mStatus.code, 0);
+        auto& terminal = channel->terminal();
+        uint32_t positive = tAITerminalSubExpert::kNoInput;
+        uint32_t negative = tAITerminalSubExpert::kNoInput;
+        uint32_t third = 0;
+        terminal.getInputCodes(tName(name), positive, negative, third, mStatus);
+        EXPECT_EQ(mStatus.code, 0);
+        EXPECT_EQ(positive, n);
+        EXPECT_EQ(negative, n + 8);
+        EXPECT_EQ(third, n);
+
+        // An internal channel of the board, named in any case, replaces both codes; the third
+        // stays.
+        std::u16string upper(internal->name);
+        for (char16_t& c : upper)
+            if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+        terminal.internalChannel().setCoercedValue(tName(upper), mStatus);
+        terminal.getInputCodes(tName(name), positive, negative, third, mStatus);
+        EXPECT_EQ(mStatus.code, 0);
+        EXPECT_EQ(positive, internal->positiveInput);
+        EXPECT_EQ(negative, internal->negativeInput);
+        EXPECT_EQ(third, n);
+
+        terminal.internalChannel().setCoercedValue(tName(u"_no_such_channel"), mStatus);
+        terminal.getInputCodes(tName(name), positive, negative, third, mStatus);
+        EXPECT_EQ(mStatus.code, kErrNotSupported);
+        EXPECT_EQ(mStatus.getLine(), tAITerminalSubExpert::kNoInternalChannelLine);
+        mStatus.clear();
+    }
+}
+
+TEST_P(AIChannelOnEveryBoard, APhysicalChannelTheBoardLacksIsReported) {
+    auto channel = make(GetParam(), u"ai99");
+    EXPECT_EQ(mStatus.code, tAITerminalSubExpert::kErrPhysicalChannelNotFound);
+    EXPECT_EQ(mStatus.getLine(), tAITerminalSubExpert::kNoDescriptorLine);
+    EXPECT_EQ(itemKinds(mStatus), (std::vector<uint32_t>{1, 30}));
+    // A failed construction refuses every operation.
+    nQSTAT100::tStatus2 status;
+    EXPECT_EQ(channel->queryChannelAttributePtr(6177, status), nullptr);
+    EXPECT_EQ(status.code, kErrNotConstructed);
+}
+
+TEST_P(AIChannelOnEveryBoard, UserSetPhysicalChannelIsRefused) {
+    auto channel = make(GetParam());
+    ASSERT_EQ(mStatus.code, 0);
+    auto& physicalChannel = channel->terminal().physicalChannel();
+    mFacade.setAttributeAsUser(physicalChannel, tName(u"Dev1/ai2"), mStatus);
+    ASSERT_EQ(mStatus.code, 0);
+    channel->terminal().compile(mStatus);
+    EXPECT_EQ(mStatus.code, tAITerminalSubExpert::kErrPhysicalChannelChangeNotSupported);
+    EXPECT_EQ(mStatus.getLine(), tAITerminalSubExpert::kUserSetPhysicalChannelAtCompileLine);
+    EXPECT_EQ(itemKinds(mStatus), std::vector<uint32_t>{43});
+    mStatus.clear();
+    EXPECT_TRUE(channel->terminal().commitAttribute(physicalChannel, mStatus));
+    EXPECT_EQ(mStatus.code, tAITerminalSubExpert::kErrPhysicalChannelChangeNotSupported);
+    EXPECT_EQ(mStatus.getLine(), tAITerminalSubExpert::kUserSetPhysicalChannelAtCommitLine);
+}
+
+// ---- wiring, protocols ----------------------------------------------------------------------
+
+TEST_P(AIChannelOnEveryBoard, FirstWiringQueryMakesTheWiringSubExpertOnce) {
+    auto channel = make(GetParam(), u"ai1");
+    ASSERT_EQ(mStatus.code, 0);
+    EXPECT_EQ(channel->wiring(), nullptr);
+    channel->queryChannelAttributePtr(8654, mStatus);
+    ASSERT_EQ(mStatus.code, 0);
+    tAIWiringSubExpert* wiring = channel->wiring();
+    ASSERT_NE(wiring, nullptr);
+    EXPECT_TRUE(wiring->isBuilt());
+    EXPECT_EQ(wiring->getNaming(), tAIWiringSubExpert::tNaming::kOrdinary);
+    EXPECT_EQ(wiring->getBuiltPositiveCode(), 1u);
+    EXPECT_EQ(wiring->getBuiltNegativeCode(), 9u);
+    // A later query keeps the names built from the first one's codes.
+    channel->terminal().internalChannel().setCoercedValue(tName(u"_aignd_vs_aignd"), mStatus);
+    channel->queryChannelAttributePtr(10677, mStatus);
+    EXPECT_EQ(channel->wiring(), wiring);
+    EXPECT_EQ(wiring->getBuiltPositiveCode(), 1u);
+    EXPECT_EQ(mStatus.code, 0);
+}
+
+TEST_P(AIChannelOnEveryBoard, ProtocolsAreMadeOnceAndTheScanningOneReachesTheTerminal) {
+    auto channel = make(GetParam());
+    ASSERT_EQ(mStatus.code, 0);
+    const auto& trackHold = nQSIG100::iTrackHoldProtocol::getInterfaceClass();
+    auto* first = channel->queryChannelExpertInterface(trackHold, mStatus);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(channel->queryChannelExpertInterface(trackHold, mStatus), first);
+    const auto& scanning = nQSIG100::iSynchronousScanningProtocol::getInterfaceClass();
+    auto* protocol = channel->queryChannelExpertInterface(scanning, mStatus);
+    ASSERT_NE(protocol, nullptr);
+    EXPECT_EQ(channel->queryChannelExpertInterface(scanning, mStatus), protocol);
+    EXPECT_NE(channel->getSynchronousScanningProtocol(), nullptr);
+    auto* provider = channel->queryChannelExpertInterface(
+        nQMEX200::iInputProviderExpert::getInterfaceClass(), mStatus);
+    EXPECT_EQ(nQOBJ100::checkedCast<nQMEX200::iInputProviderExpert>(provider),
+              static_cast<nQMEX200::iInputProviderExpert*>(channel.get()));
+    EXPECT_EQ(mStatus.code, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllBoards, AIChannelOnEveryBoard, ::testing::ValuesIn(kDeviceModelTable),
+                         nQVELRU_TEST::boardName);
+
+}  // namespace
