@@ -13,14 +13,22 @@
 #include <string>
 #include <vector>
 
+#include "cfgdb/testing.h"
+#include "qexp/iDeviceExpert.h"
 #include "qexp/iInputProviderExpert.h"
 #include "qexp/testing.h"
 #include "qhost/testing.h"
+#include "qhwc/capabilities.h"
+#include "qhwc/testing.h"
 #include "qmiorlp/tDeviceModelRecord.h"
 #include "qmiox/tSpecialChannelInitializerTable.h"
 #include "qobj/tRecordingObjectWriter.h"
+#include "qobj/testing.h"
+#include "qrtx2/testing.h"
 #include "qsig/tSynchronousScanningMaster.h"
 #include "qstat/tStatus2Description.h"
+#include "support/globalAllocationFailure.h"
+#include "support/storedCalibrationImage.h"
 #include "support/tChannelChain.h"
 #include "support/tStandInFixture.h"
 #include "support/tTimingTestFixture.h"
@@ -350,5 +358,123 @@ TEST_P(AIChannelOnEveryBoard, ProtocolsAreMadeOnceAndTheScanningOneReachesTheTer
 
 INSTANTIATE_TEST_SUITE_P(AllBoards, AIChannelOnEveryBoard, ::testing::ValuesIn(kDeviceModelTable),
                          nQVELRU_TEST::boardName);
+
+// ---- construction through the device expert under failing allocations ------------------------
+
+const nQOBJ100::tGUID kBoard(0x61616161, 0x2222, 0x3333, {4, 4, 5, 5, 6, 6, 7, 7});
+
+enum class tAllocator { kPlatform, kGlobal };
+
+class tFailNth {
+  public:
+    tFailNth(tAllocator allocator, uint64_t n) : mAllocator(allocator) { _arm(n); }
+    ~tFailNth() { _arm(0); }
+    tFailNth(const tFailNth&) = delete;
+    tFailNth& operator=(const tFailNth&) = delete;
+
+  private:
+    void _arm(uint64_t n) const {
+        if (mAllocator == tAllocator::kPlatform)
+            nQHOST::testing::failNthAllocation(n);
+        else
+            nQVELRU_TEST::failNthGlobalAllocation(n);
+    }
+    tAllocator mAllocator;
+};
+
+struct tDeleteThroughClass {
+    void operator()(nQOBJ100::tObject* object) const {
+        int32_t status = 0;
+        nQOBJ100::tClass* cls = object->getClass(status);
+        if (cls != nullptr) cls->deleteInstance(object, status);
+    }
+};
+using tDeviceExpertPtr = std::unique_ptr<nQEXP200::iDeviceExpert, tDeleteThroughClass>;
+
+class AIChannelThroughTheDeviceExpert
+    : public nQVELRU_TEST::tStandInFixture,
+      public ::testing::WithParamInterface<const tDeviceModelRecord*> {
+  protected:
+    void SetUp() override {
+        tStandInFixture::SetUp();
+        const auto device = nCFGDB::testing::addDevice(u"", kBoard, u"Dev1");
+        nCFGDB::testing::setU32Property(device, 0x58C00010, GetParam()->productId);
+        nCFGDB::testing::setU32Property(device, 0x58C00025, 0);
+        nCFGDB::testing::setU32Property(device, 0x58C003E8, 1u << 20);
+        const auto capability =
+            nCFGDB::testing::addCapability(device, nQHWC100::calibrationCapabilityClassID());
+        nCFGDB::testing::setBlob(capability, 0xE2C00014,
+                                 nQVELRU_TEST::tStoredCalibrationImage().blob());
+        nQHWC100::testing::setDeviceIdentifier(kBoard, u"Dev1");
+        nQRTX220::testing::addDevice(kBoard, u"Dev1");
+        mDevice = device;
+    }
+
+    tDeviceExpertPtr initializedExpert() {
+        int32_t code = 0;
+        nQOBJ100::tClass* cls = nQOBJ100::tClass::forName("nQVELX100::tAIDeviceExpert", code);
+        nQOBJ100::tObject* object = cls != nullptr ? cls->newInstance(code) : nullptr;
+        auto* expert = nQOBJ100::checkedCast<nQEXP200::iDeviceExpert>(object);
+        EXPECT_NE(expert, nullptr);
+        tDeviceExpertPtr owned(expert);
+        if (expert == nullptr) return owned;
+        nQSTAT100::tStatus2 status;
+        expert->initialize(mFacade, nCFGDB::IcfgdbObjectEZPtr(nCFGDB::testing::objectFor(mDevice)),
+                           status);
+        EXPECT_EQ(status.code, 0);
+        return owned;
+    }
+
+    nCFGDB::testing::tObjectID mDevice = 0;
+    nQEXP200::testing::tRuntimeTaskFacade mFacade;
+};
+
+// A null channel or an error, never a channel made with less; nothing of a failed channel
+// stays behind, and the device expert can make the channel afterwards.
+TEST_P(AIChannelThroughTheDeviceExpert, ConstructionUnderFailingAllocations) {
+    int failed = 0;
+    for (tAllocator allocator : {tAllocator::kPlatform, tAllocator::kGlobal}) {
+        SCOPED_TRACE(allocator == tAllocator::kPlatform ? "platform" : "global");
+        auto expert = initializedExpert();
+        ASSERT_NE(expert, nullptr);
+        const int64_t instances = nQOBJ100::testing::liveInstances();
+        const uint64_t allocations = nQHOST::testing::liveAllocations();
+        for (uint64_t n = 1;; ++n) {
+            SCOPED_TRACE(n);
+            ASSERT_LT(n, 5000u) << "construction never succeeded";
+            // Everything the test itself needs is made before the failure is armed.
+            const nQEXP200::tPhysicalChannelConfiguration configuration(
+                std::vector<tName>{tName(u"ai0")}, true, tName(u"Dev1"));
+            const nQEXP200::tPhysicalChannelConfigurationItr where(&configuration);
+            const tName name(u"chan");
+            nQSTAT100::tStatus2 status;
+            nQEXP200::iChannelExpert* channel = nullptr;
+            {
+                tFailNth failing(allocator, n);
+                channel = expert->createChannel(name, where, status);
+            }
+            if (channel != nullptr && status.code == 0) {
+                auto* ai = dynamic_cast<tAIChannelExpert*>(channel);
+                ASSERT_NE(ai, nullptr);
+                nQSTAT100::tStatus2 check;
+                EXPECT_NE(ai->queryChannelAttributePtr(6177, check), nullptr);
+                EXPECT_EQ(ai->terminal().internalChannel().getDefaultValue(),
+                          tName(u"_external_channel"));
+                EXPECT_EQ(check.code, 0);
+                break;
+            }
+            EXPECT_EQ(channel, nullptr);
+            EXPECT_LT(status.code, 0);
+            ++failed;
+            status.clear();
+            EXPECT_EQ(nQOBJ100::testing::liveInstances(), instances);
+            EXPECT_EQ(nQHOST::testing::liveAllocations(), allocations);
+        }
+    }
+    EXPECT_GT(failed, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllBoards, AIChannelThroughTheDeviceExpert,
+                         ::testing::ValuesIn(kDeviceModelTable), nQVELRU_TEST::boardName);
 
 }  // namespace
