@@ -250,7 +250,7 @@ void tAITerminalSubExpert::changePhysicalChannel(const tName& name, nQSTAT100::t
     getInputCodes(name, positive, negative, third, status);
     iCommittedAttributeChangeHandler* digitizer = mDigitizer.get();
     // With the device flag set the change is stored without a control.
-    if (mDeviceFlag == 0 && digitizer != nullptr)
+    if (status.isNotFatal() && mDeviceFlag == 0 && digitizer != nullptr)
         digitizer->changeInputCodes(*mChannelName, positive, negative, status);
     if (status.isFatal()) return;
     tName copy(name);
