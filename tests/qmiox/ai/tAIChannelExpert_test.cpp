@@ -21,6 +21,7 @@
 #include "qhwc/capabilities.h"
 #include "qhwc/testing.h"
 #include "qmiorlp/tDeviceModelRecord.h"
+#include "qmiox/ai/tAIDigitizerSubExpert.h"
 #include "qmiox/tSpecialChannelInitializerTable.h"
 #include "qobj/tRecordingObjectWriter.h"
 #include "qobj/testing.h"
@@ -476,5 +477,58 @@ TEST_P(AIChannelThroughTheDeviceExpert, ConstructionUnderFailingAllocations) {
 
 INSTANTIATE_TEST_SUITE_P(AllBoards, AIChannelThroughTheDeviceExpert,
                          ::testing::ValuesIn(kDeviceModelTable), nQVELRU_TEST::boardName);
+
+// ---- committed changes through the digitizer ---------------------------------------------------
+
+class AIChannelCommittedChanges : public AIChannelThroughTheDeviceExpert {};
+
+// A board that allows both changes on a committed task: the new codes and the new range reach
+// the task's runtime as the front end's controls.
+TEST_P(AIChannelCommittedChanges, ReachTheRuntime) {
+    tSyntheticModel board(*GetParam());
+    board.ai.physicalChannelChangeFlag = 1;
+    board.ai.committedRangeFlag = 1;
+    nQSTAT100::tStatus2 status;
+    const tName identifier(u"Dev1");
+    nQVELX100::tAIDigitizerSubExpert digitizer(
+        mFacade, nCFGDB::IcfgdbObjectEZPtr(nCFGDB::testing::objectFor(mDevice)), &board.model,
+        &identifier, status);
+    ASSERT_EQ(status.code, 0);
+    const nQEXP200::tPhysicalChannelConfiguration configuration(std::vector<tName>{tName(u"ai0")},
+                                                                true, tName(u"Dev1"));
+    tAIChannelExpert* channel =
+        digitizer.createChannelExpert(tName(u"chan"), configuration, nullptr, nullptr, status);
+    ASSERT_NE(channel, nullptr);
+    mFacade.addChannel(tName(u"chan"), *channel);
+    auto& interval = channel->interval();
+    mFacade.setAttributeAsUser(interval.minimum(), -0.1, status);
+    mFacade.setAttributeAsUser(interval.maximum(), 0.1, status);
+    interval.computeInterval(nullptr, nullptr, nullptr, 4, *channel, 4,
+                             channel->terminal().getPhysicalTerminalRecord(), 8, 5, 16, nullptr,
+                             status);
+    channel->terminal().compile(status);
+    ASSERT_EQ(status.code, 0);
+    mFacade.setCommitted(true);
+    mFacade.runtime().clearCalls();
+
+    channel->terminal().physicalChannel().setUserDesiredValue(tName(u"Dev1/ai1"), status);
+    interval.rangeHigh().setUserDesiredValue(10.0, status);
+    ASSERT_EQ(status.code, 0);
+    std::vector<std::pair<uint32_t, std::vector<uint8_t>>> controls;
+    for (const auto& call : mFacade.runtime().calls())
+        if (call.call == nQRTX220::testing::tCall::kControl)
+            controls.emplace_back(call.controlCode, call.input);
+    ASSERT_EQ(controls.size(), 2u);
+    EXPECT_EQ(controls[0].first, 4104u);
+    EXPECT_EQ(controls[0].second, (std::vector<uint8_t>{0, 0, 0, 0, 1, 0, 0, 0, 9, 0, 0, 0}));
+    EXPECT_EQ(controls[1].first, 4103u);
+    ASSERT_EQ(controls[1].second.size(), 20u);
+    EXPECT_EQ(channel->getPhysicalChannelName().str(), u"ai1");
+    ASSERT_NE(interval.getSelectedRange(), nullptr);
+    EXPECT_EQ(nQVELR100::tScaledValue::toDouble(interval.getSelectedRange()->maximum), 10.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstBoard, AIChannelCommittedChanges,
+                         ::testing::Values(kDeviceModelTable[0]), nQVELRU_TEST::boardName);
 
 }  // namespace
