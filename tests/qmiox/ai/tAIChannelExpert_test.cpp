@@ -360,6 +360,105 @@ TEST_P(AIChannelOnEveryBoard, ProtocolsAreMadeOnceAndTheScanningOneReachesTheTer
 INSTANTIATE_TEST_SUITE_P(AllBoards, AIChannelOnEveryBoard, ::testing::ValuesIn(kDeviceModelTable),
                          nQVELRU_TEST::boardName);
 
+// ---- records no board has ----------------------------------------------------------------------
+
+class AIChannelOnSyntheticRecords : public tAIChannelFixture {};
+
+TEST_F(AIChannelOnSyntheticRecords, CapabilityRecordsOpenTheirGroupsByMeasurementClass) {
+    const nQVELRLP100::tModelAIResistanceRecord resistance{1000.0, 0.0, nullptr, nullptr};
+    const nQVELRLP100::tModelAIBridgeRecord bridge{0, 0.025, -0.025};
+    const nQVELRLP100::tModelAIExcitationRecord excitation{nullptr, 0};
+    tSyntheticModel board(*kDeviceModelTable[0]);
+    board.input.resistance = &resistance;
+    board.input.bridge = &bridge;
+    board.input.excitation = &excitation;
+    struct tCase {
+        int32_t measurementType;
+        bool resistanceAnswered;
+        bool bridgeAnswered;
+    };
+    const tCase cases[] = {{10278, true, false}, {10300, false, true}, {10322, false, false}};
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.measurementType);
+        auto channel = make(&board.model);
+        ASSERT_EQ(mStatus.code, 0);
+        channel->terminal().measurementType().setUserDesiredValue(
+            static_cast<nQATTR100::tUsageTypeAI>(c.measurementType), mStatus);
+        auto& map = channel->attributeMap();
+        EXPECT_EQ(channel->queryChannelAttributePtr(6273, mStatus),
+                  c.resistanceAnswered ? map.getAttributePtr(6273, mStatus) : nullptr);
+        for (nQATTR100::tAttributeID id : {135u, 148u, 6124u, 8661u})
+            EXPECT_EQ(channel->queryChannelAttributePtr(id, mStatus),
+                      c.bridgeAnswered ? map.getAttributePtr(id, mStatus) : nullptr)
+                << id;
+        for (nQATTR100::tAttributeID id : {6132u, 6133u, 6134u, 6139u, 6140u, 6275u})
+            EXPECT_EQ(channel->queryChannelAttributePtr(id, mStatus),
+                      map.getAttributePtr(id, mStatus))
+                << id;
+        EXPECT_EQ(mStatus.code, 0);
+    }
+}
+
+TEST_F(AIChannelOnSyntheticRecords, BridgeModuleAccessoryGetsItsOwnNaming) {
+    tSyntheticModel board(*kDeviceModelTable[0]);
+    board.routing.accessoryName = "KV-W410";
+    auto channel = make(&board.model, u"ai1");
+    channel->queryChannelAttributePtr(8654, mStatus);
+    ASSERT_EQ(mStatus.code, 0);
+    ASSERT_NE(channel->wiring(), nullptr);
+    EXPECT_EQ(channel->wiring()->getNaming(), tAIWiringSubExpert::tNaming::kBridgeModule);
+}
+
+TEST_F(AIChannelOnSyntheticRecords, JustificationNeedsUnusedLowBits) {
+    struct tCase {
+        uint32_t bytesPerSample;
+        uint32_t resolution;
+        double factor;
+    };
+    // A resolution at or above the sample width leaves no low bits to shift away.
+    const tCase cases[] = {{2, 14, 4.0}, {2, 12, 16.0}, {2, 16, 1.0}, {2, 24, 1.0}, {4, 24, 256.0}};
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.resolution);
+        tSyntheticModel board(*kDeviceModelTable[0]);
+        nQVELRLP100::tModelAIDataPathRecord dataPath = *board.ai.dataPath;
+        nQVELRLP100::tModelADCRecord adc = *board.frontEnd.adc;
+        dataPath.leftJustifiedFlag = 1;
+        dataPath.bytesPerSample = c.bytesPerSample;
+        adc.resolution = c.resolution;
+        board.ai.dataPath = &dataPath;
+        board.frontEnd.adc = &adc;
+        auto channel = make(&board.model);
+        ASSERT_EQ(mStatus.code, 0);
+        EXPECT_EQ(channel->getJustificationFactor(), c.factor);
+        EXPECT_EQ(channel->getJustificationActive(), c.factor != 1.0 ? 1u : 0u);
+    }
+}
+
+TEST_F(AIChannelOnSyntheticRecords, TheRegisteredCreatorsChannelRefusesEverything) {
+    tAIChannelExpert channel;
+    nQSTAT100::tStatus2 query;
+    EXPECT_EQ(channel.queryChannelAttributePtr(6177, query), nullptr);
+    EXPECT_EQ(query.code, kErrNotConstructed);
+    nQOBJ100::tRecordingObjectWriter writer;
+    nQSTAT100::tStatus2 exported;
+    channel.exportChannelAttributes(writer, exported);
+    EXPECT_EQ(exported.code, kErrNotConstructed);
+    EXPECT_TRUE(writer.tape().empty());
+    uint32_t count = 0;
+    nQSTAT100::tStatus2 expression;
+    EXPECT_EQ(channel.getScaledInputExpression(count, expression), nullptr);
+    EXPECT_EQ(expression.code, kErrNotConstructed);
+    nQSTAT100::tStatus2 protocol;
+    EXPECT_EQ(channel.queryChannelExpertInterface(nQSIG100::iTrackHoldProtocol::getInterfaceClass(),
+                                                  protocol),
+              nullptr);
+    EXPECT_EQ(protocol.code, kErrNotConstructed);
+    nQSTAT100::tStatus2 wiring;
+    channel.ensureWiringSubExpert(wiring);
+    EXPECT_EQ(wiring.code, kErrNotConstructed);
+    EXPECT_EQ(channel.wiring(), nullptr);
+}
+
 // ---- construction through the device expert under failing allocations ------------------------
 
 const nQOBJ100::tGUID kBoard(0x61616161, 0x2222, 0x3333, {4, 4, 5, 5, 6, 6, 7, 7});
