@@ -19,7 +19,7 @@ namespace {
 
 using testing::tObjectID;
 
-struct tNode;
+class tNode;
 
 class tBlob final : public IcfgdbBlob {
   public:

@@ -1,3 +1,4 @@
+#include <memory>
 #include <mutex>
 #include <new>
 
@@ -98,10 +99,10 @@ iInputDMADataTransferExpert* tDMAExpertFactory::createInputExpert(uint32_t alloc
         return nullptr;
     }
     try {
-        auto* expert = new tRecordingInputExpert(allocationFlags);
+        auto expert = std::make_unique<tRecordingInputExpert>(allocationFlags);
         state().created.push_back(allocationFlags);
         ++state().live;
-        return expert;
+        return expert.release();
     } catch (const std::bad_alloc&) {
         status._allocateImplementationObject(-50352, "qbuf", "tDMAExpertFactory", 0, nullptr);
         return nullptr;

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "qbuf/settingsClass.h"
 #include "qobj/iObjectStream.h"
 #include "qobj/tClass.h"
 
@@ -27,13 +28,7 @@ tBufferInputStreamKernelModeSettings& tBufferInputStreamKernelModeSettings::oper
 tBufferInputStreamKernelModeSettings::~tBufferInputStreamKernelModeSettings() = default;
 
 nQOBJ100::iCloneable* tBufferInputStreamKernelModeSettings::clone(int32_t& status) const {
-    if (status < 0) return nullptr;
-    try {
-        return new tBufferInputStreamKernelModeSettings(*this);
-    } catch (const std::bad_alloc&) {
-        status = -50352;
-        return nullptr;
-    }
+    return detail::cloneSettings(*this, status);
 }
 
 void tBufferInputStreamKernelModeSettings::writeExternal(nQOBJ100::iObjectWriter& writer,
@@ -57,24 +52,7 @@ void tBufferInputStreamKernelModeSettings::readExternal(nQOBJ100::iObjectReader&
 }
 
 namespace {
-
-nQOBJ100::tObject* create(int32_t& status) {
-    if (status < 0) return nullptr;
-    try {
-        return new tBufferInputStreamKernelModeSettings;
-    } catch (const std::bad_alloc&) {
-        status = -50352;
-        return nullptr;
-    }
-}
-
-void destroy(nQOBJ100::tObject* object, int32_t& status) {
-    if (status >= 0) delete object;
-}
-
-nQOBJ100::tClassImplementation gRegistration(tBufferInputStreamKernelModeSettings::kClassName,
-                                             &create, &destroy,
-                                             &tBufferInputStreamKernelModeSettings::kClassIDWord);
-
+// The stand-in registers its classes when it is loaded, as the buffer library does.
+detail::tSettingsRegistration<tBufferInputStreamKernelModeSettings> gRegistration;
 }  // namespace
 }  // namespace nQBUFR100

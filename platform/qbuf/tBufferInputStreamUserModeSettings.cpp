@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "qbuf/settingsClass.h"
 #include "qobj/iObjectStream.h"
 #include "qobj/tClass.h"
 
@@ -42,13 +43,7 @@ void tBufferInputStreamUserModeSettings::setKernelPrimitiveID(uint32_t id) {
 }
 
 nQOBJ100::iCloneable* tBufferInputStreamUserModeSettings::clone(int32_t& status) const {
-    if (status < 0) return nullptr;
-    try {
-        return new tBufferInputStreamUserModeSettings(*this);
-    } catch (const std::bad_alloc&) {
-        status = -50352;
-        return nullptr;
-    }
+    return detail::cloneSettings(*this, status);
 }
 
 void tBufferInputStreamUserModeSettings::writeExternal(nQOBJ100::iObjectWriter& writer,
@@ -83,25 +78,7 @@ void tBufferInputStreamUserModeSettings::readExternal(nQOBJ100::iObjectReader& r
 }
 
 namespace {
-
-nQOBJ100::tObject* create(int32_t& status) {
-    if (status < 0) return nullptr;
-    try {
-        return new tBufferInputStreamUserModeSettings;
-    } catch (const std::bad_alloc&) {
-        status = -50352;
-        return nullptr;
-    }
-}
-
-void destroy(nQOBJ100::tObject* object, int32_t& status) {
-    if (status >= 0) delete object;
-}
-
 // The stand-in registers its classes when it is loaded, as the buffer library does.
-nQOBJ100::tClassImplementation gRegistration(tBufferInputStreamUserModeSettings::kClassName,
-                                             &create, &destroy,
-                                             &tBufferInputStreamUserModeSettings::kClassIDWord);
-
+detail::tSettingsRegistration<tBufferInputStreamUserModeSettings> gRegistration;
 }  // namespace
 }  // namespace nQBUFR100

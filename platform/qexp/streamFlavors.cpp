@@ -62,11 +62,11 @@ iStreamFlavor* create(tFlavorKind kind, nQSTAT100::tStatus2& status) {
     }
     iStreamFlavor* flavor = nullptr;
     try {
+        state().created.push_back(kind);
         if (kind == tFlavorKind::kBufferInput && !state().bufferInputWithoutInterface)
             flavor = new tBufferInputFlavor();
         else
             flavor = new tPlainFlavor(kind);
-        state().created.push_back(kind);
     } catch (const std::bad_alloc&) {
         delete flavor;
         status._allocateImplementationObject(-50352, "qexp", "tStreamFlavorFactory", 0, nullptr);

@@ -1,3 +1,4 @@
+#include <array>
 #include <map>
 #include <mutex>
 #include <new>
@@ -29,16 +30,12 @@ struct tState {
     uint64_t initialize2Calls = 0;
     uint64_t initialize2Countdown = 0;
     int32_t initialize2Code = 0;
-    std::map<std::u16string, std::u16string> identifiers;  // by the GUID's text
+    std::map<std::array<uint8_t, 16>, std::u16string> identifiers;
     int32_t unknownIdentifierCode = -50004;
     std::vector<nQOBJ100::tGUID> identifierQueries;
 };
 
-std::u16string keyOf(const nQOBJ100::tGUID& guid) {
-    std::u16string key;
-    for (uint8_t byte : guid.bytes()) key.push_back(static_cast<char16_t>(byte));
-    return key;
-}
+const std::array<uint8_t, 16>& keyOf(const nQOBJ100::tGUID& guid) { return guid.bytes(); }
 
 tState& state() {
     static tState s;

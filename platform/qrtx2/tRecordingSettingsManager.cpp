@@ -71,6 +71,11 @@ void tRecordingSettingsManager::_fail(tCallRecord& record, int32_t code,
     record.statusOnExit = status.code;
 }
 
+void tRecordingSettingsManager::_outOfMemory(nQSTAT100::tStatus2& status) {
+    if (status.code >= 0)
+        status._allocateImplementationObject(-50352, "qrtx2", "qrtx2", 0, nullptr);
+}
+
 bool tRecordingSettingsManager::_injected(tCall call, tCallRecord& record,
                                           nQSTAT100::tStatus2& status) {
     auto every = mFailEvery.find(call);
@@ -87,96 +92,141 @@ bool tRecordingSettingsManager::_injected(tCall call, tCallRecord& record,
 }
 
 uint32_t tRecordingSettingsManager::reservePrimitiveID(nQSTAT100::tStatus2& status) {
-    tCallRecord& record = _begin(tCall::kReserve, status);
-    if (status.code < 0 || _injected(tCall::kReserve, record, status)) return 0xFFFFFFFF;
-    const uint32_t id = mNextID++;
-    mReserved.insert(id);
-    record.primitiveID = id;
-    return id;
+    // The stand-in never lets an exception out: storage it cannot have is -50352.
+    try {
+        tCallRecord& record = _begin(tCall::kReserve, status);
+        if (status.code < 0 || _injected(tCall::kReserve, record, status)) return 0xFFFFFFFF;
+        const uint32_t id = mNextID;
+        mReserved.insert(id);
+        ++mNextID;
+        record.primitiveID = id;
+        return id;
+    } catch (const std::bad_alloc&) {
+        _outOfMemory(status);
+        return 0xFFFFFFFF;
+    }
 }
 
 void tRecordingSettingsManager::releasePrimitiveID(uint32_t primitiveID,
                                                    nQSTAT100::tStatus2& status) {
-    tCallRecord& record = _begin(tCall::kRelease, status);
-    record.primitiveID = primitiveID;
-    if (status.code < 0 || _injected(tCall::kRelease, record, status)) return;
-    if (mReserved.erase(primitiveID) == 0) _fail(record, kBadPrimitiveID, status);
+    // The stand-in never lets an exception out: storage it cannot have is -50352.
+    try {
+        tCallRecord& record = _begin(tCall::kRelease, status);
+        record.primitiveID = primitiveID;
+        if (status.code < 0 || _injected(tCall::kRelease, record, status)) return;
+        if (mReserved.erase(primitiveID) == 0) _fail(record, kBadPrimitiveID, status);
+    } catch (const std::bad_alloc&) {
+        _outOfMemory(status);
+    }
 }
 
 void tRecordingSettingsManager::addSettings(nQRTL100::iPrimitiveSettings& settings,
                                             const char* supervisorClassName,
                                             const nQRTL100::tEnvironmentID& environment,
                                             nQSTAT100::tStatus2& status) {
-    tCallRecord& record = _begin(tCall::kAdd, status);
-    record.supervisor = supervisorClassName != nullptr ? supervisorClassName : "";
-    record.environment = environmentOf(environment);
-    if (status.code < 0) return;
-    if (!recordSettings(settings, record, status)) return;
-    if (_injected(tCall::kAdd, record, status)) return;
-    if (mReserved.count(record.primitiveID) == 0 || mAdded.count(record.primitiveID) != 0) {
-        _fail(record, kBadPrimitiveID, status);
-        return;
+    // The stand-in never lets an exception out: storage it cannot have is -50352.
+    try {
+        tCallRecord& record = _begin(tCall::kAdd, status);
+        record.supervisor = supervisorClassName != nullptr ? supervisorClassName : "";
+        record.environment = environmentOf(environment);
+        if (status.code < 0) return;
+        if (!recordSettings(settings, record, status)) return;
+        if (_injected(tCall::kAdd, record, status)) return;
+        if (mReserved.count(record.primitiveID) == 0 || mAdded.count(record.primitiveID) != 0) {
+            _fail(record, kBadPrimitiveID, status);
+            return;
+        }
+        mAdded[record.primitiveID] = {record.supervisor, record.environment, record.settings};
+    } catch (const std::bad_alloc&) {
+        _outOfMemory(status);
     }
-    mAdded[record.primitiveID] = {record.supervisor, record.environment, record.settings};
 }
 
 void tRecordingSettingsManager::removeSettings(uint32_t primitiveID,
                                                const nQRTL100::tEnvironmentID& environment,
                                                nQSTAT100::tStatus2& status) {
-    tCallRecord& record = _begin(tCall::kRemove, status);
-    record.primitiveID = primitiveID;
-    record.environment = environmentOf(environment);
-    if (status.code < 0 || _injected(tCall::kRemove, record, status)) return;
-    if (mAdded.erase(primitiveID) == 0) _fail(record, kBadPrimitiveID, status);
+    // The stand-in never lets an exception out: storage it cannot have is -50352.
+    try {
+        tCallRecord& record = _begin(tCall::kRemove, status);
+        record.primitiveID = primitiveID;
+        record.environment = environmentOf(environment);
+        if (status.code < 0 || _injected(tCall::kRemove, record, status)) return;
+        if (mAdded.erase(primitiveID) == 0) _fail(record, kBadPrimitiveID, status);
+    } catch (const std::bad_alloc&) {
+        _outOfMemory(status);
+    }
 }
 
 void tRecordingSettingsManager::updateSettings(nQRTL100::iPrimitiveSettings& settings,
                                                const nQRTL100::tEnvironmentID& environment,
                                                uint32_t linksModified,
                                                nQSTAT100::tStatus2& status) {
-    tCallRecord& record = _begin(tCall::kUpdate, status);
-    record.environment = environmentOf(environment);
-    record.linksModified = linksModified;
-    if (status.code < 0) return;
-    if (!recordSettings(settings, record, status)) return;
-    if (_injected(tCall::kUpdate, record, status)) return;
-    auto added = mAdded.find(record.primitiveID);
-    if (added == mAdded.end()) {
-        _fail(record, kBadPrimitiveID, status);
-        return;
+    // The stand-in never lets an exception out: storage it cannot have is -50352.
+    try {
+        tCallRecord& record = _begin(tCall::kUpdate, status);
+        record.environment = environmentOf(environment);
+        record.linksModified = linksModified;
+        if (status.code < 0) return;
+        if (!recordSettings(settings, record, status)) return;
+        if (_injected(tCall::kUpdate, record, status)) return;
+        auto added = mAdded.find(record.primitiveID);
+        if (added == mAdded.end()) {
+            _fail(record, kBadPrimitiveID, status);
+            return;
+        }
+        added->second.environment = record.environment;
+        added->second.snapshot = record.settings;
+    } catch (const std::bad_alloc&) {
+        _outOfMemory(status);
     }
-    added->second.environment = record.environment;
-    added->second.snapshot = record.settings;
 }
 
 uint32_t tRecordingSettingsManager::isRemoteRuntime(nQSTAT100::tStatus2& status) {
-    tCallRecord& record = _begin(tCall::kIsRemote, status);
-    if (status.code < 0 || _injected(tCall::kIsRemote, record, status)) return 0;
-    return mRemote;
+    // The stand-in never lets an exception out: storage it cannot have is -50352.
+    try {
+        tCallRecord& record = _begin(tCall::kIsRemote, status);
+        if (status.code < 0 || _injected(tCall::kIsRemote, record, status)) return 0;
+        return mRemote;
+    } catch (const std::bad_alloc&) {
+        _outOfMemory(status);
+        return 0;
+    }
 }
 
 void tRecordingSettingsManager::getRuntimeHostName(std::u16string& host,
                                                    nQSTAT100::tStatus2& status) {
-    tCallRecord& record = _begin(tCall::kHostName, status);
-    if (status.code < 0 || _injected(tCall::kHostName, record, status)) return;
-    host = mHost;
+    // The stand-in never lets an exception out: storage it cannot have is -50352.
+    try {
+        tCallRecord& record = _begin(tCall::kHostName, status);
+        if (status.code < 0 || _injected(tCall::kHostName, record, status)) return;
+        host = mHost;
+    } catch (const std::bad_alloc&) {
+        _outOfMemory(status);
+    }
 }
 
 void tRecordingSettingsManager::control(const nQRTL100::tControlOperation& operation,
                                         nQRTL100::iControlParameterBlock* input,
                                         nQRTL100::iControlParameterBlock* output,
                                         nQSTAT100::tStatus2& status) {
-    tCallRecord& record = _begin(tCall::kControl, status);
-    record.primitiveID = operation.primitiveID;
-    record.controlCode = operation.code;
-    if (input != nullptr && input->getBufferPtr() != nullptr)
-        record.input.assign(input->getBufferPtr(), input->getBufferPtr() + input->getCapacity());
-    if (output != nullptr) record.outputCapacity = output->getCapacity();
-    if (status.code < 0 || _injected(tCall::kControl, record, status)) return;
-    auto scripted = mControlOutputs.find({operation.primitiveID, operation.code});
-    if (scripted != mControlOutputs.end() && output != nullptr && output->getBufferPtr() != nullptr)
-        std::memcpy(output->getBufferPtr(), scripted->second.data(),
-                    std::min<std::size_t>(scripted->second.size(), output->getCapacity()));
+    // The stand-in never lets an exception out: storage it cannot have is -50352.
+    try {
+        tCallRecord& record = _begin(tCall::kControl, status);
+        record.primitiveID = operation.primitiveID;
+        record.controlCode = operation.code;
+        if (input != nullptr && input->getBufferPtr() != nullptr)
+            record.input.assign(input->getBufferPtr(),
+                                input->getBufferPtr() + input->getCapacity());
+        if (output != nullptr) record.outputCapacity = output->getCapacity();
+        if (status.code < 0 || _injected(tCall::kControl, record, status)) return;
+        auto scripted = mControlOutputs.find({operation.primitiveID, operation.code});
+        if (scripted != mControlOutputs.end() && output != nullptr &&
+            output->getBufferPtr() != nullptr)
+            std::memcpy(output->getBufferPtr(), scripted->second.data(),
+                        std::min<std::size_t>(scripted->second.size(), output->getCapacity()));
+    } catch (const std::bad_alloc&) {
+        _outOfMemory(status);
+    }
 }
 
 std::vector<tCall> tRecordingSettingsManager::callKinds() const {

@@ -72,7 +72,10 @@ std::u16string canonical(const std::u16string& name, const nQOBJ100::tGUID& defa
     std::u16string text = fold(name);
     const tDevice* device = deviceByGUID(defaultDevice);
     if (device != nullptr) {
-        const std::u16string prefix = u"/" + fold(device->name) + u"/";
+        // Appended in place: GCC 12 at -O3 reports a false overlap for u"/" + temporary.
+        std::u16string prefix(1, u'/');
+        prefix += fold(device->name);
+        prefix += u'/';
         if (text.compare(0, prefix.size(), prefix) == 0) text.erase(0, prefix.size());
         for (const auto& [alias, target] : device->aliases)
             if (alias == text) return target;

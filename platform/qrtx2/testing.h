@@ -93,6 +93,7 @@ class tRecordingSettingsManager : public iPrimitiveSettingsManager {
     tCallRecord& _begin(tCall call, const nQSTAT100::tStatus2& status);
     bool _injected(tCall call, tCallRecord& record, nQSTAT100::tStatus2& status);
     void _fail(tCallRecord& record, int32_t code, nQSTAT100::tStatus2& status);
+    static void _outOfMemory(nQSTAT100::tStatus2& status);
 
     uint32_t mNextID = 1;
     std::set<uint32_t> mReserved;

@@ -2,30 +2,19 @@
 #include <mutex>
 #include <new>
 
+#include "qobj/tClass.h"
 #include "qsig/interfaces.h"
 #include "qsig/tAccessoryControlOperationSequence.h"
 #include "qsig/tSynchronousScanningMaster.h"
 #include "qsig/testing.h"
 
-#define QSIG_DEFINE_INTERFACE(T, name)                                              \
-    ::nQOBJ100::tClassIDWord T::kClassIDWord = &T::kClassIDWord;                    \
-    void* T::___CPPKRLDynamicCast(const void* classID) {                            \
-        return ::nQOBJ100::castThroughBases<T, ::nQOBJ100::tObject>(this, classID); \
-    }                                                                               \
-    const ::nQOBJ100::tClass& T::getInterfaceClass() {                              \
-        static ::nQOBJ100::tClassImplementation implementation(                     \
-            name, nullptr, nullptr, &kClassIDWord,                                  \
-            ::nQOBJ100::tClassImplementation::kByClassIDOnly);                      \
-        return *implementation.getClass();                                          \
-    }
-
 namespace nQSIG100 {
 
-QSIG_DEFINE_INTERFACE(iAccessoryControlOperationSequence,
+QOBJ_DEFINE_INTERFACE(iAccessoryControlOperationSequence,
                       "nQSIG100::iAccessoryControlOperationSequence")
-QSIG_DEFINE_INTERFACE(iSynchronousScanningMaster, "nQSIG100::iSynchronousScanningMaster")
-QSIG_DEFINE_INTERFACE(iSynchronousScanningProtocol, "nQSIG100::iSynchronousScanningProtocol")
-QSIG_DEFINE_INTERFACE(iTrackHoldProtocol, "nQSIG100::iTrackHoldProtocol")
+QOBJ_DEFINE_INTERFACE(iSynchronousScanningMaster, "nQSIG100::iSynchronousScanningMaster")
+QOBJ_DEFINE_INTERFACE(iSynchronousScanningProtocol, "nQSIG100::iSynchronousScanningProtocol")
+QOBJ_DEFINE_INTERFACE(iTrackHoldProtocol, "nQSIG100::iTrackHoldProtocol")
 
 namespace {
 

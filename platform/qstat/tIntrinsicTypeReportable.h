@@ -46,4 +46,10 @@ class tIntrinsicTypeReportable : public iVariantReportable {
     bool mAllocationFailed = false;
 };
 
+// Instantiated once, in the plug-in, for these four.
+extern template class tIntrinsicTypeReportable<uint32_t>;
+extern template class tIntrinsicTypeReportable<uint64_t>;
+extern template class tIntrinsicTypeReportable<double>;
+extern template class tIntrinsicTypeReportable<std::u16string>;
+
 }  // namespace nQSTAT100

@@ -219,7 +219,10 @@ std::size_t formatWide(char16_t* buffer, std::size_t capacity, const char16_t* f
                     for (; isDigit(*f); ++f) precision = precision * 10 + (*f - u'0');
                     if (precision > 100000) precision = 100000;
                 }
-                if (precision >= 0) spec += "." + std::to_string(precision);
+                if (precision >= 0) {
+                    spec += '.';
+                    spec += std::to_string(precision);
+                }
             }
             // Length: h and hh narrow, l and I32 are 32 bits, ll, I64 and z 64 bits.
             enum { kDefault, kShort, kChar, kLong, kWide64 } size = kDefault;

@@ -30,14 +30,6 @@ void tMIOAttributeMap::initialize(const iAttributeHash* hash, nQEXP200::iTaskFac
     if (mAllocationFailed) nQVELR100::setCode(status, nQVELR100::kErrAllocationFailed);
 }
 
-uint32_t tMIOAttributeMap::_slotOf(nQATTR100::tAttributeID id) const {
-    if (mHash == nullptr) return iAttributeHash::kNotFound;
-    const uint32_t index = mHash->indexOf(id);
-    if (index == iAttributeHash::kNotFound || index >= mEntries.size())
-        return iAttributeHash::kNotFound;
-    return index;
-}
-
 void tMIOAttributeMap::registerAttribute(nQEXP200::tAttributeBase& attribute,
                                          nQSTAT100::tStatus2& status) {
     if (status.isFatal()) return;

@@ -46,8 +46,15 @@ class tMIOAttributeMap : public nQEXP200::iAttributeProvider {
     nQEXP200::iTaskFacade* getOwner() const { return mOwner; }
 
   private:
-    // kNotFound unless the id has a slot in the table.
-    uint32_t _slotOf(nQATTR100::tAttributeID id) const;
+    // kNotFound unless the id has a slot in the table. Inline: every lookup runs it, and an
+    // out-of-line member of a shared library is called through its procedure linkage table.
+    uint32_t _slotOf(nQATTR100::tAttributeID id) const {
+        if (mHash == nullptr) return iAttributeHash::kNotFound;
+        const uint32_t index = mHash->indexOf(id);
+        if (index == iAttributeHash::kNotFound || index >= mEntries.size())
+            return iAttributeHash::kNotFound;
+        return index;
+    }
 
     const iAttributeHash* mHash = nullptr;
     std::vector<nQEXP200::iAttribute*> mEntries;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "qrtl/iControlParameterBlock.h"
 #include "support/tStandInFixture.h"
 
 namespace nQVELR100 {
@@ -175,3 +176,17 @@ TEST_F(tTaggedScaledValueTest, EqualityAfterAlignment) {
 
 }  // namespace
 }  // namespace nQVELR100
+
+TEST(tScaledRangeTest, WritesOntoAControlBlockAsSixteenBytes) {
+    nQRTL100::tFixedSizeControlParameterBlock block(16);
+    nQSTAT100::tStatus2 status;
+    nQVELR100::writeScaledRange(block, {{-10, 0, 1}, {2500, -3, 7}}, status);
+    EXPECT_EQ(status.code, 0);
+    const std::vector<uint8_t> bytes(block.getBufferPtr(), block.getBufferPtr() + 16);
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{0xF6, 0xFF, 0xFF, 0xFF, 0, 0, 1, 0,  //
+                                           0xC4, 0x09, 0, 0, 0xFD, 0xFF, 7, 0}));
+    // A block too small keeps what fits and warns.
+    nQRTL100::tFixedSizeControlParameterBlock small(12);
+    nQVELR100::writeScaledRange(small, {{-10, 0, 1}, {2500, -3, 7}}, status);
+    EXPECT_EQ(status.code, nQRTL100::kBlockOverrunWarning);
+}

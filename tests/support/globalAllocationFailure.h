@@ -9,6 +9,9 @@ namespace nQVELRU_TEST {
 // The n-th global allocation from now on this thread fails (1 = the next); 0 disarms.
 void failNthGlobalAllocation(uint64_t n);
 
+// True while an armed failure has not been reached yet.
+bool isGlobalAllocationFailurePending();
+
 // Arms on construction, disarms on destruction.
 class tFailNthGlobalAllocation {
   public:

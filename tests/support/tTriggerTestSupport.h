@@ -92,8 +92,11 @@ inline std::string renderReportable(const nQSTAT100::iVariantReportable* value) 
         }
         return text;
     }
-    if (const auto* u = dynamic_cast<const nQSTAT100::tIntrinsicTypeReportable<uint32_t>*>(value))
-        return "u" + (u->getValues().empty() ? std::string() : std::to_string(u->getValues()[0]));
+    if (const auto* u = dynamic_cast<const nQSTAT100::tIntrinsicTypeReportable<uint32_t>*>(value)) {
+        std::string text = "u";
+        if (!u->getValues().empty()) text += std::to_string(u->getValues()[0]);
+        return text;
+    }
     if (const auto* s =
             dynamic_cast<const nQSTAT100::tIntrinsicTypeReportable<std::u16string>*>(value)) {
         std::string text = s->getValues().size() == 1 ? "s" : "[";

@@ -1,9 +1,10 @@
 // qvelhost: loads the plug-in like the framework's host and reports what it offers.
+#include <dlfcn.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
-
-#include <dlfcn.h>
 
 #include "host/host.h"
 #include "qhost/tQFWVersion.h"
@@ -13,8 +14,12 @@
 
 namespace {
 
+// The plug-in beside the running program, however it was started (by path or through PATH).
 std::string defaultPluginPath(const char* argv0) {
     std::string self = argv0;
+    char buffer[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (length > 0) self.assign(buffer, static_cast<std::size_t>(length));
     const auto slash = self.rfind('/');
     const std::string dir = slash == std::string::npos ? "." : self.substr(0, slash);
     return dir + "/../lib/libqvelru.so";

@@ -14,6 +14,7 @@
 #include "qmiox/getCfgdbU32Property.h"
 #include "qmiox/newInstanceAs.h"
 #include "qmiox/tAIDeviceExpertAttributeHash.h"
+#include "qmiox/tModelAttributeInitializerTable.h"
 #include "qmiox/tWaitForNextSampleClockExpert.h"
 #include "qrtx2/iPrimitiveSettingsManager.h"
 #include "qsig/tAccessoryControlOperationSequence.h"
@@ -52,7 +53,14 @@ template <class T>
 tBrokeredPtr<T> createBrokered(const char* className, nQSTAT100::tStatus2& status) {
     if (status.code < 0) return {};
     int32_t plain = 0;
-    nQOBJ100::tClass* cls = nQOBJ100::tClass::forName(className != nullptr ? className : "", plain);
+    nQOBJ100::tClass* cls = nullptr;
+    try {
+        // The broker's lookup keeps a copy of the name.
+        cls = nQOBJ100::tClass::forName(className != nullptr ? className : "", plain);
+    } catch (const std::bad_alloc&) {
+        nQVELR100::setCode(status, nQVELR100::kErrAllocationFailed);
+        return {};
+    }
     T* object = cls != nullptr ? newInstanceAs<T>(*cls, plain) : nullptr;
     nQVELR100::mergeCode(status, plain);
     if (object == nullptr) return {};
@@ -214,7 +222,10 @@ void tAIDeviceExpert::initialize(nQEXP200::iTaskFacade& facade,
     // 16
     _initializeSettingsManagers(*runtime, status);
     if (status.code < 0) return;
-    // 17: the model's AI-device defaults and ranges come with the initializer table.
+    // 17: the model's defaults and ranges; a board without a row keeps its attributes unset.
+    if (const tAttributeInitializerFunction* row = findModelAttributeInitializers(*mModel))
+        if (row[kAIDevice] != nullptr) row[kAIDevice](mMap, status);
+    if (status.code < 0) return;
     // 18
     mInputFlavor.reset(nQMEX200::tStreamFlavorFactory::createInputStreamFlavor(status));
     if (status.code < 0) return;

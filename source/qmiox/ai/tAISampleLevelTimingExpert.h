@@ -25,6 +25,8 @@ class tAISampleLevelTimingExpert : public tAITimingExpert,
     tAISampleLevelTimingExpert();
     ~tAISampleLevelTimingExpert() override;
 
+    using tAITimingExpert::initialize;
+
     // Once: the timing base's part for the model; the configuration reference is released in
     // every case.
     void initialize(nQEXP200::iTaskFacade* taskFacade, nCFGDB::IcfgdbObjectEZPtr device,

@@ -20,6 +20,9 @@ class tAITimingExpert : public tTimingExpert {
 
     ~tAITimingExpert() override;
 
+    // The timing base's own initialize stays a slot of this table.
+    using tTimingExpert::initialize;
+
     // The timing base's initialize; the configuration reference is released in every case.
     virtual void initialize(nQEXP200::iTaskFacade* taskFacade, nCFGDB::IcfgdbObjectEZPtr device,
                             nQRTX220::iTerminalUtilities* utilities,

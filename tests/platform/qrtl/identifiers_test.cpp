@@ -45,7 +45,8 @@ TEST_F(tIdentifierTest, GeneralIdentifierCopiesCompareAndClone) {
     EXPECT_EQ(other.equalTo(id), 0u);
     tGeneralIdentifier assigned;
     assigned = other;
-    assigned = assigned;
+    const tGeneralIdentifier& self = assigned;
+    assigned = self;
     EXPECT_TRUE(assigned == other);
 
     // An identifier of another class never equals.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "qobj/testing.h"
@@ -105,10 +106,11 @@ TEST_F(tAORefactorTimingSettingsTest, AHugeCountEndsWithTheStream) {
     nQOBJ100::tRecordingObjectWriter writer;
     int32_t status = 0;
     source.writeExternal(writer, status);
-    std::vector<uint8_t> bytes(writer.bytes().begin(), writer.bytes().begin() + 18 * 4);
+    // The first 18 values, then one element, 7; sized once (GCC 12 misreads a later growth).
+    std::vector<uint8_t> bytes(18 * 4 + 4, 0);
+    std::copy_n(writer.bytes().begin(), 18 * 4, bytes.begin());
     for (int i = 0; i < 4; ++i) bytes[17 * 4 + i] = 0xFF;  // the count
-    bytes.resize(bytes.size() + 4, 0);  // one element, 7
-    bytes[bytes.size() - 4] = 7;
+    bytes[18 * 4] = 7;
 
     tAORefactorTimingSettings target;
     nQOBJ100::tBytesObjectReader reader(bytes);

@@ -27,6 +27,7 @@
 #include "qobj/testing.h"
 #include "qrtx2/testing.h"
 #include "qsig/tSynchronousScanningMaster.h"
+#include "qsig/testing.h"
 #include "qstat/tStatus2Description.h"
 #include "support/globalAllocationFailure.h"
 #include "support/storedCalibrationImage.h"
@@ -355,6 +356,21 @@ TEST_P(AIChannelOnEveryBoard, ProtocolsAreMadeOnceAndTheScanningOneReachesTheTer
     EXPECT_EQ(nQOBJ100::checkedCast<nQMEX200::iInputProviderExpert>(provider),
               static_cast<nQMEX200::iInputProviderExpert*>(channel.get()));
     EXPECT_EQ(mStatus.code, 0);
+    EXPECT_EQ(nQSIG100::testing::liveObjects(), 2);
+    channel.reset();
+    EXPECT_EQ(nQSIG100::testing::liveObjects(), 0);
+}
+
+TEST_P(AIChannelOnEveryBoard, ABrokenNameStopsTheConstruction) {
+    tName broken(u"chan");
+    nQSTR100::testing::forceAllocationFailed(broken);
+    mConfigurations.emplace_back(std::vector<tName>{tName(u"ai0")}, true, tName(u"Dev1"));
+    tAIChannelExpert channel(mFacade, nullptr, nullptr, nullptr, broken, mConfigurations.back(),
+                             GetParam(), nullptr, 0, &mDeviceIdentifier, mStatus);
+    EXPECT_EQ(mStatus.code, -50352);
+    nQSTAT100::tStatus2 status;
+    EXPECT_EQ(channel.queryChannelAttributePtr(6177, status), nullptr);
+    EXPECT_EQ(status.code, kErrNotConstructed);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllBoards, AIChannelOnEveryBoard, ::testing::ValuesIn(kDeviceModelTable),

@@ -1,0 +1,107 @@
+#include "support/tAITaskDriver.h"
+
+#include "qhwc/capabilities.h"
+#include "qhwc/testing.h"
+#include "qrtx2/testing.h"
+#include "support/storedCalibrationImage.h"
+
+namespace nQVELRU_TEST {
+
+void tDeleteByClass::operator()(nQOBJ100::tObject* object) const {
+    if (object == nullptr) return;
+    int32_t status = 0;
+    nQOBJ100::tClass* cls = object->getClass(status);
+    if (cls != nullptr) cls->deleteInstance(object, status);
+}
+
+nQOBJ100::tObject* newObjectByName(const char* name, int32_t& status) {
+    nQOBJ100::tClass* cls = nQOBJ100::tClass::forName(name, status);
+    return cls != nullptr ? cls->newInstance(status) : nullptr;
+}
+
+int32_t tTaskDriver::_record(const char* name, const nQSTAT100::tStatus2& status) {
+    mSteps.push_back({name, status.code});
+    return status.code;
+}
+
+int32_t tTaskDriver::initialize(nQEXP200::iTaskFacade& facade,
+                                nCFGDB::IcfgdbObjectEZPtr configuration) {
+    nQSTAT100::tStatus2 status;
+    mExpert.initialize(facade, std::move(configuration), status);
+    return _record("initialize", status);
+}
+
+int32_t tTaskDriver::link(nQEXP200::iDeviceExpert* parent,
+                          const std::vector<nQEXP200::iDeviceExpert*>& children) {
+    nQSTAT100::tStatus2 status;
+    if (parent != nullptr) mExpert.setParentExpert(parent, status);
+    for (nQEXP200::iDeviceExpert* child : children) mExpert.addChildExpert(child, status);
+    return _record("link", status);
+}
+
+nQEXP200::iChannelExpert* tTaskDriver::createChannel(const tChannelRequest& request) {
+    std::vector<nQSTR100::tCaseInsensitiveBasicString<char16_t>> names;
+    for (const auto& name : request.physicalChannels) names.emplace_back(name);
+    mConfigurations.push_back(
+        std::make_unique<nQEXP200::tPhysicalChannelConfiguration>(std::move(names)));
+    const nQEXP200::tPhysicalChannelConfigurationItr where(mConfigurations.back().get());
+    nQSTAT100::tStatus2 status;
+    nQEXP200::iChannelExpert* channel = mExpert.createChannel(
+        nQSTR100::tCaseInsensitiveBasicString<char16_t>(request.name), where, status);
+    _record("createChannel", status);
+    return channel;
+}
+
+int32_t tTaskDriver::analyzeChannels() {
+    nQSTAT100::tStatus2 status;
+    mExpert.analyzeChannels(status);
+    return _record("analyzeChannels", status);
+}
+
+int32_t tTaskDriver::analyzeTiming() {
+    nQSTAT100::tStatus2 status;
+    mExpert.analyzeTiming(status);
+    return _record("analyzeTiming", status);
+}
+
+int32_t tTaskDriver::disableChannel(const std::u16string& name) {
+    nQSTAT100::tStatus2 status;
+    mExpert.disableChannel(nQSTR100::tCaseInsensitiveBasicString<char16_t>(name), status);
+    return _record("disableChannel", status);
+}
+
+bool tTaskDriver::run(nQEXP200::iTaskFacade& facade, nCFGDB::IcfgdbObjectEZPtr configuration,
+                      const std::vector<tChannelRequest>& channels) {
+    if (initialize(facade, std::move(configuration)) < 0) return false;
+    if (link(nullptr, {}) < 0) return false;
+    for (const auto& request : channels)
+        if (createChannel(request) == nullptr) return false;
+    if (analyzeChannels() < 0 || analyzeTiming() < 0) return false;
+    for (auto it = channels.rbegin(); it != channels.rend(); ++it)
+        if (disableChannel(it->name) < 0) return false;
+    return true;
+}
+
+void tAIBoardFixture::setUpBoard(const nQVELRLP100::tDeviceModelRecord* model,
+                                 uint32_t deviceFlag) {
+    setUpBoardWithProductID(model->productId, deviceFlag);
+}
+
+void tAIBoardFixture::setUpBoardWithProductID(uint32_t productID, uint32_t deviceFlag) {
+    mDeviceObject = nCFGDB::testing::addDevice(u"", kAIDev1, u"Dev1");
+    nCFGDB::testing::setU32Property(mDeviceObject, 0x58C00010, productID);
+    nCFGDB::testing::setU32Property(mDeviceObject, 0x58C00025, deviceFlag);
+    nCFGDB::testing::setU32Property(mDeviceObject, 0x58C003E8, kOnboardMemory);
+    // The newer boards' retriever reads its calibration from the store.
+    const auto capability =
+        nCFGDB::testing::addCapability(mDeviceObject, nQHWC100::calibrationCapabilityClassID());
+    nCFGDB::testing::setBlob(capability, 0xE2C00014, tStoredCalibrationImage().blob());
+    nQHWC100::testing::setDeviceIdentifier(kAIDev1, u"Dev1");
+    nQRTX220::testing::addDevice(kAIDev1, u"Dev1");
+}
+
+nCFGDB::IcfgdbObjectEZPtr tAIBoardFixture::device() const {
+    return nCFGDB::IcfgdbObjectEZPtr(nCFGDB::testing::objectFor(mDeviceObject));
+}
+
+}  // namespace nQVELRU_TEST
