@@ -29,8 +29,9 @@
 #include "qsig/tSynchronousScanningMaster.h"
 #include "qsig/testing.h"
 #include "qstat/tStatus2Description.h"
-#include "support/globalAllocationFailure.h"
+#include "support/allocationFailure.h"
 #include "support/storedCalibrationImage.h"
+#include "support/tAIChannelRecords.h"
 #include "support/tChannelChain.h"
 #include "support/tStandInFixture.h"
 #include "support/tTimingTestFixture.h"
@@ -47,39 +48,13 @@ using tName = nQSTR100::tCaseInsensitiveBasicString<char16_t>;
 constexpr int32_t kErrNotSupported = -50150;
 constexpr int32_t kErrNotConstructed = -50004;
 
-std::vector<uint32_t> itemKinds(const nQSTAT100::tStatus2& status) {
-    std::vector<uint32_t> kinds;
-    if (status.getDescription() != nullptr)
-        for (const auto& item : status.getDescription()->getItems()) kinds.push_back(item.kind);
-    return kinds;
-}
+using nQVELRU_TEST::reportItemKinds;
 
 bool isModel(const tDeviceModelRecord* model, const char* part) {
     return std::string(model->modelName).find(part) != std::string::npos;
 }
 
-// A board's records copied, so that a test can give it what no board has.
-struct tSyntheticModel {
-    explicit tSyntheticModel(const tDeviceModelRecord& base)
-        : model(base),
-          ai(*base.analogInput),
-          frontEnd(*ai.frontEnd),
-          input(*frontEnd.input),
-          routing(*base.routing) {
-        frontEnd.input = &input;
-        ai.frontEnd = &frontEnd;
-        model.analogInput = &ai;
-        model.routing = &routing;
-    }
-    tSyntheticModel(const tSyntheticModel&) = delete;
-    tSyntheticModel& operator=(const tSyntheticModel&) = delete;
-
-    tDeviceModelRecord model;
-    nQVELRLP100::tModelAIRecord ai;
-    nQVELRLP100::tModelAIFrontEndRecord frontEnd;
-    nQVELRLP100::tModelAIInputRecord input;
-    nQVELRLP100::tModelRoutingRecord routing;
-};
+using tSyntheticModel = nQVELRU_TEST::tSyntheticAIModel;
 
 // A parent channel expert that answers from its table and marks its export.
 class tParentChannel : public nQVELRU_TEST::tLinkChannelExpert {
@@ -294,7 +269,7 @@ TEST_P(AIChannelOnEveryBoard, APhysicalChannelTheBoardLacksIsReported) {
     auto channel = make(GetParam(), u"ai99");
     EXPECT_EQ(mStatus.code, tAITerminalSubExpert::kErrPhysicalChannelNotFound);
     EXPECT_EQ(mStatus.getLine(), tAITerminalSubExpert::kNoDescriptorLine);
-    EXPECT_EQ(itemKinds(mStatus), (std::vector<uint32_t>{1, 30}));
+    EXPECT_EQ(reportItemKinds(mStatus), (std::vector<uint32_t>{1, 30}));
     // A failed construction refuses every operation.
     nQSTAT100::tStatus2 status;
     EXPECT_EQ(channel->queryChannelAttributePtr(6177, status), nullptr);
@@ -310,7 +285,7 @@ TEST_P(AIChannelOnEveryBoard, UserSetPhysicalChannelIsRefused) {
     channel->terminal().compile(mStatus);
     EXPECT_EQ(mStatus.code, tAITerminalSubExpert::kErrPhysicalChannelChangeNotSupported);
     EXPECT_EQ(mStatus.getLine(), tAITerminalSubExpert::kUserSetPhysicalChannelAtCompileLine);
-    EXPECT_EQ(itemKinds(mStatus), std::vector<uint32_t>{43});
+    EXPECT_EQ(reportItemKinds(mStatus), std::vector<uint32_t>{43});
     mStatus.clear();
     EXPECT_TRUE(channel->terminal().commitAttribute(physicalChannel, mStatus));
     EXPECT_EQ(mStatus.code, tAITerminalSubExpert::kErrPhysicalChannelChangeNotSupported);
@@ -479,24 +454,8 @@ TEST_F(AIChannelOnSyntheticRecords, TheRegisteredCreatorsChannelRefusesEverythin
 
 const nQOBJ100::tGUID kBoard(0x61616161, 0x2222, 0x3333, {4, 4, 5, 5, 6, 6, 7, 7});
 
-enum class tAllocator { kPlatform, kGlobal };
-
-class tFailNth {
-  public:
-    tFailNth(tAllocator allocator, uint64_t n) : mAllocator(allocator) { _arm(n); }
-    ~tFailNth() { _arm(0); }
-    tFailNth(const tFailNth&) = delete;
-    tFailNth& operator=(const tFailNth&) = delete;
-
-  private:
-    void _arm(uint64_t n) const {
-        if (mAllocator == tAllocator::kPlatform)
-            nQHOST::testing::failNthAllocation(n);
-        else
-            nQVELRU_TEST::failNthGlobalAllocation(n);
-    }
-    tAllocator mAllocator;
-};
+using nQVELRU_TEST::tAllocator;
+using nQVELRU_TEST::tFailNth;
 
 struct tDeleteThroughClass {
     void operator()(nQOBJ100::tObject* object) const {
@@ -550,7 +509,7 @@ class AIChannelThroughTheDeviceExpert
 TEST_P(AIChannelThroughTheDeviceExpert, ConstructionUnderFailingAllocations) {
     int failed = 0;
     for (tAllocator allocator : {tAllocator::kPlatform, tAllocator::kGlobal}) {
-        SCOPED_TRACE(allocator == tAllocator::kPlatform ? "platform" : "global");
+        SCOPED_TRACE(nQVELRU_TEST::allocatorName(allocator));
         auto expert = initializedExpert();
         ASSERT_NE(expert, nullptr);
         const int64_t instances = nQOBJ100::testing::liveInstances();

@@ -453,8 +453,7 @@ class tParentExpert : public nQEXP200::iDeviceExpert {
 TEST_P(AIDeviceExpert, ChannelsComeAndGoThroughTheDigitizerInTheCallingOrder) {
     create();
     nQVELRU_TEST::tTaskDriver driver(*mExpert);
-    ASSERT_TRUE(driver.run(mFacade, device(),
-                           {{u"a", {u"ai0"}}, {u"b", {u"ai1"}}}));
+    ASSERT_TRUE(driver.run(mFacade, device(), {{u"a", {u"ai0"}}, {u"b", {u"ai1"}}}));
     for (const auto& step : driver.steps()) EXPECT_EQ(step.code, 0) << step.name;
     EXPECT_EQ(mExpert->getDigitizer()->getChannelCount(), 0u);
     // The scanning master saw one entry per channel at analysis.

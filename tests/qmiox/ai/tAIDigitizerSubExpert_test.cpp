@@ -113,8 +113,7 @@ TEST_F(AIDigitizer, ASecondChannelOnAPhysicalChannelInUseIsRefusedWithItsItems) 
     const auto& items = mStatus.getDescription()->getItems();
     ASSERT_EQ(items.size(), 4u);
     using tText = nQSTAT100::tIntrinsicTypeReportable<std::u16string>;
-    const std::pair<uint32_t, std::u16string> expected[] = {
-        {0, u"a"}, {31, u"b"}, {108, u"AI0"}};
+    const std::pair<uint32_t, std::u16string> expected[] = {{0, u"a"}, {31, u"b"}, {108, u"AI0"}};
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(items[i].kind, expected[i].first);
         EXPECT_EQ(dynamic_cast<const tText&>(*items[i].value).getValues(),

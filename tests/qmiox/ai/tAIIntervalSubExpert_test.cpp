@@ -17,6 +17,7 @@
 #include "qmiox/tAIChannelExpertAttributeHash.h"
 #include "qstat/tIntrinsicTypeReportable.h"
 #include "qstat/tStatus2Description.h"
+#include "support/tAIChannelRecords.h"
 #include "support/tChannelChain.h"
 #include "support/tStandInFixture.h"
 
@@ -33,12 +34,8 @@ const tDeviceModelRecord* modelNamed(const char* part) {
     return nullptr;
 }
 
-std::vector<uint32_t> itemKinds(const nQSTAT100::tStatus2& status) {
-    std::vector<uint32_t> kinds;
-    if (status.getDescription() != nullptr)
-        for (const auto& item : status.getDescription()->getItems()) kinds.push_back(item.kind);
-    return kinds;
-}
+using nQVELRU_TEST::reportItemKinds;
+using tRecordingHandler = nQVELRU_TEST::tRecordingChangeHandler;
 
 std::vector<double> validValues(const nQSTAT100::tStatus2& status) {
     const auto* description = status.getDescription();
@@ -47,23 +44,6 @@ std::vector<double> validValues(const nQSTAT100::tStatus2& status) {
         description->findReportItem(19));
     return item != nullptr ? item->getValues() : std::vector<double>{};
 }
-
-class tRecordingHandler : public nQVELX100::iCommittedAttributeChangeHandler {
-  public:
-    void changeInputRange(const tName& channel, const nQVELR100::tScaledRange& range,
-                          nQSTAT100::tStatus2&) override {
-        channels.push_back(channel.str());
-        ranges.push_back({nQVELR100::tScaledValue::toDouble(range.minimum),
-                          nQVELR100::tScaledValue::toDouble(range.maximum)});
-    }
-    void changeInputCodes(const tName&, uint32_t, uint32_t, nQSTAT100::tStatus2&) override {}
-    nQEXP200::iAttribute* getChannelAttributePtr(nQATTR100::tAttributeID, const tName&,
-                                                 nQSTAT100::tStatus2&) override {
-        return nullptr;
-    }
-    std::vector<std::u16string> channels;
-    std::vector<std::pair<double, double>> ranges;
-};
 
 class AIIntervalSubExpert : public nQVELRU_TEST::tStandInFixture {
   protected:
@@ -214,7 +194,7 @@ TEST_F(AIIntervalSubExpert, RangeEndsBeyondEveryCandidateListTheEnds) {
         compute();
         EXPECT_EQ(mStatus.code, tAIIntervalSubExpert::kErrValueNotInRanges);
         EXPECT_EQ(mStatus.getLine(), c.line);
-        EXPECT_EQ(itemKinds(mStatus), (std::vector<uint32_t>{43, 36, 19}));
+        EXPECT_EQ(reportItemKinds(mStatus), (std::vector<uint32_t>{43, 36, 19}));
         EXPECT_EQ(validValues(mStatus), c.valid);
         mStatus.clear();
     }
@@ -226,7 +206,7 @@ TEST_F(AIIntervalSubExpert, AMinimumNotBelowTheMaximumNamesBoth) {
     compute();
     EXPECT_EQ(mStatus.code, tAIIntervalSubExpert::kErrInvertedRequest);
     EXPECT_EQ(mStatus.getLine(), tAIIntervalSubExpert::kInvertedRequestLine);
-    EXPECT_EQ(itemKinds(mStatus), (std::vector<uint32_t>{43, 83, 43, 83}));
+    EXPECT_EQ(reportItemKinds(mStatus), (std::vector<uint32_t>{43, 83, 43, 83}));
     EXPECT_EQ(mGain, 0.0);
 }
 
@@ -262,11 +242,9 @@ class AIIntervalCommittedRange : public AIIntervalSubExpert {
   protected:
     // A model with the committed-range strategy, ±5 V selected, the task committed.
     tAIIntervalSubExpert& committed(uint32_t deviceFlag = 0) {
-        mModel = *modelNamed("Z820");
-        mAI = *mModel.analogInput;
-        mAI.committedRangeFlag = 1;
-        mModel.analogInput = &mAI;
-        auto& interval = make(&mModel, deviceFlag);
+        mBoard = std::make_unique<nQVELRU_TEST::tSyntheticAIModel>(*modelNamed("Z820"));
+        mBoard->ai.committedRangeFlag = 1;
+        auto& interval = make(&mBoard->model, deviceFlag);
         request(-3.0, 3.0);
         compute();
         EXPECT_EQ(mStatus.code, 0);
@@ -276,8 +254,7 @@ class AIIntervalCommittedRange : public AIIntervalSubExpert {
         return interval;
     }
 
-    tDeviceModelRecord mModel{};
-    nQVELRLP100::tModelAIRecord mAI{};
+    std::unique_ptr<nQVELRU_TEST::tSyntheticAIModel> mBoard;
 };
 
 TEST_F(AIIntervalCommittedRange, ANewUpperEndReachesTheDigitizer) {
@@ -285,8 +262,8 @@ TEST_F(AIIntervalCommittedRange, ANewUpperEndReachesTheDigitizer) {
     interval.rangeHigh().setUserDesiredValue(10.0, mStatus);
     ASSERT_EQ(mStatus.code, 0);
     ASSERT_EQ(mHandler.ranges.size(), 1u);
-    EXPECT_EQ(mHandler.channels[0], u"chan");
-    EXPECT_EQ(mHandler.ranges[0], std::make_pair(-10.0, 10.0));
+    EXPECT_EQ(mHandler.ranges[0].channel, u"chan");
+    EXPECT_EQ(mHandler.ranges[0].ends, std::make_pair(-10.0, 10.0));
     EXPECT_EQ(interval.rangeLow().peekCoercedValue(), -10.0);
     EXPECT_EQ(interval.rangeHigh().peekCoercedValue(), 10.0);
     // The same range again sends nothing.
@@ -310,7 +287,7 @@ TEST_F(AIIntervalCommittedRange, RefusedByTheTask) {
     interval.rangeHigh().setUserDesiredValue(10.0, mStatus);
     EXPECT_EQ(mStatus.code, -200557);
     EXPECT_EQ(mStatus.getLine(), tAIIntervalSubExpert::kChangeRefusedLine);
-    EXPECT_EQ(itemKinds(mStatus), std::vector<uint32_t>{43});
+    EXPECT_EQ(reportItemKinds(mStatus), std::vector<uint32_t>{43});
     EXPECT_TRUE(mHandler.ranges.empty());
     // The refused value is rolled back.
     EXPECT_EQ(interval.rangeHigh().getUserDesiredValue(), 10.0);

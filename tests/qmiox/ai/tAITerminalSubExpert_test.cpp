@@ -16,6 +16,7 @@
 #include "qmiox/tAIChannelExpertAttributeHash.h"
 #include "qstat/tIntrinsicTypeReportable.h"
 #include "qstat/tStatus2Description.h"
+#include "support/tAIChannelRecords.h"
 #include "support/tStandInFixture.h"
 
 namespace {
@@ -27,42 +28,13 @@ using tName = nQSTR100::tCaseInsensitiveBasicString<char16_t>;
 
 constexpr uint32_t kNone = tAITerminalSubExpert::kNoInput;
 
-std::vector<uint32_t> itemKinds(const nQSTAT100::tStatus2& status) {
-    std::vector<uint32_t> kinds;
-    if (status.getDescription() != nullptr)
-        for (const auto& item : status.getDescription()->getItems()) kinds.push_back(item.kind);
-    return kinds;
-}
-
-// Records what the sub-expert sends to a committed task.
-class tRecordingHandler : public nQVELX100::iCommittedAttributeChangeHandler {
-  public:
-    struct tCodes {
-        std::u16string channel;
-        uint32_t positive;
-        uint32_t negative;
-    };
-    void changeInputRange(const tName&, const nQVELR100::tScaledRange&,
-                          nQSTAT100::tStatus2&) override {}
-    void changeInputCodes(const tName& channel, uint32_t positive, uint32_t negative,
-                          nQSTAT100::tStatus2&) override {
-        codes.push_back({channel.str(), positive, negative});
-    }
-    nQEXP200::iAttribute* getChannelAttributePtr(nQATTR100::tAttributeID, const tName&,
-                                                 nQSTAT100::tStatus2&) override {
-        return nullptr;
-    }
-    std::vector<tCodes> codes;
-};
+using nQVELRU_TEST::reportItemKinds;
+using tRecordingHandler = nQVELRU_TEST::tRecordingChangeHandler;
 
 // A board's records whose AI descriptors are our own "ai5" and the board's "ai1".
-struct tSyntheticBoard {
+struct tSyntheticBoard : nQVELRU_TEST::tSyntheticAIModel {
     explicit tSyntheticBoard(const tDeviceModelRecord& base)
-        : model(base),
-          ai(*base.analogInput),
-          frontEnd(*ai.frontEnd),
-          input(*frontEnd.input),
-          routing(*base.routing),
+        : tSyntheticAIModel(base),
           descriptor(*static_cast<const nQVELRLP100::tModelAIChannelDescriptor*>(
               base.routing->aiChannels[0])) {
         descriptor.name = u"ai5";
@@ -71,19 +43,8 @@ struct tSyntheticBoard {
         list[0] = &descriptor;
         list[1] = base.routing->aiChannels[1];
         routing.aiChannels = list;
-        frontEnd.input = &input;
-        ai.frontEnd = &frontEnd;
-        model.analogInput = &ai;
-        model.routing = &routing;
     }
-    tSyntheticBoard(const tSyntheticBoard&) = delete;
-    tSyntheticBoard& operator=(const tSyntheticBoard&) = delete;
 
-    tDeviceModelRecord model;
-    nQVELRLP100::tModelAIRecord ai;
-    nQVELRLP100::tModelAIFrontEndRecord frontEnd;
-    nQVELRLP100::tModelAIInputRecord input;
-    nQVELRLP100::tModelRoutingRecord routing;
     nQVELRLP100::tModelAIChannelDescriptor descriptor;
     const nQVELRLP100::tModelChannelDescriptor* list[3] = {nullptr, nullptr, nullptr};
 };
@@ -241,7 +202,7 @@ TEST_F(AITerminalSubExpert, LaterChannelsShareTheFirstChannelsInternalChannel) {
     terminal.verifySharedTerminal(0, reference, mStatus);
     EXPECT_EQ(mStatus.code, tAITerminalSubExpert::kErrSharedTerminalDiffers);
     EXPECT_EQ(mStatus.getLine(), tAITerminalSubExpert::kSharedTerminalLine);
-    EXPECT_EQ(itemKinds(mStatus), (std::vector<uint32_t>{43, 83, 43, 83}));
+    EXPECT_EQ(reportItemKinds(mStatus), (std::vector<uint32_t>{43, 83, 43, 83}));
 }
 
 class AITerminalPhysicalChannelChange : public AITerminalSubExpert {
@@ -285,7 +246,7 @@ TEST_F(AITerminalPhysicalChannelChange, ToAnotherDeviceIsRefused) {
     auto& terminal = changeTo(board, u"Dev2/ai1");
     EXPECT_EQ(mStatus.code, tAITerminalSubExpert::kErrPhysicalChannelNotFound);
     EXPECT_EQ(mStatus.getLine(), tAITerminalSubExpert::kOtherDeviceLine);
-    EXPECT_EQ(itemKinds(mStatus), (std::vector<uint32_t>{30, 1}));
+    EXPECT_EQ(reportItemKinds(mStatus), (std::vector<uint32_t>{30, 1}));
     const auto* name = dynamic_cast<const nQSTAT100::tIntrinsicTypeReportable<std::u16string>*>(
         mStatus.getDescription()->findReportItem(30));
     ASSERT_NE(name, nullptr);
@@ -311,7 +272,7 @@ TEST_F(AITerminalPhysicalChannelChange, RefusedByTheTask) {
     EXPECT_TRUE(terminal.commitAttribute(terminal.physicalChannel(), mStatus));
     EXPECT_EQ(mStatus.code, -200557);
     EXPECT_EQ(mStatus.getLine(), tAITerminalSubExpert::kChangeRefusedLine);
-    EXPECT_EQ(itemKinds(mStatus), std::vector<uint32_t>{43});
+    EXPECT_EQ(reportItemKinds(mStatus), std::vector<uint32_t>{43});
 }
 
 }  // namespace
