@@ -1,10 +1,11 @@
 // What the AI channel and its sub-experts share: the channel front-end description of a model,
-// and registering a group of attributes in order.
+// registering a group of attributes in order, and an attach that runs once.
 #pragma once
 #include <initializer_list>
 
 #include "qexp/tAttributeBase.h"
 #include "qmiorlp/tDeviceModelRecord.h"
+#include "qmiox/tInitializationState.h"
 #include "qmiox/tMIOAttributeMap.h"
 
 namespace nQVELX100 {
@@ -25,6 +26,18 @@ inline void registerInOrder(tMIOAttributeMap& map, nQSTAT100::tStatus2& status,
         if (status.isFatal()) return;
         map.registerAttribute(*attribute, status);
     }
+}
+
+// A sub-expert's attach under the initialize rule: keep() stores what the sub-expert keeps, then
+// its attributes are registered; a second attach changes nothing.
+template <class tKeep>
+void attachOnce(tInitializationState& state, const char* sourceFile, uint32_t line,
+                tMIOAttributeMap& map, nQSTAT100::tStatus2& status, tKeep keep,
+                std::initializer_list<nQEXP200::tAttributeBase*> attributes) {
+    if (!state.begin(status, sourceFile, line)) return;
+    tInitializationScope scope(state, status);
+    keep();
+    registerInOrder(map, status, attributes);
 }
 
 }  // namespace nQVELX100

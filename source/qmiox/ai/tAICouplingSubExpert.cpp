@@ -1,5 +1,7 @@
 #include "qmiox/ai/tAICouplingSubExpert.h"
 
+#include "qmiox/ai/channelFrontEnd.h"
+
 namespace nQVELX100 {
 
 tAICouplingSubExpert::~tAICouplingSubExpert() = default;
@@ -7,10 +9,8 @@ tAICouplingSubExpert::~tAICouplingSubExpert() = default;
 void tAICouplingSubExpert::attach(tMIOAttributeMap& map,
                                   const nQVELRLP100::tDeviceModelRecord* model,
                                   nQSTAT100::tStatus2& status) {
-    if (!mInit.begin(status, kSourceFile, kSecondAttachLine)) return;
-    tInitializationScope scope(mInit, status);
-    mModel = model;
-    map.registerAttribute(m100, status);
+    attachOnce(mInit, kSourceFile, kSecondAttachLine, map, status, [&] { mModel = model; },
+               {&m100});
 }
 
 }  // namespace nQVELX100

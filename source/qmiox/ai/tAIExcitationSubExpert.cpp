@@ -9,12 +9,13 @@ tAIExcitationSubExpert::~tAIExcitationSubExpert() = default;
 void tAIExcitationSubExpert::attach(tMIOAttributeMap& map, nQEXP200::iTaskFacade&,
                                     const nQVELRLP100::tDeviceModelRecord* model,
                                     nQSTAT100::tStatus2& status) {
-    if (!mInit.begin(status, kSourceFile, kSecondAttachLine)) return;
-    tInitializationScope scope(mInit, status);
-    mModel = model;
-    const auto* frontEnd = channelFrontEndOf(model);
-    mCapability = frontEnd != nullptr ? frontEnd->excitation : nullptr;
-    registerInOrder(map, status, {&m6132, &m6133, &m6275, &m6134, &m6139, &m6140});
+    const auto keep = [&] {
+        mModel = model;
+        const auto* frontEnd = channelFrontEndOf(model);
+        mCapability = frontEnd != nullptr ? frontEnd->excitation : nullptr;
+    };
+    attachOnce(mInit, kSourceFile, kSecondAttachLine, map, status, keep,
+               {&m6132, &m6133, &m6275, &m6134, &m6139, &m6140});
 }
 
 }  // namespace nQVELX100

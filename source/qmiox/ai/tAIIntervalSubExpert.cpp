@@ -74,18 +74,18 @@ void tAIIntervalSubExpert::attach(tMIOAttributeMap& map, nQEXP200::iTaskFacade& 
                                   iCommittedAttributeChangeHandler* digitizer,
                                   const tName& channelName, uint32_t deviceFlag,
                                   nQSTAT100::tStatus2& status) {
-    if (!mInit.begin(status, kSourceFile, kSecondAttachLine)) return;
-    tInitializationScope scope(mInit, status);
-    mModel = model;
-    mMap = &map;
-    mFacade = &facade;
-    mDigitizer.reset(digitizer);
-    mChannelName = &channelName;
-    mDeviceFlag = deviceFlag;
-    const auto* frontEnd = _frontEnd();
-    mBridge = frontEnd != nullptr ? frontEnd->bridge : nullptr;
-    registerInOrder(map, status,
-                    {&m6110, &m6109, &m4244, &m8901, &m8902, &m6166, &m6165, &m5988, &m5989});
+    const auto keep = [&] {
+        mModel = model;
+        mMap = &map;
+        mFacade = &facade;
+        mDigitizer.reset(digitizer);
+        mChannelName = &channelName;
+        mDeviceFlag = deviceFlag;
+        const auto* frontEnd = channelFrontEndOf(model);
+        mBridge = frontEnd != nullptr ? frontEnd->bridge : nullptr;
+    };
+    attachOnce(mInit, kSourceFile, kSecondAttachLine, map, status, keep,
+               {&m6110, &m6109, &m4244, &m8901, &m8902, &m6166, &m6165, &m5988, &m5989});
 }
 
 const nQVELRLP100::tModelAIInputRecord* tAIIntervalSubExpert::_frontEnd() const {

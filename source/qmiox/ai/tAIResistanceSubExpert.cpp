@@ -1,5 +1,7 @@
 #include "qmiox/ai/tAIResistanceSubExpert.h"
 
+#include "qmiox/ai/channelFrontEnd.h"
+
 namespace nQVELX100 {
 
 tAIResistanceSubExpert::~tAIResistanceSubExpert() = default;
@@ -7,10 +9,8 @@ tAIResistanceSubExpert::~tAIResistanceSubExpert() = default;
 void tAIResistanceSubExpert::attach(tMIOAttributeMap& map,
                                     const nQVELRLP100::tDeviceModelRecord* model,
                                     nQSTAT100::tStatus2& status) {
-    if (!mInit.begin(status, kSourceFile, kSecondAttachLine)) return;
-    tInitializationScope scope(mInit, status);
-    mModel = model;
-    map.registerAttribute(m6273, status);
+    attachOnce(mInit, kSourceFile, kSecondAttachLine, map, status, [&] { mModel = model; },
+               {&m6273});
 }
 
 }  // namespace nQVELX100

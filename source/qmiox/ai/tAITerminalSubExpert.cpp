@@ -1,8 +1,10 @@
 #include "qmiox/ai/tAITerminalSubExpert.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "qexp/parseNameToComponents.h"
 #include "qexp/tLocaleConsideringWideStringComparitor.h"
@@ -68,6 +70,17 @@ uint32_t classOfMeasurementType(int32_t type) {
         default:
             return 4;
     }
+}
+
+// -200170 with the two text items in order. Throws std::bad_alloc.
+void reportNotFound(uint32_t line, std::initializer_list<std::pair<uint32_t, std::u16string>> items,
+                    nQSTAT100::tStatus2& status) {
+    nQVELR100::nQGLORN_1_0::tGenericStatusDescription description;
+    nQSTAT100::tStatus2 local;
+    for (const auto& [kind, text] : items) addWStringReportItem(kind, text, description, local);
+    nQVELR100::setError(status, tAITerminalSubExpert::kErrPhysicalChannelNotFound,
+                        tAITerminalSubExpert::kSourceFile, line, &description);
+    nQVELR100::mergeStatus(status, local);
 }
 
 }  // namespace
@@ -221,15 +234,12 @@ bool tAITerminalSubExpert::checkDeviceName(const tName& device, const tName& cha
     if (device.empty()) return true;
     if (!(device == mEndpointDevice)) {
         try {
-            nQVELR100::nQGLORN_1_0::tGenericStatusDescription description;
-            nQSTAT100::tStatus2 local;
             std::u16string full = device.str();
             full.append(u"/").append(channel.str());
-            addWStringReportItem(kItemName, std::move(full), description, local);
-            addWStringReportItem(kItemDeviceIdentifier, mEndpointDevice.str(), description, local);
-            nQVELR100::setError(status, kErrPhysicalChannelNotFound, kSourceFile, kOtherDeviceLine,
-                                &description);
-            nQVELR100::mergeStatus(status, local);
+            reportNotFound(
+                kOtherDeviceLine,
+                {{kItemName, std::move(full)}, {kItemDeviceIdentifier, mEndpointDevice.str()}},
+                status);
         } catch (const std::bad_alloc&) {
             nQVELR100::setCode(status, nQVELR100::kErrAllocationFailed);
         }
@@ -332,13 +342,9 @@ const nQVELRLP100::tModelAIChannelDescriptor* tAITerminalSubExpert::findPhysical
     if (status.isFatal()) return nullptr;
     if (found == nullptr) {
         try {
-            nQVELR100::nQGLORN_1_0::tGenericStatusDescription description;
-            nQSTAT100::tStatus2 local;
-            addWStringReportItem(kItemDeviceIdentifier, mEndpointDevice.str(), description, local);
-            addWStringReportItem(kItemName, name.str(), description, local);
-            nQVELR100::setError(status, kErrPhysicalChannelNotFound, kSourceFile, kNoDescriptorLine,
-                                &description);
-            nQVELR100::mergeStatus(status, local);
+            reportNotFound(
+                kNoDescriptorLine,
+                {{kItemDeviceIdentifier, mEndpointDevice.str()}, {kItemName, name.str()}}, status);
         } catch (const std::bad_alloc&) {
             nQVELR100::setCode(status, nQVELR100::kErrAllocationFailed);
         }

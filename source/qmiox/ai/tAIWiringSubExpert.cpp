@@ -1,5 +1,7 @@
 #include "qmiox/ai/tAIWiringSubExpert.h"
 
+#include "qmiox/ai/channelFrontEnd.h"
+
 namespace nQVELX100 {
 
 tAIWiringSubExpert::~tAIWiringSubExpert() = default;
@@ -7,10 +9,11 @@ tAIWiringSubExpert::~tAIWiringSubExpert() = default;
 void tAIWiringSubExpert::attach(tMIOAttributeMap& channelMap, nQEXP200::iTaskFacade&,
                                 const nQVELRLP100::tDeviceModelRecord* model,
                                 nQSTAT100::tStatus2& status) {
-    if (!mInit.begin(status, kSourceFile, kSecondAttachLine)) return;
-    tInitializationScope scope(mInit, status);
-    mModel = model;
-    mChannelMap = &channelMap;
+    const auto keep = [&] {
+        mModel = model;
+        mChannelMap = &channelMap;
+    };
+    attachOnce(mInit, kSourceFile, kSecondAttachLine, channelMap, status, keep, {});
 }
 
 nQEXP200::iAttribute* tAIWiringSubExpert::getAttributePtr(nQATTR100::tAttributeID,
