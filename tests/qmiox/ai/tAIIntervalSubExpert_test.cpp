@@ -228,6 +228,27 @@ TEST_F(AIIntervalSubExpert, VerifiedAttributesKeepTheSelection) {
     EXPECT_EQ(selected(), std::make_pair(-0.2, 0.2));
 }
 
+TEST_F(AIIntervalSubExpert, SameIntervalComparesTheRequestTheUnitsAndTheRange) {
+    nQVELX100::tMIOAttributeMap otherMap(nQVELX100::tAIChannelExpertAttributeHash::getInstance(),
+                                         &mFacade, mStatus);
+    tAIIntervalSubExpert other;
+    other.attach(otherMap, mFacade, modelNamed("Z820"), nullptr, mChannelName, 0, mStatus);
+    auto& interval = make(modelNamed("Z820"));
+    for (tAIIntervalSubExpert* each : {&interval, &other}) {
+        each->minimum().setCoercedValue(-1.0, mStatus);
+        each->maximum().setCoercedValue(1.0, mStatus);
+        each->rangeLow().setCoercedValue(-2.0, mStatus);
+        each->rangeHigh().setCoercedValue(2.0, mStatus);
+    }
+    EXPECT_TRUE(interval.isSameInterval(other, mStatus));
+    other.rangeHigh().setCoercedValue(5.0, mStatus);
+    EXPECT_FALSE(interval.isSameInterval(other, mStatus));
+    other.rangeHigh().setCoercedValue(2.0, mStatus);
+    other.units().setCoercedValue(static_cast<nQATTR100::tVoltageUnits>(10302), mStatus);
+    EXPECT_FALSE(interval.isSameInterval(other, mStatus));
+    EXPECT_EQ(mStatus.code, 0);
+}
+
 TEST_F(AIIntervalSubExpert, NoBoardCommitsARangeChange) {
     for (const tDeviceModelRecord* model : kDeviceModelTable) {
         auto& interval = make(model);

@@ -49,6 +49,13 @@ struct tSyntheticBoard : nQVELRU_TEST::tSyntheticAIModel {
     const nQVELRLP100::tModelChannelDescriptor* list[3] = {nullptr, nullptr, nullptr};
 };
 
+// A map over the AI channel hash, owned by the task facade.
+struct tMIOAttributeMapHolder {
+    tMIOAttributeMapHolder(nQEXP200::iTaskFacade& facade, nQSTAT100::tStatus2& status)
+        : map(nQVELX100::tAIChannelExpertAttributeHash::getInstance(), &facade, status) {}
+    nQVELX100::tMIOAttributeMap map;
+};
+
 class AITerminalSubExpert : public nQVELRU_TEST::tStandInFixture {
   protected:
     void TearDown() override {
@@ -203,6 +210,37 @@ TEST_F(AITerminalSubExpert, LaterChannelsShareTheFirstChannelsInternalChannel) {
     EXPECT_EQ(mStatus.code, tAITerminalSubExpert::kErrSharedTerminalDiffers);
     EXPECT_EQ(mStatus.getLine(), tAITerminalSubExpert::kSharedTerminalLine);
     EXPECT_EQ(reportItemKinds(mStatus), (std::vector<uint32_t>{43, 83, 43, 83}));
+}
+
+TEST_F(AITerminalSubExpert, SameTerminalNeedsTheSameConfigurationInternalChannelAndTerminal) {
+    struct tCase {
+        const char16_t* physicalChannel;
+        int32_t configuration;
+        const char16_t* internal;
+        bool same;
+    };
+    const tCase cases[] = {{u"AI0", 10106, u"_EXTERNAL_channel", true},
+                           {u"ai0", 10083, u"_external_channel", false},
+                           {u"ai0", 10106, u"_aignd_vs_aignd", false},
+                           {u"ai1", 10106, u"_external_channel", false}};
+    tMIOAttributeMapHolder first(mFacade, mStatus);
+    tAITerminalSubExpert reference;
+    const nQEXP200::tPhysicalChannelConfiguration configuration(std::vector<tName>{tName(u"ai0")},
+                                                                true, tName(u"Dev1"));
+    reference.initialize(first.map, mFacade, kDeviceModelTable[0], configuration, nullptr,
+                         mChannelName, 0, mStatus);
+    reference.terminalConfiguration().setCoercedValue(
+        static_cast<nQATTR100::tTerminalConfiguration>(10106), mStatus);
+    reference.internalChannel().setCoercedValue(tName(u"_external_channel"), mStatus);
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.same);
+        auto& other = make(kDeviceModelTable[0], c.physicalChannel);
+        other.terminalConfiguration().setCoercedValue(
+            static_cast<nQATTR100::tTerminalConfiguration>(c.configuration), mStatus);
+        other.internalChannel().setCoercedValue(tName(c.internal), mStatus);
+        EXPECT_EQ(reference.hasSameTerminal(other, mStatus), c.same);
+        EXPECT_EQ(mStatus.code, 0);
+    }
 }
 
 class AITerminalPhysicalChannelChange : public AITerminalSubExpert {
