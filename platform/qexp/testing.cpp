@@ -70,6 +70,7 @@ void reset() {
     resetRanges();
     resetStreamFlavors();
     nQMAI100::testing::resetParsedNames();
+    resetTokens();
 }
 
 }  // namespace nQEXP200::testing

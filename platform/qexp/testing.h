@@ -2,16 +2,19 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "qexp/iAttribute.h"
 #include "qexp/iChannelTaskFacade.h"
 #include "qexp/iRange.h"
 #include "qexp/iTaskFacade.h"
+#include "qexp/iValue.h"
 #include "qexp/tCaseInsensitiveBasicString.h"
 #include "qexp/tContinuousRangeFlyweight.h"
 #include "qexp/tDiscreteRangeFlyweight.h"
@@ -214,6 +217,12 @@ void makeBufferInputFlavorsWithoutInterface(bool on);
 uint32_t streamModeOf(const nQMEX200::iStreamFlavor* flavor);
 
 // Forgets every range instance and script.
+// ---- Session tokens (nQMAI100::tTokenManager) ----------------------------------------------
+// Tokens handed out and not deleted, with the object each names.
+std::map<uint32_t, void*> liveTokens();
+// Part of reset(): no tokens, counting from 1 again.
+void resetTokens();
+
 void reset();
 
 }  // namespace nQEXP200::testing
@@ -225,3 +234,38 @@ std::vector<std::u16string> parsedNames();
 void resetParsedNames();
 
 }  // namespace nQMAI100::testing
+
+namespace nQVAL100::testing {
+
+// A value assigned one of another type, or one that holds nothing.
+constexpr int32_t kValueTypeMismatch = -88347;
+
+// A caller's value of any type: it takes whatever it is assigned and tells which type and value
+// that was; a scripted code makes every assignment fail.
+class tRecordingValue : public iValue {
+  public:
+    using tNames = std::vector<nQSTR100::tCaseInsensitiveBasicString<char16_t>>;
+
+    tValueType getAssignedType() const noexcept override { return mType; }
+    void assign(const iValue& source, nQSTAT100::tStatus2& status) noexcept override;
+    const void* getValuePtr(tValueType type) const noexcept override;
+
+    // The held value of the type; the type's default when it holds another.
+    template <class T>
+    T get() const {
+        const T* held = std::get_if<T>(&mHeld);
+        return held != nullptr && mType != tValueType::kNone ? *held : T{};
+    }
+    uint64_t assignCount() const { return mAssignCount; }
+    void scriptError(int32_t code) { mScriptedError = code; }
+
+  private:
+    using tHeld =
+        std::variant<uint32_t, int32_t, double, std::vector<double>, std::vector<int32_t>, tNames>;
+    tHeld mHeld;
+    tValueType mType = tValueType::kNone;
+    uint64_t mAssignCount = 0;
+    int32_t mScriptedError = 0;
+};
+
+}  // namespace nQVAL100::testing

@@ -11,6 +11,9 @@
 extern "C" HRESULT cfgdbGetConfiguration(const char16_t* hostOrNull, uint32_t kind, void** result);
 
 namespace nQHWC100 {
+namespace testing {
+void resetPorts();
+}
 
 nQOBJ100::tClassIDWord iPhysicalChannelSupplier::kClassIDWord =
     &iPhysicalChannelSupplier::kClassIDWord;
@@ -131,12 +134,14 @@ bool tQDCConfiguration::getCapabilityByCLSID(nCFGDB::IcfgdbObject& device,
 uint32_t tDeviceConfiguration::getProductNumber(const nQOBJ100::tGUID& device,
                                                 nQSTAT100::tStatus2& status) {
     if (status.code < 0) return 0;
-    if (mStore == nullptr) {
+    if (mStore == nullptr && mStorage == nullptr) {
         fail(status, E_FAIL, "tDeviceConfiguration");
         return 0;
     }
+    // Opened over a storage, the device is found among its connection objects.
     nCFGDB::IcfgdbObject* object = nullptr;
-    HRESULT result = mStore->getDeviceObject(device, &object);
+    HRESULT result = mStore != nullptr ? mStore->getDeviceObject(device, &object)
+                                       : mStorage->getConnectionObject(device, &object);
     if (FAILED(result) || object == nullptr) {
         fail(status, FAILED(result) ? result : E_FAIL, "tDeviceConfiguration");
         return 0;
@@ -171,6 +176,31 @@ nQSTR100::tCaseInsensitiveBasicString<char16_t> tDeviceConfiguration::getDeviceI
     }
     identifier = nQSTR100::tCaseInsensitiveBasicString<char16_t>(found->second);
     return identifier;
+}
+
+void tDeviceConfiguration::getDeviceGuidByDeviceIdentifier(
+    const nQSTR100::tCaseInsensitiveBasicString<char16_t>& identifier, nQOBJ100::tGUID& device,
+    nQSTAT100::tStatus2& status) {
+    if (status.code < 0) return;
+    if (mStore == nullptr && mStorage == nullptr) {
+        fail(status, E_FAIL, "tDeviceConfiguration");
+        return;
+    }
+    // ASCII letters fold; the plug-in's comparator is not the stand-in's to call.
+    const auto fold = [](char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; };
+    const std::u16string& wanted = identifier.str();
+    std::lock_guard guard(state().guard);
+    for (const auto& [key, name] : state().identifiers) {
+        if (name.size() != wanted.size() || key.size() != 16) continue;
+        bool same = true;
+        for (size_t i = 0; same && i < name.size(); ++i) same = fold(name[i]) == fold(wanted[i]);
+        if (!same) continue;
+        uint8_t bytes[16];
+        for (size_t i = 0; i < 16; ++i) bytes[i] = static_cast<uint8_t>(key[i]);
+        device = nQOBJ100::tGUID(bytes);
+        return;
+    }
+    fail(status, state().unknownIdentifierCode, "tDeviceConfiguration");
 }
 
 // ---- tPhysicalChannelInfo ------------------------------------------------------------------
@@ -260,6 +290,8 @@ void reset() {
     state().identifiers.clear();
     state().unknownIdentifierCode = -50004;
     state().identifierQueries.clear();
+    resetPorts();
+    resetChangeDetection();
 }
 
 }  // namespace testing

@@ -2,6 +2,7 @@
 // numbers and their capability objects.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "cfgdb/cfgdb.h"
 #include "cfgdb/cfgdbObjects.h"
@@ -25,6 +26,29 @@ class tDeviceConfiguration {
     // with an error in the status.
     nQSTR100::tCaseInsensitiveBasicString<char16_t> getDeviceIdentifier(
         const nQOBJ100::tGUID& device, nQSTAT100::tStatus2& status);
+    // The GUID of the device users know by the name; an unknown name fails with the store's
+    // code for it and leaves the GUID alone. Nothing with an error in the status.
+    void getDeviceGuidByDeviceIdentifier(
+        const nQSTR100::tCaseInsensitiveBasicString<char16_t>& identifier, nQOBJ100::tGUID& device,
+        nQSTAT100::tStatus2& status);
+
+    // ---- ports and physical channels of a device (ports.cpp) ----
+    using tName = nQSTR100::tCaseInsensitiveBasicString<char16_t>;
+    // The lines a port or a range of lines ("port0", "port0/line0:3") stands for, in order;
+    // a name the device does not expand answers itself. The list is left alone on failure.
+    void expandPortPhysicalChannel(const nQOBJ100::tGUID& device, const tName& channel,
+                                   std::vector<tName>& lines, nQSTAT100::tStatus2& status);
+    // The number of lines of the port; 0 with a failure in the status for a name that is no
+    // port of the device.
+    uint32_t getNumLinesInPort(const nQOBJ100::tGUID& device, const tName& port,
+                               nQSTAT100::tStatus2& status);
+    // The device's physical channels ("Dev1/port0") of any of the usage types, with their
+    // types, in the device's order. The lists are left alone on failure.
+    void getFilteredDevicePhysicalChannelsFromUsageType(const tName& deviceName,
+                                                        const std::vector<uint32_t>& usageTypes,
+                                                        uint32_t flags, std::vector<tName>& names,
+                                                        std::vector<uint32_t>& types,
+                                                        nQSTAT100::tStatus2& status);
 
   private:
     friend class tQDCConfiguration;
@@ -46,6 +70,8 @@ class tQDCConfiguration {
     void initialize2(nCFGDB::IcfgdbStorage* storage, nQSTAT100::tStatus2& status);
     // Gives the configuration back; also done by the destructor.
     void finalize(nQSTAT100::tStatus2& status);
+    // Keeps the configuration up to date with later changes of the store.
+    void enableCFGDBChangeDetection(nQSTAT100::tStatus2& status);
 
     tDeviceConfiguration& getDeviceConfiguration() { return mDevices; }
 

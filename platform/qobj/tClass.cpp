@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 #include <new>
+#include <string_view>
 #include <vector>
 
 #include "qobj/testing.h"
@@ -19,7 +20,8 @@ struct tCounts {
 struct tBroker {
     std::recursive_mutex lock;
     std::vector<tClassImplementation*> byName;  // registration order
-    std::map<std::string, tClassImplementation*> names;
+    // Found by name without a copy of it, so a lookup cannot fail for want of memory.
+    std::map<std::string, tClassImplementation*, std::less<>> names;
     std::map<const void*, tClassImplementation*> ids;
     std::map<std::string, tCounts> counts;
     int64_t live = 0;
@@ -69,7 +71,7 @@ tClass* tClass::forName(const char* name, int32_t& status) {
     if (status < 0) return nullptr;
     auto& b = broker();
     std::lock_guard guard(b.lock);
-    auto it = name != nullptr ? b.names.find(name) : b.names.end();
+    auto it = name != nullptr ? b.names.find(std::string_view(name)) : b.names.end();
     if (it == b.names.end()) {
         status = testing::kUnknownClassName;
         return nullptr;

@@ -27,6 +27,8 @@ constexpr int32_t kStreamEnded = -88320;          // tBytesObjectReader: past th
 constexpr int32_t kStreamWidthMismatch = -88321;  // tBytesObjectReader: read of another width
 constexpr int32_t kReadBackMismatch = -88330;
 constexpr int32_t kUnknownSupervisor = -88331;
+constexpr int32_t kRuntimeMisused = -88332;         // qrtl: ids, lifecycle order
+constexpr int32_t kBadPrimitiveControl = -88333;    // qrtl: a simulated part refuses a control
 constexpr int32_t kUnknownTerminalDevice = -88336;  // qrtx2: a device not in the device table
 constexpr int32_t kSyncTimedOut = -88337;           // qhost: a limited wait on a held lock
 constexpr int32_t kSyncMisused = -88338;            // qhost: unlock not held, bad close
@@ -35,6 +37,7 @@ constexpr int32_t kBadDriverControl = -88340;
 constexpr int32_t kUnknownDriverClient = -88341;  // qrtl: a driver client the broker did not make
 constexpr int32_t kValueNotInRange = -88345;
 constexpr int32_t kAttributeStreamMismatch = -88346;
+constexpr int32_t kValueTypeMismatch = -88347;  // qexp: a value assigned one of another type
 constexpr int32_t kEEPROMWriteOutsideBracket = -88350;
 
 // Names registered by name, in registration order.

@@ -38,6 +38,7 @@ void failStringAllocations(bool on) { gFailStrings.store(on); }
 void reset() {
     gFailStrings.store(false);
     resetDriverAccess();
+    resetRuntimes();
 }
 }  // namespace testing
 

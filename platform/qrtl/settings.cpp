@@ -67,6 +67,18 @@ bool takeCheckedSnapshot(iPrimitiveSettings& settings, tSettingsSnapshot& snapsh
         settings.writeExternal(first, code);
         nQOBJ100::tClass* byName = nQOBJ100::tClass::forName(own->getName(), code);
         nQOBJ100::tObject* object = byName != nullptr ? byName->newInstance(code) : nullptr;
+        // The recreated object goes again on every path, a full heap's included.
+        struct tRecreated {
+            nQOBJ100::tClass* cls;
+            nQOBJ100::tObject*& object;
+            void drop() {
+                if (object == nullptr) return;
+                int32_t deleted = 0;
+                cls->deleteInstance(object, deleted);
+                object = nullptr;
+            }
+            ~tRecreated() { drop(); }
+        } owner{byName, object};
         auto* recreated = nQOBJ100::checkedCast<iPrimitiveSettings>(object);
         if (code >= 0 && recreated == nullptr) code = kUnknownClassName;
         nQOBJ100::tRecordingObjectWriter second;
@@ -77,10 +89,7 @@ bool takeCheckedSnapshot(iPrimitiveSettings& settings, tSettingsSnapshot& snapsh
             overLeft = reader.remaining() != 0;
             recreated->writeExternal(second, code);
         }
-        if (object != nullptr) {
-            int32_t deleted = 0;
-            byName->deleteInstance(object, deleted);
-        }
+        owner.drop();
         if (code < 0) {
             fail(status, code);
             return false;

@@ -54,9 +54,17 @@ const char* callName(tCall call) {
 tRecordingSettingsManager::tRecordingSettingsManager() = default;
 tRecordingSettingsManager::~tRecordingSettingsManager() = default;
 
+// A journal that cannot grow loses the entry, never the call: the call goes on with a record
+// of its own that no one keeps.
 tCallRecord& tRecordingSettingsManager::_begin(tCall call, const nQSTAT100::tStatus2& status) {
-    mCalls.emplace_back();
-    tCallRecord& record = mCalls.back();
+    tCallRecord* kept = &mUnjournalled;
+    mUnjournalled = tCallRecord();
+    try {
+        mCalls.emplace_back();
+        kept = &mCalls.back();
+    } catch (const std::bad_alloc&) {
+    }
+    tCallRecord& record = *kept;
     record.stamp = nQHOST::nextSequenceStamp();
     record.call = call;
     record.statusOnEntry = status.code;
@@ -71,9 +79,9 @@ void tRecordingSettingsManager::_fail(tCallRecord& record, int32_t code,
     record.statusOnExit = status.code;
 }
 
-void tRecordingSettingsManager::_outOfMemory(nQSTAT100::tStatus2& status) {
-    if (status.code >= 0)
-        status._allocateImplementationObject(-50352, "qrtx2", "qrtx2", 0, nullptr);
+bool tRecordingSettingsManager::_outOfStorage(tCallRecord& record, nQSTAT100::tStatus2& status) {
+    _fail(record, kStorageFailed, status);
+    return false;
 }
 
 bool tRecordingSettingsManager::_injected(tCall call, tCallRecord& record,
@@ -92,41 +100,34 @@ bool tRecordingSettingsManager::_injected(tCall call, tCallRecord& record,
 }
 
 uint32_t tRecordingSettingsManager::reservePrimitiveID(nQSTAT100::tStatus2& status) {
-    // The stand-in never lets an exception out: storage it cannot have is -50352.
+    tCallRecord& record = _begin(tCall::kReserve, status);
+    if (status.code < 0 || _injected(tCall::kReserve, record, status)) return 0xFFFFFFFF;
+    const uint32_t id = mNextID;
     try {
-        tCallRecord& record = _begin(tCall::kReserve, status);
-        if (status.code < 0 || _injected(tCall::kReserve, record, status)) return 0xFFFFFFFF;
-        const uint32_t id = mNextID;
         mReserved.insert(id);
-        ++mNextID;
-        record.primitiveID = id;
-        return id;
     } catch (const std::bad_alloc&) {
-        _outOfMemory(status);
+        _outOfStorage(record, status);
         return 0xFFFFFFFF;
     }
+    ++mNextID;
+    record.primitiveID = id;
+    return id;
 }
 
 void tRecordingSettingsManager::releasePrimitiveID(uint32_t primitiveID,
                                                    nQSTAT100::tStatus2& status) {
-    // The stand-in never lets an exception out: storage it cannot have is -50352.
-    try {
-        tCallRecord& record = _begin(tCall::kRelease, status);
-        record.primitiveID = primitiveID;
-        if (status.code < 0 || _injected(tCall::kRelease, record, status)) return;
-        if (mReserved.erase(primitiveID) == 0) _fail(record, kBadPrimitiveID, status);
-    } catch (const std::bad_alloc&) {
-        _outOfMemory(status);
-    }
+    tCallRecord& record = _begin(tCall::kRelease, status);
+    record.primitiveID = primitiveID;
+    if (status.code < 0 || _injected(tCall::kRelease, record, status)) return;
+    if (mReserved.erase(primitiveID) == 0) _fail(record, kBadPrimitiveID, status);
 }
 
 void tRecordingSettingsManager::addSettings(nQRTL100::iPrimitiveSettings& settings,
                                             const char* supervisorClassName,
                                             const nQRTL100::tEnvironmentID& environment,
                                             nQSTAT100::tStatus2& status) {
-    // The stand-in never lets an exception out: storage it cannot have is -50352.
+    tCallRecord& record = _begin(tCall::kAdd, status);
     try {
-        tCallRecord& record = _begin(tCall::kAdd, status);
         record.supervisor = supervisorClassName != nullptr ? supervisorClassName : "";
         record.environment = environmentOf(environment);
         if (status.code < 0) return;
@@ -136,36 +137,35 @@ void tRecordingSettingsManager::addSettings(nQRTL100::iPrimitiveSettings& settin
             _fail(record, kBadPrimitiveID, status);
             return;
         }
-        mAdded[record.primitiveID] = {record.supervisor, record.environment, record.settings};
+        tAddedSettings added{record.supervisor, record.environment, record.settings};
+        mAdded.emplace(record.primitiveID, std::move(added));
     } catch (const std::bad_alloc&) {
-        _outOfMemory(status);
+        _outOfStorage(record, status);
     }
 }
 
 void tRecordingSettingsManager::removeSettings(uint32_t primitiveID,
                                                const nQRTL100::tEnvironmentID& environment,
                                                nQSTAT100::tStatus2& status) {
-    // The stand-in never lets an exception out: storage it cannot have is -50352.
+    tCallRecord& record = _begin(tCall::kRemove, status);
+    record.primitiveID = primitiveID;
     try {
-        tCallRecord& record = _begin(tCall::kRemove, status);
-        record.primitiveID = primitiveID;
         record.environment = environmentOf(environment);
-        if (status.code < 0 || _injected(tCall::kRemove, record, status)) return;
-        if (mAdded.erase(primitiveID) == 0) _fail(record, kBadPrimitiveID, status);
     } catch (const std::bad_alloc&) {
-        _outOfMemory(status);
+        // Only the journal misses the host name.
     }
+    if (status.code < 0 || _injected(tCall::kRemove, record, status)) return;
+    if (mAdded.erase(primitiveID) == 0) _fail(record, kBadPrimitiveID, status);
 }
 
 void tRecordingSettingsManager::updateSettings(nQRTL100::iPrimitiveSettings& settings,
                                                const nQRTL100::tEnvironmentID& environment,
                                                uint32_t linksModified,
                                                nQSTAT100::tStatus2& status) {
-    // The stand-in never lets an exception out: storage it cannot have is -50352.
+    tCallRecord& record = _begin(tCall::kUpdate, status);
+    record.linksModified = linksModified;
     try {
-        tCallRecord& record = _begin(tCall::kUpdate, status);
         record.environment = environmentOf(environment);
-        record.linksModified = linksModified;
         if (status.code < 0) return;
         if (!recordSettings(settings, record, status)) return;
         if (_injected(tCall::kUpdate, record, status)) return;
@@ -174,34 +174,29 @@ void tRecordingSettingsManager::updateSettings(nQRTL100::iPrimitiveSettings& set
             _fail(record, kBadPrimitiveID, status);
             return;
         }
-        added->second.environment = record.environment;
-        added->second.snapshot = record.settings;
+        tEnvironment newEnvironment = record.environment;
+        nQRTL100::tSettingsSnapshot newSnapshot = record.settings;
+        added->second.environment = std::move(newEnvironment);
+        added->second.snapshot = std::move(newSnapshot);
     } catch (const std::bad_alloc&) {
-        _outOfMemory(status);
+        _outOfStorage(record, status);
     }
 }
 
 uint32_t tRecordingSettingsManager::isRemoteRuntime(nQSTAT100::tStatus2& status) {
-    // The stand-in never lets an exception out: storage it cannot have is -50352.
-    try {
-        tCallRecord& record = _begin(tCall::kIsRemote, status);
-        if (status.code < 0 || _injected(tCall::kIsRemote, record, status)) return 0;
-        return mRemote;
-    } catch (const std::bad_alloc&) {
-        _outOfMemory(status);
-        return 0;
-    }
+    tCallRecord& record = _begin(tCall::kIsRemote, status);
+    if (status.code < 0 || _injected(tCall::kIsRemote, record, status)) return 0;
+    return mRemote;
 }
 
 void tRecordingSettingsManager::getRuntimeHostName(std::u16string& host,
                                                    nQSTAT100::tStatus2& status) {
-    // The stand-in never lets an exception out: storage it cannot have is -50352.
+    tCallRecord& record = _begin(tCall::kHostName, status);
+    if (status.code < 0 || _injected(tCall::kHostName, record, status)) return;
     try {
-        tCallRecord& record = _begin(tCall::kHostName, status);
-        if (status.code < 0 || _injected(tCall::kHostName, record, status)) return;
         host = mHost;
     } catch (const std::bad_alloc&) {
-        _outOfMemory(status);
+        _outOfStorage(record, status);
     }
 }
 
@@ -209,24 +204,22 @@ void tRecordingSettingsManager::control(const nQRTL100::tControlOperation& opera
                                         nQRTL100::iControlParameterBlock* input,
                                         nQRTL100::iControlParameterBlock* output,
                                         nQSTAT100::tStatus2& status) {
-    // The stand-in never lets an exception out: storage it cannot have is -50352.
+    tCallRecord& record = _begin(tCall::kControl, status);
+    record.primitiveID = operation.primitiveID;
+    record.controlCode = operation.code;
     try {
-        tCallRecord& record = _begin(tCall::kControl, status);
-        record.primitiveID = operation.primitiveID;
-        record.controlCode = operation.code;
         if (input != nullptr && input->getBufferPtr() != nullptr)
             record.input.assign(input->getBufferPtr(),
                                 input->getBufferPtr() + input->getCapacity());
-        if (output != nullptr) record.outputCapacity = output->getCapacity();
-        if (status.code < 0 || _injected(tCall::kControl, record, status)) return;
-        auto scripted = mControlOutputs.find({operation.primitiveID, operation.code});
-        if (scripted != mControlOutputs.end() && output != nullptr &&
-            output->getBufferPtr() != nullptr)
-            std::memcpy(output->getBufferPtr(), scripted->second.data(),
-                        std::min<std::size_t>(scripted->second.size(), output->getCapacity()));
     } catch (const std::bad_alloc&) {
-        _outOfMemory(status);
+        // Only the journal misses the input block.
     }
+    if (output != nullptr) record.outputCapacity = output->getCapacity();
+    if (status.code < 0 || _injected(tCall::kControl, record, status)) return;
+    auto scripted = mControlOutputs.find({operation.primitiveID, operation.code});
+    if (scripted != mControlOutputs.end() && output != nullptr && output->getBufferPtr() != nullptr)
+        std::memcpy(output->getBufferPtr(), scripted->second.data(),
+                    std::min<std::size_t>(scripted->second.size(), output->getCapacity()));
 }
 
 std::vector<tCall> tRecordingSettingsManager::callKinds() const {

@@ -20,6 +20,8 @@ namespace nQRTX220::testing {
 // Misuse of ids: releasing one never reserved, adding one unreserved or already added,
 // updating or removing one never added.
 constexpr int32_t kBadPrimitiveID = -88331;
+// The runtime's own storage could not be had.
+constexpr int32_t kStorageFailed = -50352;
 
 enum class tCall { kReserve, kRelease, kAdd, kRemove, kUpdate, kIsRemote, kHostName, kControl };
 const char* callName(tCall call);
@@ -92,8 +94,9 @@ class tRecordingSettingsManager : public iPrimitiveSettingsManager {
   private:
     tCallRecord& _begin(tCall call, const nQSTAT100::tStatus2& status);
     bool _injected(tCall call, tCallRecord& record, nQSTAT100::tStatus2& status);
+    // -50352 for storage the runtime could not have; answers false.
+    bool _outOfStorage(tCallRecord& record, nQSTAT100::tStatus2& status);
     void _fail(tCallRecord& record, int32_t code, nQSTAT100::tStatus2& status);
-    static void _outOfMemory(nQSTAT100::tStatus2& status);
 
     uint32_t mNextID = 1;
     std::set<uint32_t> mReserved;
@@ -105,6 +108,7 @@ class tRecordingSettingsManager : public iPrimitiveSettingsManager {
     uint32_t mRemote = 0;
     std::u16string mHost;
     std::map<std::pair<uint32_t, uint32_t>, std::vector<uint8_t>> mControlOutputs;
+    tCallRecord mUnjournalled;  // the record of a call the journal had no room for
 };
 
 // ---- Terminal utilities ------------------------------------------------------------------

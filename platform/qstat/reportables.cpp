@@ -20,11 +20,22 @@ void* iReportableTranslatorForEmptyContainers::___CPPKRLDynamicCast(const void* 
 
 namespace {
 std::u16string widen(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+
+// A copy, or null with -50352 when storage cannot be had: no exception leaves a clone.
+template <class T>
+nQOBJ100::iCloneable* cloneOrFail(const T& self, int32_t& status) {
+    if (status < 0) return nullptr;
+    try {
+        return new T(self);
+    } catch (const std::bad_alloc&) {
+        status = -50352;
+        return nullptr;
+    }
+}
 }  // namespace
 
 nQOBJ100::iCloneable* tPropertyIDReportable::clone(int32_t& status) const {
-    if (status < 0) return nullptr;
-    return new tPropertyIDReportable(mID);
+    return cloneOrFail(*this, status);
 }
 bool tPropertyIDReportable::isEqual(const iVariantReportable& other, tStatus2&) const {
     auto* same = dynamic_cast<const tPropertyIDReportable*>(&other);
@@ -37,8 +48,7 @@ void tPropertyIDReportable::render(iReportTranslator& translator, std::u16string
 }
 
 nQOBJ100::iCloneable* tEnumPropertyReportable::clone(int32_t& status) const {
-    if (status < 0) return nullptr;
-    return new tEnumPropertyReportable(*this);
+    return cloneOrFail(*this, status);
 }
 bool tEnumPropertyReportable::isEqual(const iVariantReportable& other, tStatus2&) const {
     auto* same = dynamic_cast<const tEnumPropertyReportable*>(&other);
@@ -55,8 +65,7 @@ void tEnumPropertyReportable::render(iReportTranslator& translator, std::u16stri
 }
 
 nQOBJ100::iCloneable* tGUIDReportable::clone(int32_t& status) const {
-    if (status < 0) return nullptr;
-    return new tGUIDReportable(mGUID);
+    return cloneOrFail(*this, status);
 }
 bool tGUIDReportable::isEqual(const iVariantReportable& other, tStatus2&) const {
     auto* same = dynamic_cast<const tGUIDReportable*>(&other);

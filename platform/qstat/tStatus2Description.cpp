@@ -55,7 +55,11 @@ const iVariantReportable* tStatus2Description::findReportItem(uint32_t kind) con
 }
 
 tStatus2Description* tStatus2Description::cloneDescription() const {
-    return new tStatus2Description(*this);
+    try {
+        return new tStatus2Description(*this);
+    } catch (const std::bad_alloc&) {
+        return nullptr;  // the caller keeps its code without the details
+    }
 }
 
 }  // namespace nQSTAT100

@@ -31,6 +31,7 @@ class tStatus2Description {
     uint32_t getHeader() const { return mHeader; }
     const std::vector<tItem>& getItems() const { return mItems; }
 
+    // Null when storage cannot be had.
     virtual tStatus2Description* cloneDescription() const;
 
   private:

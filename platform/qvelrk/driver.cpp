@@ -226,6 +226,11 @@ bool findDriverClientClassName(const nQOBJ100::tGUID& device, std::string& class
     return true;
 }
 
+tEEPROMPart* findEEPROMPart(const nQOBJ100::tGUID& device) {
+    auto found = driver().boards.find(device.bytes());
+    return found == driver().boards.end() ? nullptr : &found->second.board.eeprom;
+}
+
 namespace testing {
 
 void addBoard(const nQOBJ100::tGUID& device, tBoard board) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "qobj/tGUID.h"
+#include "qvelrk/eepromPart.h"
 
 namespace nQVELRK {
 
@@ -20,5 +21,7 @@ uint32_t driverControl(const nQOBJ100::tGUID& device, uint32_t code, const uint8
 // its driver client. False for an unknown GUID.
 bool findBoardMachine(const nQOBJ100::tGUID& device, std::string& machine);
 bool findDriverClientClassName(const nQOBJ100::tGUID& device, std::string& className);
+// The board's EEPROM part, for the EEPROM primitive; null for an unknown GUID.
+tEEPROMPart* findEEPROMPart(const nQOBJ100::tGUID& device);
 
 }  // namespace nQVELRK

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "qobj/tGUID.h"
+#include "qvelrk/eepromPart.h"
 
 namespace nQVELRK::testing {
 
@@ -23,7 +24,7 @@ struct tBoard {
     uint32_t aoMemorySize = 0;                // control 10, kind 5
     std::vector<nQOBJ100::tGUID> children;    // controls 35 and 36, in this order
     std::string driverClientClassName;
-    std::vector<uint8_t> eeprom;  // the EEPROM part, for the EEPROM primitive
+    tEEPROMPart eeprom;  // for the EEPROM primitive
 };
 
 struct tImage {

@@ -13,8 +13,11 @@ void buildCfgdbClientLock(tStaticObjectList& list);
 void completeUnboundedRangeFlyweights(tStaticObjectList& list);
 
 // Step 3: subsystem 9, the statics of subsystem 8, then subsystem 8.
+void registerCalibrationClasses(tStaticObjectList& list);
 void buildDeviceServiceStatics(tStaticObjectList& list);
 void registerDeviceServiceClasses(tStaticObjectList& list);
+void registerAttributeReflectorClass(tStaticObjectList& list);
+void registerPDXDeviceCapabilitiesClass(tStaticObjectList& list);
 
 // Step 4: the analog input experts, first of the expert layers.
 void registerAIExpertClasses(tStaticObjectList& list);

@@ -19,13 +19,8 @@ class tAnswer : public nQRTL100::tDelegatingControlParameterBlock {
         : tDelegatingControlParameterBlock(answer.getBufferPtr(), answer.getWritePosition()) {}
 };
 
-// Takes the block's own status into the caller's: the overrun warning becomes -50150.
 bool settle(const nQSTAT100::tStatus2& block, nQSTAT100::tStatus2& status) {
-    if (block.code == nQRTL100::kBlockOverrunWarning)
-        setError(status, kErrNotSupported, B::kSourceFile, B::kBlockOverrunLine);
-    else
-        mergeStatus(status, block);
-    return status.code >= 0;
+    return settleBlockStatus(block, B::kSourceFile, B::kBlockOverrunLine, status);
 }
 
 template <class T>
@@ -50,10 +45,24 @@ void writeWord(int32_t value, nQRTL100::iControlParameterBlock& input,
 
 bool checkBlockStorage(const nQRTL100::iControlParameterBlock& block, uint64_t size,
                        nQSTAT100::tStatus2& status) {
+    return checkBlockStorage(block, size, B::kSourceFile, B::kBlockStorageLine, status);
+}
+
+bool checkBlockStorage(const nQRTL100::iControlParameterBlock& block, uint64_t size,
+                       const char* sourceFile, uint32_t line, nQSTAT100::tStatus2& status) {
     if (status.code < 0) return false;
     if (block.getCapacity() == size) return true;
-    setError(status, kErrAllocationFailed, B::kSourceFile, B::kBlockStorageLine);
+    setError(status, kErrAllocationFailed, sourceFile, line);
     return false;
+}
+
+bool settleBlockStatus(const nQSTAT100::tStatus2& block, const char* sourceFile, uint32_t line,
+                       nQSTAT100::tStatus2& status) {
+    if (block.code == nQRTL100::kBlockOverrunWarning)
+        setError(status, kErrNotSupported, sourceFile, line);
+    else
+        mergeStatus(status, block);
+    return status.code >= 0;
 }
 
 uint32_t downloadImageInputSize(uint64_t length, nQSTAT100::tStatus2& status) {

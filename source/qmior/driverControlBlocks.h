@@ -40,6 +40,13 @@ struct tDriverControlBlocks {
 // -50352 when a block could not get storage of `size` bytes.
 bool checkBlockStorage(const nQRTL100::iControlParameterBlock& block, uint64_t size,
                        nQSTAT100::tStatus2& status);
+// The same, reported at the caller's source and line.
+bool checkBlockStorage(const nQRTL100::iControlParameterBlock& block, uint64_t size,
+                       const char* sourceFile, uint32_t line, nQSTAT100::tStatus2& status);
+// Takes a block's own status into the caller's: the overrun warning becomes -50150 at the
+// source and line. False when the caller's status then holds an error.
+bool settleBlockStatus(const nQSTAT100::tStatus2& block, const char* sourceFile, uint32_t line,
+                       nQSTAT100::tStatus2& status);
 
 // Encoders.
 // Control 10's input size for an image of `length` bytes; -50150 when no block holds it.

@@ -19,19 +19,26 @@ constexpr uint32_t kItemChannelName = 0;
 
 tChannelExpert::tChannelExpert(const tName& name, nQEXP200::iTaskFacade& facade,
                                nQEXP200::iChannelExpert* parent, nQSTAT100::tStatus2& status)
-    : mName(name), mTaskFacade(&facade), mParent(parent) {
+    : mName(name), mTaskFacade(&facade) {
+    _link(parent, kParentLink);
     if (mName.isAllocationFailed())
         nQVELR100::setError(status, nQVELR100::kErrAllocationFailed, kSourceFile, 43);
 }
 
+const tChannelExpert::tLink tChannelExpert::kParentLink = {
+    &tChannelExpert::mParent, &tChannelExpert::mParentExpert, &tChannelExpert::mLinkedAsParentBy};
+const tChannelExpert::tLink tChannelExpert::kChildLink = {
+    &tChannelExpert::mChild, &tChannelExpert::mChildExpert, &tChannelExpert::mLinkedAsChildBy};
+
 tChannelExpert::~tChannelExpert() {
+    // Whoever links to this expert forgets it, and whom it links to forgets that it did.
+    dropTrackedLinks(*this, kParentLink);
+    dropTrackedLinks(*this, kChildLink);
     mTaskFacade = nullptr;
-    mChild = nullptr;
-    mParent = nullptr;
 }
 
 void tChannelExpert::setChildChannelExpert(nQEXP200::iChannelExpert& child, nQSTAT100::tStatus2&) {
-    mChild = &child;
+    _link(&child, kChildLink);
 }
 
 void tChannelExpert::initialize(const tName& name, nQEXP200::iTaskFacade& facade,
@@ -40,7 +47,7 @@ void tChannelExpert::initialize(const tName& name, nQEXP200::iTaskFacade& facade
     if (mName.isAllocationFailed())
         nQVELR100::setError(status, nQVELR100::kErrAllocationFailed, kSourceFile, 64);
     mTaskFacade = &facade;
-    mParent = parent;
+    _link(parent, kParentLink);
 }
 
 nQOBJ100::tObject* tChannelExpert::queryChannelExpertInterfaceChainToParent(

@@ -5,6 +5,7 @@
 #include "qexp/iChannelExpert.h"
 #include "qexp/iTaskFacade.h"
 #include "qexp/tCaseInsensitiveBasicString.h"
+#include "qmiox/trackedLink.h"
 
 namespace nQVELX100 {
 
@@ -45,10 +46,25 @@ class tChannelExpert : public nQEXP200::iChannelExpert {
     nQEXP200::iChannelExpert* getParentChannelExpert() const { return mParent; }
 
   private:
+    // Links the chain; where the peer is one of ours it learns of the link, so that the one
+    // that dies first clears the other's link to it and no link outlives its target.
+    using tLink = tTrackedLink<tChannelExpert, nQEXP200::iChannelExpert>;
+    static const tLink kParentLink;
+    static const tLink kChildLink;
+    void _link(nQEXP200::iChannelExpert* peer, const tLink& link) {
+        setTrackedLink(*this, peer, dynamic_cast<tChannelExpert*>(peer), link);
+    }
+
     tName mName;
     nQEXP200::iTaskFacade* mTaskFacade = nullptr;
     nQEXP200::iChannelExpert* mChild = nullptr;
     nQEXP200::iChannelExpert* mParent = nullptr;
+    // The same peers when they are channel experts of this library; they clear these too.
+    tChannelExpert* mChildExpert = nullptr;
+    tChannelExpert* mParentExpert = nullptr;
+    // The experts of this library whose child (parent) link is this one.
+    tChannelExpert* mLinkedAsChildBy = nullptr;
+    tChannelExpert* mLinkedAsParentBy = nullptr;
 };
 
 }  // namespace nQVELX100

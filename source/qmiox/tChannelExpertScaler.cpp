@@ -9,9 +9,16 @@ tChannelExpertScaler::tChannelExpertScaler(nQEXP200::iChannelExpert* parent,
     if (status.isNotFatal()) bindPrimaryScaler(parent, status);
 }
 
+const tChannelExpertScaler::tLink tChannelExpertScaler::kPrimaryLink = {
+    &tChannelExpertScaler::mPrimaryScaler, &tChannelExpertScaler::mPrimaryOurs,
+    &tChannelExpertScaler::mBoundAsPrimaryBy};
+const tChannelExpertScaler::tLink tChannelExpertScaler::kSecondaryLink = {
+    &tChannelExpertScaler::mSecondaryScaler, &tChannelExpertScaler::mSecondaryOurs,
+    &tChannelExpertScaler::mBoundAsSecondaryBy};
+
 tChannelExpertScaler::~tChannelExpertScaler() {
-    mPrimaryScaler = nullptr;
-    mSecondaryScaler = nullptr;
+    dropTrackedLinks(*this, kPrimaryLink);
+    dropTrackedLinks(*this, kSecondaryLink);
 }
 
 void tChannelExpertScaler::bindPrimaryScaler(nQEXP200::iChannelExpert* parent,
@@ -19,7 +26,7 @@ void tChannelExpertScaler::bindPrimaryScaler(nQEXP200::iChannelExpert* parent,
     if (status.isFatal() || parent == nullptr) return;
     nQOBJ100::tObject* answer = parent->queryChannelExpertInterfaceChainToParent(
         nQEXP200::iChannelExpertScaler::getInterfaceClass(), status);
-    mPrimaryScaler = nQOBJ100::checkedCast<nQEXP200::iChannelExpertScaler>(answer);
+    _link(nQOBJ100::checkedCast<nQEXP200::iChannelExpertScaler>(answer), kPrimaryLink);
 }
 
 void tChannelExpertScaler::_prepareOnce(nQSTAT100::tStatus2& status) {

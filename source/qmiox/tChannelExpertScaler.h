@@ -6,6 +6,7 @@
 #include "package/tClassFrame.h"
 #include "qexp/iChannelExpert.h"
 #include "qexp/iChannelExpertScaler.h"
+#include "qmiox/trackedLink.h"
 
 namespace nQVELX100 {
 
@@ -51,12 +52,27 @@ class tChannelExpertScaler : public virtual nQEXP200::iChannelExpertScaler {
   protected:
     // Runs the preparation once; the scaler counts as prepared even when it failed.
     void _prepareOnce(nQSTAT100::tStatus2& status);
-    void _setSecondaryScaler(nQEXP200::iChannelExpertScaler* scaler) { mSecondaryScaler = scaler; }
+    void _setSecondaryScaler(nQEXP200::iChannelExpertScaler* scaler) {
+        _link(scaler, kSecondaryLink);
+    }
 
   private:
+    // The scalers up and down the chain are other channels' parts: where they are ours, the
+    // one that dies first clears the other's link to it.
+    using tLink = tTrackedLink<tChannelExpertScaler, nQEXP200::iChannelExpertScaler>;
+    static const tLink kPrimaryLink;
+    static const tLink kSecondaryLink;
+    void _link(nQEXP200::iChannelExpertScaler* scaler, const tLink& link) {
+        setTrackedLink(*this, scaler, dynamic_cast<tChannelExpertScaler*>(scaler), link);
+    }
+
     nQEXP200::iChannelExpertScaler* mPrimaryScaler = nullptr;
     uint32_t mPrepared = 0;
     nQEXP200::iChannelExpertScaler* mSecondaryScaler = nullptr;
+    tChannelExpertScaler* mPrimaryOurs = nullptr;
+    tChannelExpertScaler* mSecondaryOurs = nullptr;
+    tChannelExpertScaler* mBoundAsPrimaryBy = nullptr;
+    tChannelExpertScaler* mBoundAsSecondaryBy = nullptr;
 };
 
 }  // namespace nQVELX100

@@ -19,8 +19,10 @@ void tFixedFreqTimebaseSubExpert::initialize(nQEXP200::iTaskFacade* taskFacade,
                                              const nQVELRLP100::tModelTimingRecord* timing,
                                              iRouteSpecifierStrategyParamBlock* parameterBlock,
                                              nQSTAT100::tStatus2& status) {
-    tTimebaseSubExpert::initialize(taskFacade, utilities, device, timing, parameterBlock, status);
-    if (status.code < 0) return;
+    if (!_beginInitialize(taskFacade, utilities, device, timing, parameterBlock, status,
+                          kSourceFile, kInitializedTwiceLine))
+        return;
+    tInitializationScope scope(mInit, status);
     mRate.setOwner(taskFacade);
     try {
         mSourceRoute = std::make_unique<tEdgeInvertableInputRouteExpert>(
@@ -33,7 +35,7 @@ void tFixedFreqTimebaseSubExpert::initialize(nQEXP200::iTaskFacade* taskFacade,
 
 nQEXP200::iAttribute* tFixedFreqTimebaseSubExpert::getAttributePtr(nQATTR100::tAttributeID id,
                                                                    nQSTAT100::tStatus2& status) {
-    if (status.code < 0) return nullptr;
+    if (!_isReady(status)) return nullptr;
     if (mSourceRoute != nullptr)
         if (nQEXP200::iAttribute* found = mSourceRoute->getAttributePtr(id, status)) return found;
     return id == mRate.getID() ? &mRate : nullptr;
@@ -41,12 +43,14 @@ nQEXP200::iAttribute* tFixedFreqTimebaseSubExpert::getAttributePtr(nQATTR100::tA
 
 void tFixedFreqTimebaseSubExpert::exportAttributes(nQOBJ100::iObjectWriter& writer,
                                                    nQSTAT100::tStatus2& status) {
-    if (status.code < 0) return;
+    if (!_isReady(status)) return;
     mRate.exportUserDesiredValue(writer, status);
     if (mSourceRoute != nullptr) mSourceRoute->exportAttributes(writer, status);
 }
 
-void tFixedFreqTimebaseSubExpert::routeMasterTimebase(nQSTAT100::tStatus2&) {}
+void tFixedFreqTimebaseSubExpert::routeMasterTimebase(nQSTAT100::tStatus2& status) {
+    _isReady(status);  // nothing to route, but refused like every operation before initialize
+}
 
 f64k tFixedFreqTimebaseSubExpert::getNominalRate(nQSTAT100::tStatus2&) {
     f64k rate;
@@ -56,7 +60,7 @@ f64k tFixedFreqTimebaseSubExpert::getNominalRate(nQSTAT100::tStatus2&) {
 
 f64k tFixedFreqTimebaseSubExpert::getExpectedRate(nQSTAT100::tStatus2& status) {
     f64k rate;
-    if (status.code < 0 || mSourceRoute == nullptr) return rate;
+    if (!_isReady(status) || mSourceRoute == nullptr) return rate;
     const uint32_t divisor =
         _findSourceDivisor(mSourceRoute->getSourceAttribute().getCoercedValue(status), status);
     if (divisor != 0)
@@ -69,7 +73,7 @@ f64k tFixedFreqTimebaseSubExpert::getExpectedRate(nQSTAT100::tStatus2& status) {
 void tFixedFreqTimebaseSubExpert::verify(uint32_t timebaseDivisor, const tName& destination,
                                          nQSTAT100::tStatus2& status, uint32_t externalSampleClock,
                                          uint32_t releaseOnly) {
-    if (status.code < 0 || mSourceRoute == nullptr || mTiming == nullptr) return;
+    if (!_isReady(status) || mSourceRoute == nullptr || mTiming == nullptr) return;
     if (releaseOnly != 0) {
         _releaseSourceRoute(*mSourceRoute, status);
         return;
@@ -123,18 +127,19 @@ void tFixedFreqTimebaseSubExpert::verify(uint32_t timebaseDivisor, const tName& 
 }
 
 f64k tFixedFreqTimebaseSubExpert::getRate(nQSTAT100::tStatus2& status) {
+    if (!_isReady(status)) return f64k();
     return _knownRate(mRateKnown, mRate, status);
 }
 
 void tFixedFreqTimebaseSubExpert::addCommitControlOperations(tControlOperationAdder& adder,
                                                              nQSTAT100::tStatus2& status) {
-    if (status.code < 0 || mSourceRoute == nullptr) return;
+    if (!_isReady(status) || mSourceRoute == nullptr) return;
     mSourceRoute->addCommitControlOperations(adder, status);
 }
 
 void tFixedFreqTimebaseSubExpert::addUncommitControlOperations(tControlOperationAdder& adder,
                                                                nQSTAT100::tStatus2& status) {
-    if (status.code < 0 || mSourceRoute == nullptr) return;
+    if (!_isReady(status) || mSourceRoute == nullptr) return;
     mSourceRoute->addUncommitControlOperations(adder, status);
 }
 

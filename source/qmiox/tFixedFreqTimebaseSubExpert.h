@@ -13,6 +13,8 @@ class tFixedFreqTimebaseSubExpert : public tTimebaseSubExpert {
   public:
     static constexpr const char* kClassName = "nQVELX100::tFixedFreqTimebaseSubExpert";
     static constexpr const char* kSourceFile = "tFixedFreqTimebaseSubExpert";
+    static constexpr uint32_t kInitializedTwiceLine = 88;
+    static constexpr uint32_t kNotInitializedLine = 140;
     static constexpr uint32_t kRateDisagreesWithSourceLine = 193;
     static constexpr uint32_t kNoSuchTimebaseLine = 212;
 
@@ -42,6 +44,10 @@ class tFixedFreqTimebaseSubExpert : public tTimebaseSubExpert {
     tEdgeInvertableInputRouteExpert* getSourceRoute() const { return mSourceRoute.get(); }
 
   private:
+    // False, with -50004, until an initialize succeeded.
+    bool _isReady(nQSTAT100::tStatus2& status) const {
+        return mInit.check(status, kSourceFile, kNotInitializedLine);
+    }
     nQEXP200::tAttribute<double> mRate{kTimebaseRateID};
     uint32_t mRateKnown = 0;
     std::unique_ptr<tEdgeInvertableInputRouteExpert> mSourceRoute;

@@ -35,8 +35,10 @@ void tMasterTimebaseSubExpert::initialize(nQEXP200::iTaskFacade* taskFacade,
                                           const nQVELRLP100::tModelTimingRecord* timing,
                                           iRouteSpecifierStrategyParamBlock* parameterBlock,
                                           nQSTAT100::tStatus2& status) {
-    tTimebaseSubExpert::initialize(taskFacade, utilities, device, timing, parameterBlock, status);
-    if (status.code < 0) return;
+    if (!_beginInitialize(taskFacade, utilities, device, timing, parameterBlock, status,
+                          kSourceFile, kInitializedTwiceLine))
+        return;
+    tInitializationScope scope(mInit, status);
     mMasterRate.setOwner(taskFacade);
     mTimebaseRate.setOwner(taskFacade);
     mDivisor.setOwner(taskFacade);
@@ -53,7 +55,7 @@ void tMasterTimebaseSubExpert::initialize(nQEXP200::iTaskFacade* taskFacade,
 
 nQEXP200::iAttribute* tMasterTimebaseSubExpert::getAttributePtr(nQATTR100::tAttributeID id,
                                                                 nQSTAT100::tStatus2& status) {
-    if (status.code < 0) return nullptr;
+    if (!_isReady(status)) return nullptr;
     if (mMasterSourceRoute != nullptr)
         if (iAttribute* found = mMasterSourceRoute->getAttributePtr(id, status)) return found;
     if (mTimebaseSourceRoute != nullptr)
@@ -66,7 +68,7 @@ nQEXP200::iAttribute* tMasterTimebaseSubExpert::getAttributePtr(nQATTR100::tAttr
 
 void tMasterTimebaseSubExpert::exportAttributes(nQOBJ100::iObjectWriter& writer,
                                                 nQSTAT100::tStatus2& status) {
-    if (status.code < 0) return;
+    if (!_isReady(status)) return;
     mMasterRate.exportUserDesiredValue(writer, status);
     if (mMasterSourceRoute != nullptr) mMasterSourceRoute->exportAttributes(writer, status);
     mTimebaseRate.exportUserDesiredValue(writer, status);
@@ -115,7 +117,7 @@ const char16_t* tMasterTimebaseSubExpert::_findMasterTimebaseName(uint32_t divis
 }
 
 void tMasterTimebaseSubExpert::routeMasterTimebase(nQSTAT100::tStatus2& status) {
-    if (status.code < 0 || mMasterSourceRoute == nullptr) return;
+    if (!_isReady(status) || mMasterSourceRoute == nullptr) return;
     mMasterSourceRoute->routeSource(terminalName(kTerminalMasterTimebase), kSignalUnchanged,
                                     status);
     mMasterRateKnown = 1;
@@ -137,12 +139,13 @@ void tMasterTimebaseSubExpert::routeMasterTimebase(nQSTAT100::tStatus2& status) 
 }
 
 f64k tMasterTimebaseSubExpert::getNominalRate(nQSTAT100::tStatus2& status) {
+    if (!_isReady(status)) return f64k();
     return _knownRate(mMasterRateKnown, mMasterRate, status);
 }
 
 f64k tMasterTimebaseSubExpert::getExpectedRate(nQSTAT100::tStatus2& status) {
     f64k rate;
-    if (status.code < 0 || mTimebaseSourceRoute == nullptr) return rate;
+    if (!_isReady(status) || mTimebaseSourceRoute == nullptr) return rate;
     const uint32_t sourceDivisor = _findSourceDivisor(
         mTimebaseSourceRoute->getSourceAttribute().getCoercedValue(status), status);
     if (sourceDivisor != 0) {
@@ -158,7 +161,7 @@ f64k tMasterTimebaseSubExpert::getExpectedRate(nQSTAT100::tStatus2& status) {
 void tMasterTimebaseSubExpert::verify(uint32_t timebaseDivisor, const tName& destination,
                                       nQSTAT100::tStatus2& status, uint32_t externalSampleClock,
                                       uint32_t releaseOnly) {
-    if (status.code < 0 || mTimebaseSourceRoute == nullptr || mTiming == nullptr) return;
+    if (!_isReady(status) || mTimebaseSourceRoute == nullptr || mTiming == nullptr) return;
     if (releaseOnly != 0) {
         _releaseSourceRoute(*mTimebaseSourceRoute, status);
         return;
@@ -243,12 +246,13 @@ void tMasterTimebaseSubExpert::verify(uint32_t timebaseDivisor, const tName& des
 }
 
 f64k tMasterTimebaseSubExpert::getRate(nQSTAT100::tStatus2& status) {
+    if (!_isReady(status)) return f64k();
     return _knownRate(mTimebaseRateKnown, mTimebaseRate, status);
 }
 
 void tMasterTimebaseSubExpert::addCommitControlOperations(tControlOperationAdder& adder,
                                                           nQSTAT100::tStatus2& status) {
-    if (status.code < 0) return;
+    if (!_isReady(status)) return;
     if (mMasterSourceRoute != nullptr)
         mMasterSourceRoute->addCommitControlOperations(adder, status);
     if (mTimebaseSourceRoute != nullptr)
@@ -257,7 +261,7 @@ void tMasterTimebaseSubExpert::addCommitControlOperations(tControlOperationAdder
 
 void tMasterTimebaseSubExpert::addUncommitControlOperations(tControlOperationAdder& adder,
                                                             nQSTAT100::tStatus2& status) {
-    if (status.code < 0) return;
+    if (!_isReady(status)) return;
     if (mTimebaseSourceRoute != nullptr)
         mTimebaseSourceRoute->addUncommitControlOperations(adder, status);
     if (mMasterSourceRoute != nullptr)

@@ -14,6 +14,8 @@ class tMasterTimebaseSubExpert : public tTimebaseSubExpert {
   public:
     static constexpr const char* kClassName = "nQVELX100::tMasterTimebaseSubExpert";
     static constexpr const char* kSourceFile = "tMasterTimebaseSubExpert";
+    static constexpr uint32_t kInitializedTwiceLine = 96;
+    static constexpr uint32_t kNotInitializedLine = 150;
     static constexpr uint32_t kMasterRateDisagreesLine = 198;
     static constexpr uint32_t kDivisorDisagreesWithSourceLine = 306;
     static constexpr uint32_t kRateDisagreesWithSourceLine = 313;
@@ -55,6 +57,10 @@ class tMasterTimebaseSubExpert : public tTimebaseSubExpert {
     tEdgeInvertableInputRouteExpert* getSourceRoute() const { return mTimebaseSourceRoute.get(); }
 
   private:
+    // False, with -50004, until an initialize succeeded.
+    bool _isReady(nQSTAT100::tStatus2& status) const {
+        return mInit.check(status, kSourceFile, kNotInitializedLine);
+    }
     // The master-timebase name of a divisor, or null.
     const char16_t* _findMasterTimebaseName(uint32_t divisor) const;
     void _reportMasterSourceAndRate(nQSTAT100::tStatus2& status);

@@ -26,7 +26,9 @@ tRefClkSubExpert::tRefClkSubExpert(nQEXP200::iTaskFacade* taskFacade,
                                    const nQOBJ100::tGUID* device,
                                    const nQVELRLP100::tModelTimingRecord* timing,
                                    nQSTAT100::tStatus2& status)
-    : mTerminalUtilities(utilities), mDevice(device), mTiming(timing) {
+    : mTerminalUtilities(utilities),
+      mDevice(device != nullptr ? *device : nQOBJ100::tGUID()),
+      mTiming(timing) {
     if (status.code < 0) return;
     mRate.setOwner(taskFacade);
     try {
@@ -57,11 +59,8 @@ const char16_t* tRefClkSubExpert::findRateTerminal(double rate, nQSTAT100::tStat
 
 bool tRefClkSubExpert::_isSame(const tName& source, const tName& terminal,
                                nQSTAT100::tStatus2& status) const {
-    static const nQOBJ100::tGUID kNoDevice;
     if (mTerminalUtilities == nullptr) return false;
-    return mTerminalUtilities->isSameTerminal(source.str(), terminal.str(),
-                                              mDevice != nullptr ? *mDevice : kNoDevice,
-                                              status) != 0;
+    return mTerminalUtilities->isSameTerminal(source.str(), terminal.str(), mDevice, status) != 0;
 }
 
 void tRefClkSubExpert::_reportSourceAndRate(int32_t code, uint32_t line,

@@ -52,7 +52,7 @@ class tRefClkSubExpert {
     bool _isSame(const tName& source, const tName& terminal, nQSTAT100::tStatus2& status) const;
 
     nQRTX220::iTerminalUtilities* mTerminalUtilities;
-    const nQOBJ100::tGUID* mDevice;
+    nQOBJ100::tGUID mDevice;  // a copy: the caller's GUID may go first
     const nQVELRLP100::tModelTimingRecord* mTiming;
     nQEXP200::tAttribute<double> mRate{kRateID};
     std::unique_ptr<tRouteExpert> mRateRoute;

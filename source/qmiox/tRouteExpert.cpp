@@ -18,6 +18,7 @@ namespace {
 using tName = tRouteExpert::tName;
 
 constexpr const char* kSourceFile = "qmiox/tRouteExpert";
+constexpr uint32_t kInitializedTwiceLine = 74;
 constexpr uint32_t kNoParameterBlockLine = 77;
 constexpr uint32_t kSourceLine = 106;
 constexpr uint32_t kDestinationLine = 107;
@@ -25,14 +26,15 @@ constexpr uint32_t kListSourceLine = 131;
 constexpr uint32_t kListElementLine = 137;
 constexpr uint32_t kExportSourceLine = 273;
 constexpr uint32_t kKeptListLine = 292;
+constexpr uint32_t kCommitLine = 152;
+constexpr uint32_t kUncommitLine = 164;
+constexpr uint32_t kOutputInitializedTwiceLine = 196;
 constexpr uint32_t kDestinationListLine = 303;
 constexpr uint32_t kCachedDefaultLine = 442;
 constexpr uint32_t kRouteSourceLine = 478;
 constexpr uint32_t kEdgeSetRouteLine = 613;
 constexpr uint32_t kEdgeRouteSourceLine = 627;
 constexpr uint32_t kLevelRouteSourceLine = 715;
-
-const nQOBJ100::tGUID kNoDevice;
 
 // -50352 at the line when the name's storage failed; only over a good status.
 void checkName(const tName& name, uint32_t line, nQSTAT100::tStatus2& status) {
@@ -60,14 +62,12 @@ bool differ(const std::vector<tName>& a, const std::vector<tName>& b) {
 
 // ---- tRouteExpert -------------------------------------------------------------------------
 
-tRouteExpert::~tRouteExpert() { delete mStrategy; }
-
-const nQOBJ100::tGUID& tRouteExpert::_device() const {
-    return mDevice != nullptr ? *mDevice : kNoDevice;
-}
+tRouteExpert::tRouteExpert() = default;
+tRouteExpert::~tRouteExpert() = default;
 
 bool tRouteExpert::_hasStrategy(nQSTAT100::tStatus2& status, uint32_t line) const {
-    if (mStrategy != nullptr) return true;
+    if (status.isFatal()) return false;
+    if (mStrategy != nullptr && mInit.isReady()) return true;
     nQVELR100::setError(status, nQVELR100::kErrNullPointer, kSourceFile, line);
     return false;
 }
@@ -89,19 +89,31 @@ void tRouteExpert::initialize(nQOBJ100::tObject* taskFacade,
                               const nQOBJ100::tGUID* device,
                               iRouteSpecifierStrategyParamBlock* parameterBlock,
                               nQSTAT100::tStatus2& status) {
-    mDevice = device;
+    // A route built on a failed status still keeps its device and utilities: owners read them.
+    if (status.isFatal() && mInit.get() == tInitializationState::tState::kFresh) {
+        mDevice = device != nullptr ? *device : nQOBJ100::tGUID();
+        mTerminalUtilities = utilities;
+    }
+    if (!mInit.begin(status, kSourceFile, kInitializedTwiceLine)) return;
+    tInitializationScope scope(mInit, status);
+    _initialize(taskFacade, utilities, device, parameterBlock, status);
+}
+
+void tRouteExpert::_initialize(nQOBJ100::tObject* taskFacade,
+                               nQRTX220::iTerminalUtilities* utilities,
+                               const nQOBJ100::tGUID* device,
+                               iRouteSpecifierStrategyParamBlock* parameterBlock,
+                               nQSTAT100::tStatus2& status) {
+    mDevice = device != nullptr ? *device : nQOBJ100::tGUID();
     mTerminalUtilities = utilities;
     if (parameterBlock == nullptr) {
         nQVELR100::setError(status, nQVELR100::kErrNotSupported, kSourceFile,
                             kNoParameterBlockLine);
         return;
     }
-    // A second initialization replaces the strategy rather than losing the first one.
-    delete mStrategy;
-    mStrategy = createRouteSpecifierStrategy(parameterBlock, status);
+    mStrategy.reset(createRouteSpecifierStrategy(parameterBlock, status));
     if (status.isFatal()) {
-        delete mStrategy;
-        mStrategy = nullptr;
+        mStrategy.reset();
         return;
     }
     mStrategy->initialize(taskFacade, status);
@@ -138,8 +150,7 @@ void tRouteExpert::setRoute(const tName& source, const std::vector<tName>& desti
 
 void tRouteExpert::addCommitControlOperations(tControlOperationAdder& adder,
                                               nQSTAT100::tStatus2& status) {
-    // A route without a strategy has nothing to commit.
-    if (status.isFatal() || mStrategy == nullptr) return;
+    if (!_hasStrategy(status, kCommitLine)) return;
     if (mStrategy->expectsControlOperations(status) == 0) return;
     const nQRTL100::tControlOperation operation = mStrategy->getCommitControlOperation(status);
     if (status.isNotFatal()) adder.add(operation, status);
@@ -147,7 +158,7 @@ void tRouteExpert::addCommitControlOperations(tControlOperationAdder& adder,
 
 void tRouteExpert::addUncommitControlOperations(tControlOperationAdder& adder,
                                                 nQSTAT100::tStatus2& status) {
-    if (status.isFatal() || mStrategy == nullptr) return;
+    if (!_hasStrategy(status, kUncommitLine)) return;
     if (mStrategy->expectsControlOperations(status) == 0) return;
     const nQRTL100::tControlOperation operation = mStrategy->getUncommitControlOperation(status);
     if (status.isNotFatal()) adder.add(operation, status);
@@ -170,7 +181,7 @@ void tOutputRouteExpert::exportAttributes(nQOBJ100::iObjectWriter& writer,
 
 void tOutputRouteExpert::addCommitControlOperations(tControlOperationAdder& adder,
                                                     nQSTAT100::tStatus2& status) {
-    if (status.isFatal()) return;
+    if (!_hasStrategy(status, kCommitLine)) return;
     if (mTerminalOperation.expectsControlOperation(status) != 0) {
         const nQRTL100::tControlOperation operation =
             mTerminalOperation.getCommitControlOperation(status);
@@ -181,7 +192,7 @@ void tOutputRouteExpert::addCommitControlOperations(tControlOperationAdder& adde
 
 void tOutputRouteExpert::addUncommitControlOperations(tControlOperationAdder& adder,
                                                       nQSTAT100::tStatus2& status) {
-    if (status.isFatal()) return;
+    if (!_hasStrategy(status, kUncommitLine)) return;
     if (mTerminalOperation.expectsControlOperation(status) != 0) {
         const nQRTL100::tControlOperation operation =
             mTerminalOperation.getUncommitControlOperation(status);
@@ -196,10 +207,11 @@ void tOutputRouteExpert::initialize(nQOBJ100::tObject* taskFacade,
                                     nQATTR100::tAttributeID attributeID,
                                     iRouteSpecifierStrategyParamBlock* parameterBlock,
                                     nQSTAT100::tStatus2& status) {
-    if (status.isFatal()) return;
+    if (!mInit.begin(status, kSourceFile, kOutputInitializedTwiceLine)) return;
+    tInitializationScope scope(mInit, status);
     mOutputTerminals.checkAllocation(status);
     mOutputTerminals.setID(attributeID);
-    tRouteExpert::initialize(taskFacade, utilities, device, parameterBlock, status);
+    tRouteExpert::_initialize(taskFacade, utilities, device, parameterBlock, status);
     if (status.isFatal()) return;
     mOutputTerminals.setOwner(ownerOf(taskFacade));
     mStrategy->attachAttributeToDestination(static_cast<int32_t>(attributeID), status);
@@ -217,7 +229,9 @@ void tOutputRouteExpert::initialize(nQOBJ100::tObject* taskFacade,
 void tOutputRouteExpert::exportSignal(const tName& source, uint32_t modifiers,
                                       nQSTAT100::tStatus2& status, const tName* specialTerminal) {
     checkName(source, kExportSourceLine, status);
-    if (status.isFatal() || !_hasTerminalUtilities(status, kExportSourceLine)) return;
+    if (!_hasStrategy(status, kExportSourceLine) ||
+        !_hasTerminalUtilities(status, kExportSourceLine))
+        return;
 
     const tNameList& listed = mOutputTerminals.getCoercedValue(status);
     tNameList kept;
@@ -271,6 +285,7 @@ tInputRouteExpert::tInputRouteExpert(nQOBJ100::tObject* taskFacade,
     if (status.isFatal()) return;
     mSource.setOwner(ownerOf(taskFacade));
     mStrategy->attachAttributeToSource(static_cast<int32_t>(sourceAttributeID), status);
+    _closeInitialization(status);
 }
 
 tInputRouteExpert::~tInputRouteExpert() = default;
@@ -359,6 +374,7 @@ tPolarityInputRouteExpert<tPolarity>::tPolarityInputRouteExpert(
     if (status.isFatal()) return;
     mPolarity.setOwner(ownerOf(taskFacade));
     mStrategy->attachAttributeToPolarity(static_cast<int32_t>(polarityAttributeID), status);
+    _closeInitialization(status);
 }
 
 template <class tPolarity>

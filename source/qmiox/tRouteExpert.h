@@ -5,6 +5,7 @@
 // edge or level that may invert the signal.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "package/tClassFrame.h"
@@ -12,6 +13,7 @@
 #include "qexp/iItemAdder.h"
 #include "qexp/tAttribute.h"
 #include "qexp/tCaseInsensitiveBasicString.h"
+#include "qmiox/tInitializationState.h"
 #include "qobj/iObjectStream.h"
 #include "qobj/tGUID.h"
 #include "qobj/tObject.h"
@@ -35,7 +37,7 @@ class tRouteExpert {
   public:
     using tName = nQSTR100::tCaseInsensitiveBasicString<char16_t>;
 
-    tRouteExpert() = default;
+    tRouteExpert();
     tRouteExpert(const tRouteExpert&) = delete;
     tRouteExpert& operator=(const tRouteExpert&) = delete;
     virtual ~tRouteExpert();
@@ -53,29 +55,40 @@ class tRouteExpert {
                                               nQSTAT100::tStatus2& status);
 
     // Creates the strategy from the parameter block and binds it to the task's runtime and the
-    // default device. Device and utilities are kept even when the status holds an error.
+    // default device. Device and utilities are kept even when the status holds an error. Once
+    // only: a second call is refused (-50150); a route whose initialize failed refuses every
+    // later operation (-50004).
     void initialize(nQOBJ100::tObject* taskFacade, nQRTX220::iTerminalUtilities* utilities,
                     const nQOBJ100::tGUID* device,
                     iRouteSpecifierStrategyParamBlock* parameterBlock, nQSTAT100::tStatus2& status);
 
     // Owners release the strategy's route and mark the route to be set up again.
-    iRouteSpecifierStrategy* getStrategy() const { return mStrategy; }
+    iRouteSpecifierStrategy* getStrategy() const { return mStrategy.get(); }
     uint32_t getDirty() const { return mDirty; }
     void setDirty(uint32_t dirty) { mDirty = dirty; }
-    const nQOBJ100::tGUID* getDevice() const { return mDevice; }
+    // A copy of the caller's device: the route never reads the caller's GUID after initialize.
+    const nQOBJ100::tGUID& getDevice() const { return mDevice; }
     nQRTX220::iTerminalUtilities* getTerminalUtilities() const { return mTerminalUtilities; }
 
   protected:
     // The device, or the zero GUID for a route that was never given one.
-    const nQOBJ100::tGUID& _device() const;
+    const nQOBJ100::tGUID& _device() const { return mDevice; }
     // False, with -50004, when initialization left the route without a strategy.
     bool _hasStrategy(nQSTAT100::tStatus2& status, uint32_t line) const;
     bool _hasTerminalUtilities(nQSTAT100::tStatus2& status, uint32_t line) const;
+    // What initialize does inside the once-only frame that its callers open.
+    void _initialize(nQOBJ100::tObject* taskFacade, nQRTX220::iTerminalUtilities* utilities,
+                     const nQOBJ100::tGUID* device,
+                     iRouteSpecifierStrategyParamBlock* parameterBlock,
+                     nQSTAT100::tStatus2& status);
+    // A constructor that goes on after initialize closes the frame again with its own status.
+    void _closeInitialization(const nQSTAT100::tStatus2& status) { mInit.end(status); }
 
-    const nQOBJ100::tGUID* mDevice = nullptr;
+    nQOBJ100::tGUID mDevice;
     nQRTX220::iTerminalUtilities* mTerminalUtilities = nullptr;
-    iRouteSpecifierStrategy* mStrategy = nullptr;
+    std::unique_ptr<iRouteSpecifierStrategy> mStrategy;
     uint32_t mDirty = 1;
+    tInitializationState mInit;
 };
 
 // Exports an internal signal to the terminals listed in a string-list attribute; a listed

@@ -8,6 +8,8 @@
 
 #include "package/tClassFrame.h"
 #include "qhost/sync.h"
+#include "qmiox/newInstanceAs.h"
+#include "qobj/tClass.h"
 #include "qrtx2/iTopography.h"
 #include "qrtx2/tDecompressor.h"
 #include "qstat/tStatus2.h"
@@ -78,15 +80,17 @@ class tRouteTopography : public nQRTX230::iReferenceCountingTopography {
     void release(nQSTAT100::tStatus2& status) override {
         if (_hasState(status)) sState->release(status);
     }
-    // A new instance shares its class's state.
+    // A new instance shares its class's state; it is made through the class, so that deleting
+    // it through the class keeps the broker's books.
     nQOBJ100::iCloneable* clone(int32_t& status) const override {
         if (status < 0) return nullptr;
-        try {
-            return static_cast<nQOBJ100::iCloneable*>(new tSelf());
-        } catch (const std::bad_alloc&) {
-            nQVELR100::setCode(status, nQVELR100::kErrAllocationFailed);
+        nQOBJ100::tClass* cls =
+            const_cast<tSelf&>(static_cast<const tSelf&>(*this)).getClass(status);
+        if (cls == nullptr) {
+            nQVELR100::setCode(status, nQVELR100::kErrWrongClass);
             return nullptr;
         }
+        return static_cast<nQOBJ100::iCloneable*>(newInstanceAs<tSelf>(*cls, status));
     }
     void writeExternal(nQOBJ100::iObjectWriter&, int32_t&) const override {}
     void readExternal(nQOBJ100::iObjectReader&, int32_t&) override {}

@@ -78,7 +78,9 @@ void tScalingChannelExpert::verifyScaledRange(tDoubleAttribute& attribute,
     if (status.isFatal()) return;
     nQATTR100::tAttributeID id = attribute.getID();
     const double v = attribute.getUserDesiredValue();
-    if (!isBelow(v, valid.lower.getValue(status)) && !isAbove(v, valid.upper.getValue(status)))
+    // A limit that is not a number is beyond every bound, though no comparison says so.
+    if (!isBelow(v, valid.lower.getValue(status)) && !isAbove(v, valid.upper.getValue(status)) &&
+        !std::isnan(v))
         return;
 
     // An unknown bound has been reported: nothing below could report, and preparing now would
@@ -154,7 +156,8 @@ void tScalingChannelExpert::diagnoseScaledRangeError(tDoubleAttribute& attribute
         nQVELR100::setError(status, nQVELR100::kErrNullPointer, kSourceFile, 87);
         return;
     }
-    if (userValue > scaledUpper || userValue < scaledLower) return;
+    // Only a value within the scaled range has a scale to blame; a NaN is within none.
+    if (!(userValue >= scaledLower && userValue <= scaledUpper)) return;
     const nQATTR100::tAttributeID id = attribute.getID();
 
     nQSTAT100::tStatus2 scratch;

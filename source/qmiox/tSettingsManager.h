@@ -206,12 +206,14 @@ class tSettingsManager {
         const uint32_t reserved = manager.reservePrimitiveID(status);
         primitiveID = failedBefore ? kNoPrimitiveID : reserved;
         settings.setRuntimePrimitiveID(primitiveID, status);
+        mBound = status.code >= 0;
         return true;
     }
 
-    // A manager used before initialize has no runtime to call.
+    // A manager used before initialize has no runtime to call; one whose initialize failed
+    // has no id to commit under.
     bool _isBound(nQSTAT100::tStatus2& status) {
-        if (primitiveSettingsManager != nullptr) return true;
+        if (primitiveSettingsManager != nullptr && mBound) return true;
         nQVELR100::setCode(status, nQVELR100::kErrNullPointer);
         return false;
     }
@@ -225,6 +227,8 @@ class tSettingsManager {
     void _update(uint32_t linksModified, nQSTAT100::tStatus2& status) {
         primitiveSettingsManager->updateSettings(settings, environment, linksModified, status);
     }
+
+    bool mBound = false;  // the last initialize ended on a good status
 };
 
 }  // namespace nQVELX100

@@ -18,13 +18,21 @@ void tTimebaseSubExpert::initialize(nQEXP200::iTaskFacade*, nQRTX220::iTerminalU
                                     const nQVELRLP100::tModelTimingRecord* timing,
                                     iRouteSpecifierStrategyParamBlock*, nQSTAT100::tStatus2&) {
     mTerminalUtilities = utilities;
-    mDevice = device;
+    mDevice = device != nullptr ? *device : nQOBJ100::tGUID();
     mTiming = timing;
 }
 
-const nQOBJ100::tGUID& tTimebaseSubExpert::_device() const {
-    static const nQOBJ100::tGUID kNoDevice;
-    return mDevice != nullptr ? *mDevice : kNoDevice;
+bool tTimebaseSubExpert::_beginInitialize(nQEXP200::iTaskFacade* taskFacade,
+                                          nQRTX220::iTerminalUtilities* utilities,
+                                          const nQOBJ100::tGUID* device,
+                                          const nQVELRLP100::tModelTimingRecord* timing,
+                                          iRouteSpecifierStrategyParamBlock* parameterBlock,
+                                          nQSTAT100::tStatus2& status, const char* sourceFile,
+                                          uint32_t line) {
+    if (mInit.get() == tInitializationState::tState::kFresh)
+        tTimebaseSubExpert::initialize(taskFacade, utilities, device, timing, parameterBlock,
+                                       status);
+    return mInit.begin(status, sourceFile, line);
 }
 
 double tTimebaseSubExpert::_nominalRate() const {

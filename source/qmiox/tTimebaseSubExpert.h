@@ -11,6 +11,7 @@
 #include "qexp/tCaseInsensitiveBasicString.h"
 #include "qmiorlp/tDeviceModelRecord.h"
 #include "qmiox/f64k.h"
+#include "qmiox/tInitializationState.h"
 #include "qmiox/tRouteExpert.h"
 #include "qobj/iObjectStream.h"
 #include "qobj/tGUID.h"
@@ -36,7 +37,9 @@ class tTimebaseSubExpert : public virtual nQOBJ100::tObject {
     tTimebaseSubExpert() = default;
     ~tTimebaseSubExpert() override;
 
-    // Keeps terminal utilities, device and timing record (also on a failed status).
+    // Keeps terminal utilities, device and timing record (also on a failed status). A concrete
+    // sub-expert initializes once: a second call is refused (-50150) and changes nothing; until
+    // one succeeds its operations answer -50004.
     virtual void initialize(nQEXP200::iTaskFacade* taskFacade,
                             nQRTX220::iTerminalUtilities* utilities, const nQOBJ100::tGUID* device,
                             const nQVELRLP100::tModelTimingRecord* timing,
@@ -70,7 +73,7 @@ class tTimebaseSubExpert : public virtual nQOBJ100::tObject {
     // The nominal rate of the timing record; 0.0 without one.
     double _nominalRate() const;
     // The device, or the zero GUID for a sub-expert that was never given one.
-    const nQOBJ100::tGUID& _device() const;
+    const nQOBJ100::tGUID& _device() const { return mDevice; }
 
     // What both generations do with their timebase source route and timebase rate.
     // Reports -200308, source and rate disagree, at the line of sourceFile.
@@ -85,8 +88,17 @@ class tTimebaseSubExpert : public virtual nQOBJ100::tObject {
     static f64k _knownRate(uint32_t rateKnown, nQEXP200::tAttribute<double>& rate,
                            nQSTAT100::tStatus2& status);
 
+    // Opens a concrete initialize: what the base keeps is kept the first time, also on a failed
+    // status; false when the initialize may not go on.
+    bool _beginInitialize(nQEXP200::iTaskFacade* taskFacade,
+                          nQRTX220::iTerminalUtilities* utilities, const nQOBJ100::tGUID* device,
+                          const nQVELRLP100::tModelTimingRecord* timing,
+                          iRouteSpecifierStrategyParamBlock* parameterBlock,
+                          nQSTAT100::tStatus2& status, const char* sourceFile, uint32_t line);
+
+    tInitializationState mInit;
     nQRTX220::iTerminalUtilities* mTerminalUtilities = nullptr;
-    const nQOBJ100::tGUID* mDevice = nullptr;
+    nQOBJ100::tGUID mDevice;  // a copy: the caller's GUID may go first
     const nQVELRLP100::tModelTimingRecord* mTiming = nullptr;
 };
 

@@ -118,16 +118,9 @@ tTimingExpert::tTimingExpert() = default;
 tTimingExpert::~tTimingExpert() {
     mExportRoute.reset();
     mSourceRoute.reset();
-    _destroyTimebaseSubExpert();
+    mTimebase.reset();
     mRefClk.reset();
     mParameterBlock.reset();
-}
-
-void tTimingExpert::_destroyTimebaseSubExpert() {
-    if (mTimebase == nullptr) return;
-    int32_t deletion = 0;
-    if (mTimebaseClass != nullptr) mTimebaseClass->deleteInstance(mTimebase, deletion);
-    mTimebase = nullptr;
 }
 
 void tTimingExpert::_createTimebaseSubExpert(nQEXP200::iTaskFacade* taskFacade,
@@ -154,8 +147,7 @@ void tTimingExpert::_createTimebaseSubExpert(nQEXP200::iTaskFacade* taskFacade,
         nQVELR100::mergeCode(status, deletion);
         return;
     }
-    mTimebase = timebase;
-    mTimebaseClass = cls;
+    mTimebase = adoptBrokered(timebase, *cls);
     mTimebase->initialize(taskFacade, mTerminalUtilities, &mDevice, mTiming, mParameterBlock.get(),
                           status);
 }
@@ -165,7 +157,8 @@ void tTimingExpert::initialize(nQEXP200::iTaskFacade* taskFacade,
                                const nQOBJ100::tGUID& device,
                                const nQVELRLP100::tDeviceModelRecord* model,
                                nQSTAT100::tStatus2& status) {
-    if (status.code < 0) return;
+    if (!mInit.begin(status, kSourceFile, kInitializedTwiceLine)) return;
+    tInitializationScope scope(mInit, status);
     // A record without a timing sub-record has nothing to build from either.
     if (model == nullptr || model->timing == nullptr) {
         nQVELR100::setError(status, nQVELR100::kErrNotSupported, kSourceFile, kNoModelLine);
@@ -219,7 +212,7 @@ void tTimingExpert::initialize(nQEXP200::iTaskFacade* taskFacade,
 
 void tTimingExpert::addCommitControlOperations(tControlOperationAdder& adder,
                                                nQSTAT100::tStatus2& status) {
-    if (status.code < 0) return;
+    if (!_isReady(status)) return;
     if (mRefClk != nullptr) {
         if (tRouteExpert* route = mRefClk->getRateRoute())
             route->addCommitControlOperations(adder, status);
@@ -233,7 +226,7 @@ void tTimingExpert::addCommitControlOperations(tControlOperationAdder& adder,
 
 void tTimingExpert::addUncommitControlOperations(tControlOperationAdder& adder,
                                                  nQSTAT100::tStatus2& status) {
-    if (status.code < 0) return;
+    if (!_isReady(status)) return;
     if (mExportRoute != nullptr) mExportRoute->addUncommitControlOperations(adder, status);
     if (mSourceRoute != nullptr) mSourceRoute->addUncommitControlOperations(adder, status);
     if (mTimebase != nullptr) mTimebase->addUncommitControlOperations(adder, status);
@@ -249,7 +242,7 @@ void tTimingExpert::addUncommitControlOperations(tControlOperationAdder& adder,
 
 void tTimingExpert::verifyTimebase(uint32_t timebaseDivisor, const tName& destination,
                                    nQSTAT100::tStatus2& status, f64k* rate, uint32_t releaseOnly) {
-    if (status.code < 0) return;
+    if (!_isReady(status)) return;
     mExternalSource = (mSourceRoute != nullptr && !mSourceRoute->isDefaultSource(status)) ? 1 : 0;
     if (mTimebase == nullptr) {
         if (rate != nullptr) *rate = f64k();
@@ -324,7 +317,7 @@ void tTimingExpert::verify(uint32_t minimumDivisor, uint32_t maximumDivisor,
                            const tName& destination, nQSTAT100::tStatus2& status,
                            nQEXP200::tAttribute<tName>** sourceAttribute, f64k* rate,
                            tDivisorRounding rounding, uint32_t releaseOnly) {
-    if (status.code < 0) return;
+    if (!_isReady(status)) return;
     if (mSourceRoute == nullptr) {
         // Built without a device: nothing to route and no rate to tell.
         if (sourceAttribute != nullptr) *sourceAttribute = nullptr;
@@ -360,6 +353,7 @@ void tTimingExpert::verify(uint32_t minimumDivisor, uint32_t maximumDivisor,
 uint32_t tTimingExpert::findDivisorRange(const f64k& requested, double lowFactor, double highFactor,
                                          nQSTAT100::tStatus2& status, const uint32_t** start,
                                          const uint32_t** end) {
+    if (!_isReady(status)) return 0;
     const f64k nominal = mTimebase != nullptr ? mTimebase->getNominalRate(status) : f64k();
     const uint32_t* rangeStart =
         (start != nullptr && *start != nullptr) ? *start : mAllowedDivisorsBegin;
@@ -382,7 +376,7 @@ nQEXP200::iAttribute* tTimingExpert::queryTimingAttributePtr(nQATTR100::tAttribu
 
 nQEXP200::iAttribute* tTimingExpert::queryTimingAttributePtr(nQATTR100::tAttributeID id,
                                                              nQSTAT100::tStatus2& status) {
-    if (status.code < 0) return nullptr;
+    if (!_isReady(status)) return nullptr;
     if (mRefClk != nullptr) {
         if (tInputRouteExpert* route = mRefClk->getSourceRoute())
             if (iAttribute* found = route->getAttributePtr(id, status)) return found;
@@ -405,7 +399,7 @@ void tTimingExpert::reservedTimingOperation4(nQSTAT100::tStatus2&) {}
 
 void tTimingExpert::exportTimingAttributes(nQOBJ100::iObjectWriter& writer,
                                            nQSTAT100::tStatus2& status) {
-    if (status.code < 0) return;
+    if (!_isReady(status)) return;
     if (mRefClk != nullptr) {
         mRefClk->getRateAttribute().exportUserDesiredValue(writer, status);
         if (tInputRouteExpert* route = mRefClk->getSourceRoute())

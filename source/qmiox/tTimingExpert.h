@@ -11,6 +11,8 @@
 #include "qexp/tCaseInsensitiveBasicString.h"
 #include "qmiorlp/tDeviceModelRecord.h"
 #include "qmiox/f64k.h"
+#include "qmiox/tBrokeredPtr.h"
+#include "qmiox/tInitializationState.h"
 #include "qmiox/tRouteExpert.h"
 #include "qobj/tClass.h"
 #include "qobj/tGUID.h"
@@ -34,7 +36,9 @@ class tTimingExpert : public virtual nQEXP200::iTimingExpert {
     using tName = nQSTR100::tCaseInsensitiveBasicString<char16_t>;
     static constexpr const char* kClassName = "nQVELX100::tTimingExpert";
     static constexpr const char* kSourceFile = "tTimingExpert";
+    static constexpr uint32_t kInitializedTwiceLine = 98;
     static constexpr uint32_t kNoModelLine = 102;
+    static constexpr uint32_t kNotInitializedLine = 140;
     static constexpr uint32_t kTimebaseRateUnknownLine = 382;
     static constexpr uint32_t kDivisorBelowMinimumLine = 394;
     static constexpr uint32_t kDivisorAboveMaximumLine = 399;
@@ -51,7 +55,8 @@ class tTimingExpert : public virtual nQEXP200::iTimingExpert {
     ~tTimingExpert() override;
 
     // Builds the sub-experts and routes from the record's timing flags; with an all-zero
-    // device GUID only the parameter block is made.
+    // device GUID only the parameter block is made. Once only: a second call is refused
+    // (-50150) and changes nothing; until one succeeds every operation answers -50004.
     virtual void initialize(nQEXP200::iTaskFacade* taskFacade,
                             nQRTX220::iTerminalUtilities* utilities, const nQOBJ100::tGUID& device,
                             const nQVELRLP100::tDeviceModelRecord* model,
@@ -92,7 +97,7 @@ class tTimingExpert : public virtual nQEXP200::iTimingExpert {
     const uint32_t* getAllowedDivisorsBegin() const { return mAllowedDivisorsBegin; }
     const uint32_t* getAllowedDivisorsEnd() const { return mAllowedDivisorsEnd; }
     tRefClkSubExpert* getRefClkSubExpert() const { return mRefClk.get(); }
-    tTimebaseSubExpert* getTimebaseSubExpert() const { return mTimebase; }
+    tTimebaseSubExpert* getTimebaseSubExpert() const { return mTimebase.get(); }
     nQEXP200::tAttribute<double>& getRateAttribute() { return mRate; }
     nQEXP200::tAttribute<uint32_t>& getDivisorAttribute() { return mDivisor; }
     uint32_t getRateKnown() const { return mRateKnown; }
@@ -108,7 +113,10 @@ class tTimingExpert : public virtual nQEXP200::iTimingExpert {
 
   protected:
     void _createTimebaseSubExpert(nQEXP200::iTaskFacade* taskFacade, nQSTAT100::tStatus2& status);
-    void _destroyTimebaseSubExpert();
+    // False, with -50004, until an initialize succeeded.
+    bool _isReady(nQSTAT100::tStatus2& status) const {
+        return mInit.check(status, kSourceFile, kNotInitializedLine);
+    }
     // The sample-clock rate from the timebase (step 5 to 7 of verify); false when it stopped.
     bool _computeOnboardRate(uint32_t minimumDivisor, uint32_t maximumDivisor,
                              tDivisorRounding rounding, nQSTAT100::tStatus2& status);
@@ -121,8 +129,7 @@ class tTimingExpert : public virtual nQEXP200::iTimingExpert {
     const uint32_t* mAllowedDivisorsBegin = nullptr;
     const uint32_t* mAllowedDivisorsEnd = nullptr;
     std::unique_ptr<tRefClkSubExpert> mRefClk;
-    tTimebaseSubExpert* mTimebase = nullptr;  // deleted through its class
-    nQOBJ100::tClass* mTimebaseClass = nullptr;
+    tBrokeredPtr<tTimebaseSubExpert> mTimebase;
     nQEXP200::tAttribute<double> mRate{kSampleClockRateID};
     uint32_t mRateKnown = 0;
     nQEXP200::tAttribute<uint32_t> mDivisor{kSampleClockDivisorID};
@@ -131,6 +138,7 @@ class tTimingExpert : public virtual nQEXP200::iTimingExpert {
     std::unique_ptr<tOutputRouteExpert> mExportRoute;
     const tName* mExportSource = nullptr;
     std::unique_ptr<tRTXRouteSpecifierStrategyParamBlock> mParameterBlock;
+    tInitializationState mInit;
 };
 
 // Narrows [start, end) of a zero-terminated divisor list to the divisors whose timebase

@@ -35,7 +35,8 @@ class tTriggerExpert : public iTriggerAttributeDescriptionSetter {
     // A timing type under which only "no trigger" is allowed.
     static constexpr int32_t kTimingTypeWithoutTriggers = 10390;
 
-    // The routes keep a pointer to `device`, which outlives the trigger.
+    // The routes keep a copy of `device`. A trigger built on a failed status, or whose routes
+    // failed to initialize, refuses its verification (-50004 from the routes).
     tTriggerExpert(nQOBJ100::tObject* taskFacade, nQRTX220::iTerminalUtilities* utilities,
                    const nQOBJ100::tGUID& device, iRouteSpecifierStrategyParamBlock* parameterBlock,
                    nQATTR100::tAttributeID triggerTypeID, nQATTR100::tAttributeID outputTerminalsID,

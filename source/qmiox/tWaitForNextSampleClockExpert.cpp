@@ -23,6 +23,7 @@ tWaitForNextSampleClockExpert::~tWaitForNextSampleClockExpert() = default;
 void tWaitForNextSampleClockExpert::initialize(uint32_t primitiveID,
                                                nQRTX220::iPrimitiveSettingsManager* runtime,
                                                nQSTAT100::tStatus2& status) {
+    mReady = false;
     mPrimitiveID = primitiveID;
     mRuntime = runtime;
     mLastTimeout = kNoTimeoutSent;
@@ -40,13 +41,14 @@ void tWaitForNextSampleClockExpert::initialize(uint32_t primitiveID,
     if (status.code < 0) return;
     *mWaitWithPreviousTimeout = {primitiveID, kWaitWithPreviousTimeout};
     *mWaitWithNewTimeout = {primitiveID, kWaitWithNewTimeout};
+    mReady = true;
 }
 
 void tWaitForNextSampleClockExpert::waitForNextSampleClock(double timeoutSeconds,
                                                            uint32_t* codeFlag,
                                                            nQSTAT100::tStatus2& status) {
     if (status.code < 0) return;
-    if (mRuntime == nullptr || !mWaitWithPreviousTimeout || !mWaitWithNewTimeout) {
+    if (!mReady || mRuntime == nullptr || !mWaitWithPreviousTimeout || !mWaitWithNewTimeout) {
         nQVELR100::setError(status, nQVELR100::kErrNullPointer, kSourceFile, kNotInitializedLine);
     } else if (timeoutSeconds == mLastTimeout) {
         mRuntime->control(*mWaitWithPreviousTimeout, nullptr, nullptr, status);

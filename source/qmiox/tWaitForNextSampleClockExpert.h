@@ -45,6 +45,9 @@ class tWaitForNextSampleClockExpert : public nQEXP200::iWaitForNextSampleClockEx
     std::unique_ptr<nQRTL100::tControlOperation> mWaitWithPreviousTimeout;
     std::unique_ptr<nQRTL100::tControlOperation> mWaitWithNewTimeout;
     double mLastTimeout = kNoTimeoutSent;
+    // Set by an initialize that ended on a good status: operations made on a failed one carry
+    // no part and are never sent.
+    bool mReady = false;
 };
 
 // 1 when the code, or its negation, has every bit of the mask set; computed without signed

@@ -9,6 +9,7 @@
 
 #include "qhost/testing.h"
 #include "qobj/tClass.h"
+#include "qobj/testing.h"
 #include "qrtx2/testing.h"
 #include "support/tStandInFixture.h"
 
@@ -118,10 +119,22 @@ TEST_P(RouteTopography, DecompressesOnTheFirstAcquireAndFreesOnTheLastRelease) {
 TEST_P(RouteTopography, AClonesReferencesCountOnTheSameState) {
     tCreated created(GetParam().name);
     int32_t code = 0;
-    std::unique_ptr<nQOBJ100::iCloneable> copy(created.get()->clone(code));
+    // The copy is the class's own instance: deleted through the class, the broker's count
+    // of live instances comes back to where it was (a copy made around the class drove it
+    // below zero).
+    const int64_t liveBefore = nQOBJ100::testing::liveInstances();
+    nQOBJ100::iCloneable* copy = created.get()->clone(code);
     ASSERT_EQ(code, 0);
-    auto* clone = dynamic_cast<iReferenceCountingTopography*>(copy.get());
+    EXPECT_EQ(nQOBJ100::testing::liveInstances(), liveBefore + 1);
+    auto* clone = dynamic_cast<iReferenceCountingTopography*>(copy);
     ASSERT_NE(clone, nullptr);
+    struct tDeleteThroughClass {
+        nQOBJ100::tObject* object;
+        ~tDeleteThroughClass() {
+            int32_t deletion = 0;
+            object->getClass(deletion)->deleteInstance(object, deletion);
+        }
+    } deleteLater{static_cast<nQOBJ100::tObject*>(clone)};
     EXPECT_EQ(
         nQOBJ100::checkedCast<iReferenceCountingTopography>(static_cast<nQOBJ100::tObject*>(clone)),
         clone);

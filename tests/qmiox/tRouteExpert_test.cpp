@@ -127,7 +127,7 @@ TEST_F(RouteExpert, InitializationWithoutAUsableParameterBlockLeavesNoStrategy) 
         EXPECT_STREQ(mStatus.getSourceFile(), "qmiox/tRouteExpert");
         EXPECT_EQ(mStatus.getLine(), 77u);
         EXPECT_EQ(route.getStrategy(), nullptr);
-        EXPECT_EQ(route.getDevice(), &kDev1);
+        EXPECT_EQ(route.getDevice(), kDev1);
         EXPECT_EQ(route.getTerminalUtilities(), &mUtilities);
     }
     {
@@ -137,12 +137,16 @@ TEST_F(RouteExpert, InitializationWithoutAUsableParameterBlockLeavesNoStrategy) 
         route.initialize(&mFacade, &mUtilities, &kDev1, &foreign, status);
         EXPECT_EQ(status.code, -89000);
         EXPECT_EQ(route.getStrategy(), nullptr);
-        // Nothing reaches the library, not even with a fresh status.
+        // Nothing reaches the library, not even with a fresh status: every operation of a
+        // route whose initialize failed is refused.
         nQSTAT100::tStatus2 later;
         route.addCommitControlOperations(mAdder, later);
-        EXPECT_EQ(later.code, 0);
+        EXPECT_EQ(later.code, -50004);
+        EXPECT_EQ(later.getLine(), 152u);
+        later.clear();
         route.setRoute(u"PFI0", u"PFI1", 0, later);
         EXPECT_EQ(later.code, -50004);
+        EXPECT_TRUE(mAdder.items.empty());
     }
     EXPECT_TRUE(nQRTX220::testing::specifierCalls().empty());
 }

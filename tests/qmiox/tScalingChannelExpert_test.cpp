@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -139,6 +141,25 @@ TEST_F(ScaledRange, WithoutAScalerBelowTheRangeIsTheDeviceRangeAndTheIdTheAttrib
     EXPECT_EQ(doubleItem(status, 115), 10.0);
     EXPECT_EQ(doubleItem(status, 116), -10.0);
     EXPECT_EQ(facade->lookups(), std::vector<tName>{channel});
+}
+
+TEST_F(ScaledRange, ANaNLimitIsOutOfRangeWithTheRangeReported) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (std::optional<double> gain : {std::optional<double>(), std::optional<double>(0.1)}) {
+        SCOPED_TRACE(gain ? "scaled" : "unscaled");
+        build(gain);
+        setUser(userMax, nan, nan);
+        nQSTAT100::tStatus2 status;
+        verify(nan, status);
+        EXPECT_EQ(status.code, -200077);
+        EXPECT_EQ(status.getLine(), 249u);
+        EXPECT_STREQ(status.getSourceFile(), "tScalingChannelExpert");
+        EXPECT_EQ(idItem(status), kMax);
+        ASSERT_TRUE(doubleItem(status, 36).has_value());
+        EXPECT_TRUE(std::isnan(*doubleItem(status, 36)));
+        EXPECT_EQ(doubleItem(status, 115), gain ? 1.0 : 10.0);
+        EXPECT_EQ(doubleItem(status, 116), gain ? -1.0 : -10.0);
+    }
 }
 
 TEST_F(ScaledRange, TheDeviceRangeIsCarriedDownTheChainBoundByBound) {

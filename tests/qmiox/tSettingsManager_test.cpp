@@ -154,6 +154,13 @@ TEST_F(tSettingsManagerTest, InitializeWithAnErrorKeepsNoId) {
         EXPECT_EQ(manager.supervisorClassName, kSupervisor) << "the steps still run";
         EXPECT_EQ(manager.primitiveSettingsManager, &mRuntime);
         EXPECT_EQ(manager.settings.identifier.getNumber(), -1) << "no identifier copy";
+        // Without an id there is nothing to commit under: refused, and the runtime is not
+        // asked.
+        manager.commit(mStatus, 0);
+        EXPECT_EQ(mStatus.code, -50004);
+        mStatus.clear();
+        manager.remove(mStatus);
+        EXPECT_EQ(manager.committed, 0u);
     }
     EXPECT_EQ(calls(), (std::vector<tCall>{tCall::kReserve})) << "nothing released";
 }

@@ -559,9 +559,10 @@ TEST_F(IncompleteTimingExpert, WithoutADeviceModelRecordInitializeFails) {
 
 // Every later operation of an expert without a timebase sub-expert is safe: it answers what
 // it has and reports what it lacks.
-void exerciseEverything(tTimingExpert& expert, nQSTAT100::tStatus2& status,
-                        tRecordingAdder& adder) {
-    EXPECT_EQ(expert.queryTimingAttributePtr(4932, status), &expert.getRateAttribute());
+void exerciseEverything(tTimingExpert& expert, nQSTAT100::tStatus2& status, tRecordingAdder& adder,
+                        bool initialized) {
+    EXPECT_EQ(expert.queryTimingAttributePtr(4932, status),
+              initialized ? &expert.getRateAttribute() : nullptr);
     EXPECT_EQ(expert.queryTimingAttributePtr(4867, status), nullptr);
     nQOBJ100::tRecordingObjectWriter writer;
     expert.exportTimingAttributes(writer, status);
@@ -587,7 +588,7 @@ TEST_F(IncompleteTimingExpert, AnAllZeroDeviceLeavesNoPartsAndNothingBreaks) {
     EXPECT_EQ(mExpert->getRefClkSubExpert(), nullptr);
     EXPECT_EQ(mExpert->getSourceRoute(), nullptr);
     EXPECT_EQ(mExpert->getExportRoute(), nullptr);
-    exerciseEverything(*mExpert, mStatus, mAdder);
+    exerciseEverything(*mExpert, mStatus, mAdder, true);
     EXPECT_EQ(mStatus.code, 0);
     EXPECT_TRUE(mAdder.items.empty());
     EXPECT_TRUE(nQRTX220::testing::liveRouteSpecifiers().empty());
@@ -614,11 +615,14 @@ TEST_F(IncompleteTimingExpert, ATimebaseClassThatIsNoTimebaseSubExpertIsRefused)
         EXPECT_EQ(mExpert->getTimebaseSubExpert(), nullptr);
         EXPECT_EQ(nQOBJ100::testing::liveInstances(), 0);  // a foreign instance went again
 
-        // Its routes were built on the failed status and have no strategy: routing through
-        // them is refused.
+        // An expert whose initialize failed refuses every later operation, the first one
+        // included, and lists nothing.
         mStatus.clear();
-        exerciseEverything(*mExpert, mStatus, mAdder);
+        exerciseEverything(*mExpert, mStatus, mAdder, false);
         EXPECT_EQ(mStatus.code, -50004);
+        EXPECT_STREQ(mStatus.getSourceFile(), "tTimingExpert");
+        EXPECT_EQ(mStatus.getLine(), 140u);
+        EXPECT_TRUE(mAdder.items.empty());
         mExpert.reset();
     }
 }

@@ -23,6 +23,7 @@ void* allocateAligned(std::size_t size, std::align_val_t alignment) {
 
 namespace nQVELRU_TEST {
 void failNthGlobalAllocation(uint64_t n) { tFailCountdown = n; }
+uint64_t pendingGlobalAllocationFailure() { return tFailCountdown; }
 bool isGlobalAllocationFailurePending() { return tFailCountdown != 0; }
 }  // namespace nQVELRU_TEST
 

@@ -8,6 +8,9 @@ namespace nQVELRU_TEST {
 
 // The n-th global allocation from now on this thread fails (1 = the next); 0 disarms.
 void failNthGlobalAllocation(uint64_t n);
+// How many global allocations on this thread are still to come before the armed one fails:
+// 0 once it failed or when nothing is armed.
+uint64_t pendingGlobalAllocationFailure();
 
 // True while an armed failure has not been reached yet.
 bool isGlobalAllocationFailurePending();

@@ -6,10 +6,14 @@
 #include "cfgdb/testing.h"
 #include "package/tStaticObjects.h"
 #include "qbuf/testing.h"
+#include "qdig/testing.h"
 #include "qexp/testing.h"
 #include "qhost/testing.h"
 #include "qhwc/testing.h"
+#include "qkelpr/testing.h"
+#include "qmior/eeprom/manufacturingEEPROMAccess.h"
 #include "qobj/testing.h"
+#include "qpdx/testing.h"
 #include "qrtl/testing.h"
 #include "qrtx2/testing.h"
 #include "qsig/testing.h"
@@ -33,13 +37,18 @@ void tStandInFixture::SetUp() {
     nQEXP200::testing::reset();
     nCFGDB::testing::reset();
     nQHWC100::testing::reset();
+    nQVELRK::testing::reset();
     nQBUFX100::testing::reset();
     nQSIG100::testing::reset();
-    nQVELRK::testing::reset();
+    nQDIGX100::testing::reset();
+    nQPDX000::testing::reset();
+    nQKELPR100::testing::reset();
     mLiveAllocationsAtStart = nQHOST::testing::liveAllocations();
 }
 
 void tStandInFixture::TearDown() {
+    // The configuration the exported EEPROM functions share lives for the process; a test ends it.
+    nQVELR100::releaseSharedHardwareConfigurationForTests();
     EXPECT_EQ(nQOBJ100::testing::liveInstances(), 0) << "brokered objects left alive";
     EXPECT_EQ(nQHOST::testing::liveAllocations(), mLiveAllocationsAtStart)
         << "platform allocations left";
@@ -49,10 +58,13 @@ void tStandInFixture::TearDown() {
     EXPECT_EQ(nCFGDB::testing::heldReferences(), 0) << "store objects left referenced";
     EXPECT_EQ(nQHWC100::testing::openConfigurations(), 0) << "hardware configurations left open";
     EXPECT_EQ(nQRTX220::testing::liveTerminalUtilities(), 0) << "terminal utilities left";
+    EXPECT_EQ(nQKELPR100::testing::liveReflectors(), 0) << "counter-chip reflectors left";
     EXPECT_EQ(nQRTX220::testing::liveTopographyInformation(), 0) << "topographies left acquired";
     EXPECT_EQ(nQEXP200::testing::liveStreamFlavors(), 0) << "stream flavours left";
     EXPECT_EQ(nQBUFX100::testing::liveInputExperts(), 0) << "DMA input experts left";
     EXPECT_EQ(nQSIG100::testing::liveObjects(), 0) << "signal-conditioning objects left";
+    EXPECT_EQ(nQRTL100::testing::liveRuntimes(), 0) << "runtimes left";
+    EXPECT_EQ(nQRTL100::testing::liveChangeLists(), 0) << "change lists left";
     nQHOST::testing::reset();
 }
 

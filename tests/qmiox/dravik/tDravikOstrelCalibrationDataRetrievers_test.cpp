@@ -15,6 +15,7 @@
 #include "qmiorlp/tDeviceModelRecord.h"
 #include "qmiox/ai/iAICalibrationDataRetriever.h"
 #include "qmiox/ao/iAOCalibrationDataRetriever.h"
+#include "support/allocationFailureSweep.h"
 #include "support/brokeredRetriever.h"
 #include "support/storedCalibrationImage.h"
 #include "support/tStandInFixture.h"
@@ -378,6 +379,31 @@ TEST_P(DravikRetrievers, AISecondInitializeFailsAndKeepsTheFirstData) {
     retriever->getScalingCoefficients(coefficients, R::kRangeBipolar10V, 1, u"ai0", fresh);
     ASSERT_EQ(coefficients.size(), 4u);
     EXPECT_EQ(coefficients[1], static_cast<double>(0.0003f));
+}
+
+TEST_P(DravikRetrievers, BothCreatedAndInitializedUnderAllocationFailureHoldUp) {
+    image.setAIRangeTerm(0, 0, 1, 3.0f);
+    const T::tObjectID device = addBoard(0, image.blob());
+    for (const bool ai : {true, false}) {
+        const char* name = ai ? kAIName : kAOName;
+        SCOPED_TRACE(name);
+        nQVELRU_TEST::sweepAllocationFailures(name, [&] {
+            int32_t broker = 0;
+            nQOBJ100::tClass* cls = nQOBJ100::tClass::forName(name, broker);
+            nQOBJ100::tObject* object = cls != nullptr ? cls->newInstance(broker) : nullptr;
+            if (object == nullptr) return broker < 0 ? broker : -1;
+            nQSTAT100::tStatus2 status;
+            if (ai)
+                nQOBJ100::checkedCast<iAICalibrationDataRetriever>(object)->initialize(
+                    handed(device), GetParam(), status);
+            else
+                nQOBJ100::checkedCast<iAOCalibrationDataRetriever>(object)->initialize(
+                    handed(device), GetParam(), status);
+            const int32_t code = status.code;
+            cls->deleteInstance(object, broker);
+            return code;
+        });
+    }
 }
 
 TEST_P(DravikRetrievers, AOReadsTheStoredOffsetAndGainOfEachDAC) {
