@@ -19,8 +19,8 @@
 #include "qmiox/tStartTriggerExpert.h"
 #include "qmiox/zora/tZORAAnalogTriggerSubExpert.h"
 #include "qobj/testing.h"
-#include "support/allocationFailure.h"
 #include "support/brokeredRetriever.h"
+#include "support/globalAllocationFailure.h"
 #include "support/tRouteTestFixture.h"
 #include "support/tTimingTestFixture.h"
 #include "support/tTriggerTestSupport.h"
@@ -37,8 +37,25 @@ constexpr int32_t kErrNotInitialized = -50004;
 constexpr int32_t kErrInitializedTwice = -50150;
 constexpr int32_t kErrNotSupported = -50150;
 
-using nQVELRU_TEST::tAllocator;
-using nQVELRU_TEST::tFailNth;
+enum class tAllocator { kPlatform, kGlobal };
+
+// Fails the n-th allocation of one allocator from now on, while alive.
+class tFailNth {
+  public:
+    tFailNth(tAllocator allocator, uint64_t n) : mAllocator(allocator) { _arm(n); }
+    ~tFailNth() { _arm(0); }
+    tFailNth(const tFailNth&) = delete;
+    tFailNth& operator=(const tFailNth&) = delete;
+
+  private:
+    void _arm(uint64_t n) const {
+        if (mAllocator == tAllocator::kPlatform)
+            nQHOST::testing::failNthAllocation(n);
+        else
+            nQVELRU_TEST::failNthGlobalAllocation(n);
+    }
+    tAllocator mAllocator;
+};
 
 // What a complete construction leaves alive, to compare a construction under failure with.
 struct tBuilt {

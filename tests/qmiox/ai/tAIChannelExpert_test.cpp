@@ -29,7 +29,7 @@
 #include "qsig/tSynchronousScanningMaster.h"
 #include "qsig/testing.h"
 #include "qstat/tStatus2Description.h"
-#include "support/allocationFailure.h"
+#include "support/allocationFailureSweep.h"
 #include "support/storedCalibrationImage.h"
 #include "support/tAIChannelRecords.h"
 #include "support/tChannelChain.h"
@@ -454,9 +454,6 @@ TEST_F(AIChannelOnSyntheticRecords, TheRegisteredCreatorsChannelRefusesEverythin
 
 const nQOBJ100::tGUID kBoard(0x61616161, 0x2222, 0x3333, {4, 4, 5, 5, 6, 6, 7, 7});
 
-using nQVELRU_TEST::tAllocator;
-using nQVELRU_TEST::tFailNth;
-
 struct tDeleteThroughClass {
     void operator()(nQOBJ100::tObject* object) const {
         int32_t status = 0;
@@ -504,49 +501,41 @@ class AIChannelThroughTheDeviceExpert
     nQEXP200::testing::tRuntimeTaskFacade mFacade;
 };
 
-// A null channel or an error, never a channel made with less; nothing of a failed channel
-// stays behind, and the device expert can make the channel afterwards.
+// A channel made under a failing allocation is an error or the whole channel; nothing of a
+// failed one stays behind, and the device expert can make the channel afterwards.
 TEST_P(AIChannelThroughTheDeviceExpert, ConstructionUnderFailingAllocations) {
-    int failed = 0;
-    for (tAllocator allocator : {tAllocator::kPlatform, tAllocator::kGlobal}) {
-        SCOPED_TRACE(nQVELRU_TEST::allocatorName(allocator));
-        auto expert = initializedExpert();
-        ASSERT_NE(expert, nullptr);
-        const int64_t instances = nQOBJ100::testing::liveInstances();
-        const uint64_t allocations = nQHOST::testing::liveAllocations();
-        for (uint64_t n = 1;; ++n) {
-            SCOPED_TRACE(n);
-            ASSERT_LT(n, 5000u) << "construction never succeeded";
-            // Everything the test itself needs is made before the failure is armed.
-            const nQEXP200::tPhysicalChannelConfiguration configuration(
-                std::vector<tName>{tName(u"ai0")}, true, tName(u"Dev1"));
-            const nQEXP200::tPhysicalChannelConfigurationItr where(&configuration);
-            const tName name(u"chan");
-            nQSTAT100::tStatus2 status;
-            nQEXP200::iChannelExpert* channel = nullptr;
-            {
-                tFailNth failing(allocator, n);
-                channel = expert->createChannel(name, where, status);
-            }
-            if (channel != nullptr && status.code == 0) {
-                auto* ai = dynamic_cast<tAIChannelExpert*>(channel);
-                ASSERT_NE(ai, nullptr);
-                nQSTAT100::tStatus2 check;
-                EXPECT_NE(ai->queryChannelAttributePtr(6177, check), nullptr);
-                EXPECT_EQ(ai->terminal().internalChannel().getDefaultValue(),
-                          tName(u"_external_channel"));
-                EXPECT_EQ(check.code, 0);
-                break;
-            }
-            EXPECT_EQ(channel, nullptr);
-            EXPECT_LT(status.code, 0);
-            ++failed;
-            status.clear();
-            EXPECT_EQ(nQOBJ100::testing::liveInstances(), instances);
-            EXPECT_EQ(nQHOST::testing::liveAllocations(), allocations);
-        }
-    }
-    EXPECT_GT(failed, 0);
+    auto expert = initializedExpert();
+    ASSERT_NE(expert, nullptr);
+    // Everything the test itself needs is made before a failure is armed.
+    const nQEXP200::tPhysicalChannelConfiguration configuration(std::vector<tName>{tName(u"ai0")},
+                                                                true, tName(u"Dev1"));
+    const nQEXP200::tPhysicalChannelConfigurationItr where(&configuration);
+    const tName name(u"chan");
+    nQEXP200::iChannelExpert* channel = nullptr;
+    nQVELRU_TEST::tSweepWork work;
+    work.run = [&] {
+        nQSTAT100::tStatus2 status;
+        channel = expert->createChannel(name, where, status);
+        if (status.isFatal() && channel != nullptr) return int32_t{1};  // an error with a channel
+        return status.code;
+    };
+    work.observe = [&]() -> std::string {
+        auto* ai = dynamic_cast<tAIChannelExpert*>(channel);
+        if (ai == nullptr) return "";
+        nQSTAT100::tStatus2 status;
+        const bool answers = ai->queryChannelAttributePtr(6177, status) != nullptr;
+        const auto& internal = ai->terminal().internalChannel().getDefaultValue().str();
+        return std::to_string(answers) + " " + std::string(internal.begin(), internal.end()) + " " +
+               std::to_string(ai->terminal().measurementType().getDefaultValue()) + " " +
+               std::to_string(status.code);
+    };
+    work.release = [&] {
+        nQSTAT100::tStatus2 status;
+        if (channel != nullptr) expert->disableChannel(name, status);
+        channel = nullptr;
+    };
+    const auto report = nQVELRU_TEST::sweepAllocationFailures("AI channel", work);
+    EXPECT_GT(report.platformFailures + report.globalFailures, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllBoards, AIChannelThroughTheDeviceExpert,
