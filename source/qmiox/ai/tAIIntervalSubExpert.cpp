@@ -242,7 +242,8 @@ void tAIIntervalSubExpert::computeInterval(
                                                 static_cast<nQEXP200::tAttributeBase*>(&m8901),
                                                 static_cast<nQEXP200::tAttributeBase*>(&m8902)})
         attribute->setChangeWord(1);
-    if (mModel->analogInput->committedRangeFlag != 0 && mDigitizer.get() != nullptr) {
+    if (mModel != nullptr && mModel->analogInput != nullptr &&
+        mModel->analogInput->committedRangeFlag != 0 && mDigitizer.get() != nullptr) {
         m6165.setCommittalStrategy(this);
         m6166.setCommittalStrategy(this);
     }

@@ -95,6 +95,11 @@ void tAITerminalSubExpert::initialize(
     nQSTAT100::tStatus2& status) {
     if (!mInit.begin(status, kSourceFile, kSecondInitializeLine)) return;
     tInitializationScope scope(mInit, status);
+    // Every operation reads the AI and routing records.
+    if (model == nullptr || model->analogInput == nullptr || model->routing == nullptr) {
+        nQVELR100::setCode(status, nQVELR100::kErrNullPointer);
+        return;
+    }
     mModel = model;
     mFacade = &facade;
     mDigitizer.reset(digitizer);
