@@ -2,6 +2,7 @@
 #include <mutex>
 #include <new>
 
+#include "qbuf/factoryBooks.h"
 #include "qbuf/iInputDMADataTransferExpert.h"
 #include "qbuf/testing.h"
 #include "qrtl/tControlOperation.h"
@@ -17,12 +18,8 @@ void* iInputDMADataTransferExpert::___CPPKRLDynamicCast(const void* classID) {
 
 namespace {
 
-struct tState {
-    std::mutex guard;
+struct tState : detail::tFactoryBooks {
     std::vector<uint32_t> created;
-    int64_t live = 0;
-    uint64_t countdown = 0;
-    int32_t code = 0;
 };
 
 tState& state() {
@@ -94,8 +91,8 @@ iInputDMADataTransferExpert* tDMAExpertFactory::createInputExpert(uint32_t alloc
                                                                   nQSTAT100::tStatus2& status) {
     if (status.isFatal()) return nullptr;
     std::lock_guard guard(state().guard);
-    if (state().countdown != 0 && --state().countdown == 0) {
-        status._allocateImplementationObject(state().code, "qbuf", "tDMAExpertFactory", 0, nullptr);
+    if (state().failsNow()) {
+        detail::reportFactoryFailure(state().code, status);
         return nullptr;
     }
     try {
@@ -104,7 +101,7 @@ iInputDMADataTransferExpert* tDMAExpertFactory::createInputExpert(uint32_t alloc
         ++state().live;
         return expert.release();
     } catch (const std::bad_alloc&) {
-        status._allocateImplementationObject(-50352, "qbuf", "tDMAExpertFactory", 0, nullptr);
+        detail::reportFactoryFailure(-50352, status);
         return nullptr;
     }
 }
@@ -113,11 +110,13 @@ void tDMAExpertFactory::destroyInputExpert(iInputDMADataTransferExpert* expert,
                                            nQSTAT100::tStatus2&) {
     if (expert == nullptr) return;
     delete expert;
-    std::lock_guard guard(state().guard);
-    --state().live;
+    state().destroyed();
 }
 
 namespace testing {
+
+// The output experts keep their books beside the input experts'.
+void resetOutputDMAExperts();
 
 tDMAExpertRecord* recordOf(iInputDMADataTransferExpert* expert) {
     auto* recording = dynamic_cast<tRecordingInputExpert*>(expert);
@@ -129,10 +128,7 @@ std::vector<uint32_t> createdInputExperts() {
     return state().created;
 }
 
-int64_t liveInputExperts() {
-    std::lock_guard guard(state().guard);
-    return state().live;
-}
+int64_t liveInputExperts() { return state().liveCount(); }
 
 void failNthInputExpert(uint64_t n, int32_t code) {
     std::lock_guard guard(state().guard);
@@ -145,6 +141,7 @@ void reset() {
     state().created.clear();
     state().countdown = 0;
     state().code = 0;
+    resetOutputDMAExperts();
 }
 
 }  // namespace testing

@@ -12,6 +12,8 @@
 
 namespace nQBUFX100 {
 
+class iOutputDMADataTransferExpert;
+
 class iInputDMADataTransferExpert : public nQEXP200::iControlProviderExpert,
                                     public nQMEX200::iTerminalProviderExpert {
   public:
@@ -39,6 +41,11 @@ class tDMAExpertFactory {
     // Null is ignored.
     static void destroyInputExpert(iInputDMADataTransferExpert* expert,
                                    nQSTAT100::tStatus2& status);
+    // Null with an error in the status (-50352 when there is no storage).
+    static iOutputDMADataTransferExpert* createOutputExpert(nQSTAT100::tStatus2& status);
+    // Finalizes the expert (its slot 45) and deletes it; null is ignored.
+    static void destroyOutputExpert(iOutputDMADataTransferExpert* expert,
+                                    nQSTAT100::tStatus2& status);
 };
 
 }  // namespace nQBUFX100

@@ -16,7 +16,7 @@ uint64_t nextSequenceStamp() {
 namespace testing {
 void resetAllocator();
 void resetTimers();
-}
+}  // namespace testing
 }  // namespace nQHOST
 
 namespace {
@@ -66,5 +66,6 @@ void reset() {
     eventLog().clear();
     resetAllocator();
     resetTimers();
+    resetProcess();
 }
 }  // namespace nQHOST::testing

@@ -54,7 +54,13 @@ const std::vector<tSleep>& sleeps();
 uint64_t maySleepQueries();
 bool sleepOverrun();
 
-// Restores the load state of every part, timers included.
+// The process id that tProcessUtility::getCurrentProcessId answers (4242 after a reset), and
+// how often it was asked.
+void setCurrentProcessId(uint64_t id);
+uint64_t processIdQueries();
+void resetProcess();
+
+// Restores the load state of every part, timers and process id included.
 void reset();
 
 // Sync objects (qhost/sync.h). Those opened while the plug-in loads stay open across tests.

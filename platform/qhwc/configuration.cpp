@@ -169,12 +169,17 @@ nQSTR100::tCaseInsensitiveBasicString<char16_t> tDeviceConfiguration::getDeviceI
         fail(status, E_FAIL, "tDeviceConfiguration");
         return identifier;
     }
-    const auto found = state().identifiers.find(keyOf(device));
-    if (found == state().identifiers.end()) {
-        fail(status, state().unknownIdentifierCode, "tDeviceConfiguration");
-        return identifier;
+    try {
+        const auto found = state().identifiers.find(keyOf(device));
+        if (found == state().identifiers.end()) {
+            fail(status, state().unknownIdentifierCode, "tDeviceConfiguration");
+            return identifier;
+        }
+        identifier = nQSTR100::tCaseInsensitiveBasicString<char16_t>(found->second);
+    } catch (const std::bad_alloc&) {
+        // No exception leaves the stand-in: the lookup key or the copy had no storage.
+        fail(status, -50352, "tDeviceConfiguration");
     }
-    identifier = nQSTR100::tCaseInsensitiveBasicString<char16_t>(found->second);
     return identifier;
 }
 

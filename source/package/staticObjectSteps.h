@@ -21,6 +21,8 @@ void registerPDXDeviceCapabilitiesClass(tStaticObjectList& list);
 
 // Step 4: the analog input experts, first of the expert layers.
 void registerAIExpertClasses(tStaticObjectList& list);
+// Step 4: the analog output experts, after the analog input ones.
+void registerAOExpertClasses(tStaticObjectList& list);
 // Step 4: the attribute-hash singletons; the channel expert bases of subsystem 3.
 void buildAttributeHashes(tStaticObjectList& list);
 void registerChannelExpertBaseClasses(tStaticObjectList& list);

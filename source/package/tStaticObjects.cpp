@@ -48,6 +48,7 @@ void buildAll(tStaticObjectList& list) {
     registerPDXDeviceCapabilitiesClass(list);
     // 4. The expert layers, the attribute-hash singletons and the terminal names.
     registerAIExpertClasses(list);
+    registerAOExpertClasses(list);
     buildAttributeHashes(list);
     registerChannelExpertBaseClasses(list);
     buildTerminalNames(list);

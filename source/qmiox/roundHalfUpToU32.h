@@ -7,4 +7,8 @@ namespace nQVELX100 {
 // x + 0.5 truncated toward zero, clamped to 0 .. 4294967295; NaN gives 0.
 uint32_t roundHalfUpToU32(double x);
 
+// floor(x + 1e-7), clamped to 0 .. 4294967295: a quotient a hair below a whole number counts as
+// that number. NaN gives 0.
+uint32_t floorWithTolerance(double x);
+
 }  // namespace nQVELX100

@@ -1,6 +1,7 @@
 // The route classes of the expert layer, registered by name.
 #include "package/staticObjectSteps.h"
 #include "package/tStaticObjects.h"
+#include "qmiox/dravik/tDravikSampleOutputRouteExpert.h"
 #include "qmiox/iRouteSpecifierStrategyParamBlock.h"
 #include "qmiox/tRTXRouteSpecifierStrategy.h"
 #include "qmiox/tRouteExpert.h"
@@ -14,6 +15,7 @@ void registerRouteClasses(tStaticObjectList& list) {
     list.registerAbstractClass<iRouteSpecifierStrategyParamBlock>(
         "nQVELX100::iRouteSpecifierStrategyParamBlock");
     list.registerClass<tZORASampleOutputRouteExpert>("nQVELX100::tZORASampleOutputRouteExpert");
+    list.registerClass<tDravikSampleOutputRouteExpert>(tDravikSampleOutputRouteExpert::kClassName);
     list.registerClass<tRTXRouteSpecifierStrategy>("nQVELX100::tRTXRouteSpecifierStrategy");
     list.registerClass<tRTXRouteSpecifierStrategyParamBlock>(
         "nQVELX100::tRTXRouteSpecifierStrategyParamBlock");

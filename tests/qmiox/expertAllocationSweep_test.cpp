@@ -1,9 +1,11 @@
-// Every expert, sub-expert and route of the expert layer, constructed and initialized on every
-// board with each allocation failing in turn: an error or the full result, never less, and
-// nothing left. One CTest case per board.
+// Every expert, sub-expert and route of the expert layer, and the calibration retrievers they
+// initialize, constructed and initialized on every board with each allocation failing in turn:
+// -50352 or the full result, never less, and nothing left. One CTest case per board.
 //
-// A new expert joins with one entry in kExperts: its name, the boards it applies to, and how it
-// is built (constructor and initialize) and described.
+// A new expert joins with one entry in kExperts: its name, the boards it applies to, how it is
+// built (constructor and initialize) and described, and the boards (if any) on which it
+// allocates from the global heap alone. Every entry is held to -50352 as its one error and to
+// leaving no primitive id of the task reserved.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,7 +13,14 @@
 #include <string>
 #include <utility>
 
+#include "cfgdb/testing.h"
+#include "qmiorlp/tCalRanges.h"
 #include "qmiorlp/tDeviceModelRecord.h"
+#include "qmiox/iAnalogTriggerCalibrationDataRetriever.h"
+#include "qmiox/iChipAnalogTriggerSubExpert.h"
+#include "qmiox/tAnalogEdgeTriggerExpert.h"
+#include "qmiox/tAnalogLevelTriggerExpert.h"
+#include "qmiox/tAnalogTriggerSubExpert.h"
 #include "qmiox/tEdgeTriggerExpert.h"
 #include "qmiox/tLevelTriggerExpert.h"
 #include "qmiox/tPauseTriggerExpert.h"
@@ -21,9 +30,11 @@
 #include "qmiox/tTimebaseSubExpert.h"
 #include "qmiox/tTimingExpert.h"
 #include "qmiox/tWaitForNextSampleClockExpert.h"
+#include "qmiox/zora/tZ864_Z874AnalogTriggerCalibrationDataRetriever.h"
 #include "qobj/tRecordingObjectWriter.h"
 #include "support/allocationFailureSweep.h"
 #include "support/tTimingTestFixture.h"
+#include "support/tTriggerTestSupport.h"
 
 namespace nQVELRU_TEST {
 namespace {
@@ -31,12 +42,19 @@ namespace {
 using nQVELRLP100::tDeviceModelRecord;
 using nQVELX100::tRouteExpert;
 
-// What every entry builds on: the task, its terminal utilities and the routing parameters.
+// What every entry builds on: the task, its terminal utilities, the routing parameters and the
+// board's device in the configuration store, with stored calibration where the board reads it.
 struct tExpertEnvironment {
     tRoutingTaskFacade& facade;
     nQRTX220::testing::tScriptedTerminalUtilities& utilities;
     nQVELX100::tRTXRouteSpecifierStrategyParamBlock& parameterBlock;
     const tDeviceModelRecord& model;
+    nCFGDB::testing::tObjectID calibratedDevice;  // 0: none
+
+    // A reference of the caller's own, as an owner hands the device on.
+    nCFGDB::IcfgdbObjectEZPtr device() const {
+        return nCFGDB::IcfgdbObjectEZPtr(nCFGDB::testing::objectFor(calibratedDevice));
+    }
 };
 
 // A route as the sweep compares it: whether it has its strategy.
@@ -94,11 +112,22 @@ bool allBoards(const tDeviceModelRecord&) { return true; }
 bool withReferenceClock(const tDeviceModelRecord& model) {
     return model.timing != nullptr && model.timing->referenceClockFlag != 0;
 }
+bool withAnalogTrigger(const tDeviceModelRecord& model) {
+    return model.analogInput != nullptr && model.analogInput->analogTrigger != nullptr;
+}
+bool withoutAnalogTrigger(const tDeviceModelRecord& model) { return !withAnalogTrigger(model); }
+bool readsStoredTriggerCalibration(const tDeviceModelRecord& model) {
+    return model.calibration != nullptr &&
+           std::string(model.calibration->analogTriggerCalibrationDataRetriever) ==
+               nQVELX100::tZ864_Z874AnalogTriggerCalibrationDataRetriever::kClassName;
+}
 
 struct tExpertEntry {
     const char* name;
     bool (*appliesTo)(const tDeviceModelRecord&);
     tSweepWork (*make)(const tExpertEnvironment&);
+    // The boards on which it allocates from the global heap alone (null: none).
+    bool (*globalHeapOnly)(const tDeviceModelRecord&) = nullptr;
 };
 
 // ---- the entries ----------------------------------------------------------------------------
@@ -114,7 +143,8 @@ tSweepWork byName(const char* name, std::function<void(T&, nQSTAT100::tStatus2&)
         [name, initialize](tState& s) {
             int32_t broker = 0;
             s.object = createInstance<T>(name, broker);
-            if (s.object == nullptr) return broker < 0 ? broker : -1;
+            // No object from the broker is storage that cannot be had, to its owner.
+            if (s.object == nullptr) return broker < 0 ? broker : -50352;
             nQSTAT100::tStatus2 status;
             initialize(*s.object, status);
             return status.code;
@@ -166,21 +196,32 @@ tSweepWork timebaseSubExpert(const tExpertEnvironment& e) {
         });
 }
 
-tSweepWork referenceClock(const tExpertEnvironment& e) {
+// An object its owner builds with new (`make` answers it, the status filled in), described
+// while it lives.
+template <class T, class tMake>
+tSweepWork owned(tMake make, std::function<std::string(T&)> describe) {
     struct tState {
-        std::unique_ptr<nQVELX100::tRefClkSubExpert> refClk;
+        std::unique_ptr<T> object;
     };
     return work<tState>(
-        [e](tState& s) {
+        [make](tState& s) {
             nQSTAT100::tStatus2 status;
-            s.refClk = makeOwned<nQVELX100::tRefClkSubExpert>(status, &e.facade, &e.utilities,
-                                                              &kDev1, e.model.timing);
+            s.object = make(status);
             return status.code;
         },
-        [](tState& s) {
-            if (s.refClk == nullptr) return std::string();
-            return describeRoute(s.refClk->getRateRoute()) +
-                   describeRoute(s.refClk->getSourceRoute());
+        [describe](tState& s) {
+            return s.object != nullptr ? describe(*s.object) : std::string();
+        });
+}
+
+tSweepWork referenceClock(const tExpertEnvironment& e) {
+    return owned<nQVELX100::tRefClkSubExpert>(
+        [e](auto& status) {
+            return makeOwned<nQVELX100::tRefClkSubExpert>(status, &e.facade, &e.utilities, &kDev1,
+                                                          e.model.timing);
+        },
+        [](auto& refClk) {
+            return describeRoute(refClk.getRateRoute()) + describeRoute(refClk.getSourceRoute());
         });
 }
 
@@ -195,20 +236,12 @@ tSweepWork outputRoute(const tExpertEnvironment& e, const char* name) {
 
 template <class tTrigger, class tMake>
 tSweepWork trigger(const tExpertEnvironment& e, tMake makeTrigger) {
-    struct tState {
-        std::unique_ptr<tTrigger> trigger;
-    };
-    return work<tState>(
-        [e, makeTrigger](tState& s) {
-            nQSTAT100::tStatus2 status;
-            s.trigger = makeTrigger(e, status);
-            return status.code;
-        },
-        [](tState& s) { return s.trigger != nullptr ? describeTrigger(*s.trigger) : ""; });
+    return owned<tTrigger>([e, makeTrigger](auto& status) { return makeTrigger(e, status); },
+                           [](auto& trigger) { return describeTrigger(trigger); });
 }
 
 uint32_t hasAnalogTrigger(const tDeviceModelRecord& model) {
-    return model.analogInput != nullptr && model.analogInput->analogTrigger != nullptr ? 1 : 0;
+    return withAnalogTrigger(model) ? 1 : 0;
 }
 
 // The task's triggers, built for the board's analog trigger or its absence.
@@ -217,6 +250,64 @@ tSweepWork boardTrigger(const tExpertEnvironment& e) {
     return trigger<tTrigger>(e, [](const auto& e, auto& status) {
         return makeOwned<tTrigger>(status, &e.facade, &e.utilities, kDev1, &e.parameterBlock,
                                    hasAnalogTrigger(e.model));
+    });
+}
+
+// The circuit shared by the analog triggers: its chip part (created and initialized) and its
+// calibration retriever, on the board's device; inert on a board without the circuit.
+tSweepWork analogTriggerSubExpert(const tExpertEnvironment& e) {
+    using nQVELX100::tAnalogTriggerSubExpert;
+    return owned<tAnalogTriggerSubExpert>(
+        [e](auto& status) {
+            return makeOwned<tAnalogTriggerSubExpert>(status, &e.facade, e.device(), &e.utilities,
+                                                      kDev1, &e.parameterBlock, &e.model);
+        },
+        [](auto& subExpert) {
+            int32_t broker = 0;
+            std::string text = std::to_string(subExpert.getNoAnalogTriggerFlag());
+            if (auto* chip = subExpert.getChipSubExpert()) {
+                nQSTAT100::tStatus2 status;
+                text += std::string(" ") + chip->getClass(broker)->getName() + " selector " +
+                        std::to_string(chip->getSourceSelector(status)) + " " +
+                        std::to_string(status.code);
+            }
+            if (auto* retriever = subExpert.getRetriever())
+                text += std::string(" ") + retriever->getClass(broker)->getName();
+            return text + " specifiers " + liveSpecifiers();
+        });
+}
+
+// The older boards' comparator tables as read from the stored calibration.
+tSweepWork olderTriggerCalibration(const tExpertEnvironment& e) {
+    return byName<nQVELX100::iAnalogTriggerCalibrationDataRetriever>(
+        nQVELX100::tZ864_Z874AnalogTriggerCalibrationDataRetriever::kClassName,
+        [e](auto& retriever, auto& status) { retriever.initialize(e.device(), &e.model, status); },
+        [e](auto& retriever) {
+            const nQVELR100::tScaledRange* const ranges[] = {
+                nQVELRLP100::kRangeBipolar10V, nQVELRLP100::kRangeBipolar5V,
+                nQVELRLP100::kRangeBipolar2500mV, nQVELRLP100::kRangeBipolar1250mV};
+            std::string text;
+            nQSTAT100::tStatus2 status;
+            for (const auto* range : ranges)
+                for (uint32_t channel = 0; channel < e.model.analogInput->channelCount; ++channel)
+                    for (uint32_t comparator : {0u, 1u})
+                        text +=
+                            std::to_string(retriever.getGain(range, channel, comparator, status)) +
+                            "/" +
+                            std::to_string(
+                                retriever.getOffset(range, channel, comparator, status)) +
+                            " ";
+            return text + std::to_string(status.code);
+        });
+}
+
+// An analog trigger base on its own, with the start (edge) or pause (level) trigger's ids.
+template <class tTrigger, class... tDigitalIDs>
+tSweepWork analogBase(const tExpertEnvironment& e, const nQVELX100::tAnalogTriggerAttributeIDs& ids,
+                      tDigitalIDs... digitalIDs) {
+    return trigger<tTrigger>(e, [ids, digitalIDs...](const auto& e, auto& status) {
+        return makeOwned<tTrigger>(status, &e.facade, &e.utilities, kDev1, &e.parameterBlock,
+                                   hasAnalogTrigger(e.model), digitalIDs..., ids);
     });
 }
 
@@ -259,25 +350,53 @@ const tExpertEntry kExperts[] = {
                  return std::to_string(status.code);
              });
      }},
-    // Still to join: tAnalogTriggerSubExpert (with the chip parts tZORAAnalogTriggerSubExpert
-    // and tDravikAnalogTriggerSubExpert), built on a configuration-store device that holds the
-    // board's stored calibration: without one its construction fails with -50004 on the boards
-    // with an analog trigger, so the entry needs that device in the environment.
+    {"tAnalogEdgeTriggerExpert", allBoards,
+     [](const tExpertEnvironment& e) {
+         using nQVELX100::tStartTriggerExpert;
+         return analogBase<nQVELX100::tAnalogEdgeTriggerExpert>(
+             e, tStartTriggerExpert::kAnalogIDs, tStartTriggerExpert::kTriggerTypeID,
+             tStartTriggerExpert::kOutputTerminalsID, tStartTriggerExpert::kDigitalSourceID,
+             tStartTriggerExpert::kDigitalEdgeID);
+     }},
+    {"tAnalogLevelTriggerExpert", allBoards,
+     [](const tExpertEnvironment& e) {
+         return analogBase<nQVELX100::tAnalogLevelTriggerExpert>(
+             e, nQVELX100::tPauseTriggerExpert::kAnalogIDs);
+     }},
+    {"tAnalogTriggerSubExpert", allBoards, analogTriggerSubExpert, withoutAnalogTrigger},
+    {"tZ864_Z874AnalogTriggerCalibrationDataRetriever", readsStoredTriggerCalibration,
+     olderTriggerCalibration, allBoards},
 };
 
 // ---- the sweep ------------------------------------------------------------------------------
 
 class ExpertAllocationSweep : public tRouteTestFixture,
-                              public ::testing::WithParamInterface<const tDeviceModelRecord*> {};
+                              public ::testing::WithParamInterface<const tDeviceModelRecord*> {
+  protected:
+    void SetUp() override {
+        tRouteTestFixture::SetUp();
+        mCalibratedDevice = addNeutralTriggerCalibration(GetParam(), kDev1);
+    }
+    nCFGDB::testing::tObjectID mCalibratedDevice = 0;
+};
 
 TEST_P(ExpertAllocationSweep, EveryExpertBuildsWhollyOrFailsAndLeavesNothing) {
     for (const auto& entry : kExperts) {
         if (!entry.appliesTo(*GetParam())) continue;
         SCOPED_TRACE(entry.name);
-        const tExpertEnvironment environment{mFacade, mUtilities, mParameterBlock, *GetParam()};
-        const tSweepReport report = sweepAllocationFailures(entry.name, entry.make(environment));
-        // Every entry allocates from the platform, so the sweep really ran.
-        EXPECT_GT(report.platformFailures, 0u) << entry.name;
+        const tExpertEnvironment environment{mFacade, mUtilities, mParameterBlock, *GetParam(),
+                                             mCalibratedDevice};
+        tSweepWork work = entry.make(environment);
+        work.runtime = &mFacade;
+        work.failureCode = -50352;
+        const tSweepReport report = sweepAllocationFailures(entry.name, work);
+        EXPECT_EQ(report.cleanStatus, 0) << entry.name;
+        // Every entry allocates, from the platform unless it uses the global heap alone, so the
+        // sweep really ran.
+        if (entry.globalHeapOnly != nullptr && entry.globalHeapOnly(*GetParam()))
+            EXPECT_GT(report.globalFailures, 0u) << entry.name;
+        else
+            EXPECT_GT(report.platformFailures, 0u) << entry.name;
         mFacade.clearCalls();
     }
 }

@@ -4,7 +4,9 @@
 // Every failing run must end in an error status (or in the very result of the clean run: a
 // journal that loses an entry may still succeed), let no exception out and leave nothing
 // behind: no brokered instance, platform allocation, route or terminal-operation specifier,
-// terminal utilities or acquired topography (leaks of the global heap are the leak checker's).
+// terminal utilities, acquired topography, referenced store object or (with a runtime given)
+// reserved primitive id; leaks of the global heap are the leak checker's. A run that succeeds
+// under a failure must also hold, before it is released, just what the clean run held.
 //
 // How to use it, for a new class or expert:
 //
@@ -26,6 +28,10 @@
 //     Build the object in `run`, keep it in the caller's state, describe it in `observe` and
 //     release it in `release` (both unarmed).
 //
+//   * The task runtime the work reserves primitive ids of goes in `runtime`; `failureCode`
+//     narrows the error a failing run may end in to that one code (-50352, say). The expert
+//     table sets both for every entry.
+//
 //   * Experts on every board: add one entry to the expert table of
 //     tests/qmiox/expertAllocationSweep_test.cpp (name, the boards it applies to, how it is
 //     built and initialized); the table runs as one CTest case per board.
@@ -37,6 +43,10 @@
 #include <functional>
 #include <string>
 
+namespace nQRTX220::testing {
+class tRecordingSettingsManager;
+}
+
 namespace nQVELRU_TEST {
 
 struct tSweepWork {
@@ -46,11 +56,16 @@ struct tSweepWork {
     std::function<std::string()> observe;
     // Unarmed, after observe: releases what run kept for observe.
     std::function<void()> release;
+    // The runtime whose reserved primitive ids a run may not leave behind, if any.
+    const nQRTX220::testing::tRecordingSettingsManager* runtime = nullptr;
+    // When not 0: the one error a failing run may end in (else it ends as the clean run did).
+    int32_t failureCode = 0;
 };
 
 struct tSweepReport {
     uint64_t platformFailures = 0;  // runs in which a platform allocation failed
     uint64_t globalFailures = 0;    // runs in which a global allocation failed
+    int32_t cleanStatus = 0;        // what the clean run answered
 };
 
 // The clean run must succeed; every failure found is reported as a test failure naming

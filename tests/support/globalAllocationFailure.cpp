@@ -5,8 +5,12 @@
 
 namespace {
 thread_local uint64_t tFailCountdown = 0;
+thread_local uint64_t tAllocationCount = 0;
 
-bool shouldFail() { return tFailCountdown != 0 && --tFailCountdown == 0; }
+bool shouldFail() {
+    ++tAllocationCount;
+    return tFailCountdown != 0 && --tFailCountdown == 0;
+}
 
 void* allocate(std::size_t size) {
     if (shouldFail()) return nullptr;
@@ -23,6 +27,7 @@ void* allocateAligned(std::size_t size, std::align_val_t alignment) {
 
 namespace nQVELRU_TEST {
 void failNthGlobalAllocation(uint64_t n) { tFailCountdown = n; }
+uint64_t globalAllocationCount() { return tAllocationCount; }
 uint64_t pendingGlobalAllocationFailure() { return tFailCountdown; }
 bool isGlobalAllocationFailurePending() { return tFailCountdown != 0; }
 }  // namespace nQVELRU_TEST

@@ -12,6 +12,8 @@ void failNthGlobalAllocation(uint64_t n);
 // 0 once it failed or when nothing is armed.
 uint64_t pendingGlobalAllocationFailure();
 
+// Global allocations made on this thread so far, failed ones included.
+uint64_t globalAllocationCount();
 // True while an armed failure has not been reached yet.
 bool isGlobalAllocationFailurePending();
 

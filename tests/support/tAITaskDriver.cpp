@@ -4,6 +4,7 @@
 #include "qhwc/testing.h"
 #include "qrtx2/testing.h"
 #include "support/storedCalibrationImage.h"
+#include "support/tTriggerTestSupport.h"
 
 namespace nQVELRU_TEST {
 
@@ -92,10 +93,17 @@ void tAIBoardFixture::setUpBoardWithProductID(uint32_t productID, uint32_t devic
     nCFGDB::testing::setU32Property(mDeviceObject, 0x58C00010, productID);
     nCFGDB::testing::setU32Property(mDeviceObject, 0x58C00025, deviceFlag);
     nCFGDB::testing::setU32Property(mDeviceObject, 0x58C003E8, kOnboardMemory);
-    // The newer boards' retriever reads its calibration from the store.
+    // The newer boards' retriever reads its calibration from the store; so does the analog
+    // trigger retriever of the boards that have one.
     const auto capability =
         nCFGDB::testing::addCapability(mDeviceObject, nQHWC100::calibrationCapabilityClassID());
-    nCFGDB::testing::setBlob(capability, 0xE2C00014, tStoredCalibrationImage().blob());
+    const nQVELRLP100::tDeviceModelRecord* model = nullptr;
+    for (const auto* record : nQVELRLP100::kDeviceModelTable)
+        if (record->productId == productID && model == nullptr) model = record;
+    const std::vector<uint8_t> trigger =
+        model != nullptr ? neutralTriggerCalibration(model) : std::vector<uint8_t>();
+    nCFGDB::testing::setBlob(capability, 0xE2C00014,
+                             trigger.empty() ? tStoredCalibrationImage().blob() : trigger);
     nQHWC100::testing::setDeviceIdentifier(kAIDev1, u"Dev1");
     nQRTX220::testing::addDevice(kAIDev1, u"Dev1");
 }

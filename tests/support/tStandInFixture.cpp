@@ -62,6 +62,7 @@ void tStandInFixture::TearDown() {
     EXPECT_EQ(nQRTX220::testing::liveTopographyInformation(), 0) << "topographies left acquired";
     EXPECT_EQ(nQEXP200::testing::liveStreamFlavors(), 0) << "stream flavours left";
     EXPECT_EQ(nQBUFX100::testing::liveInputExperts(), 0) << "DMA input experts left";
+    EXPECT_EQ(nQBUFX100::testing::liveOutputExperts(), 0) << "DMA output experts left";
     EXPECT_EQ(nQSIG100::testing::liveObjects(), 0) << "signal-conditioning objects left";
     EXPECT_EQ(nQRTL100::testing::liveRuntimes(), 0) << "runtimes left";
     EXPECT_EQ(nQRTL100::testing::liveChangeLists(), 0) << "change lists left";

@@ -53,19 +53,28 @@ class tTaggedTrigger : public nQVELX100::iTriggerAttributeDescriptionSetter {
     uint32_t mTag;
 };
 
-// The store device of a board whose analog trigger retriever reads stored calibration, with
-// neutral values (every gain 1, every offset 0); 0 when the board's retriever reads none.
-inline nCFGDB::testing::tObjectID addNeutralTriggerCalibration(
-    const nQVELRLP100::tDeviceModelRecord* record, const nQOBJ100::tGUID& guid) {
+// The stored analog trigger calibration of a board whose trigger retriever reads one, with
+// neutral values (every gain 1, every offset 0); empty when the board's retriever reads none.
+inline std::vector<uint8_t> neutralTriggerCalibration(
+    const nQVELRLP100::tDeviceModelRecord* record) {
+    std::vector<uint8_t> bytes;
     if (record->calibration == nullptr ||
         record->calibration->analogTriggerCalibrationDataRetriever[0] == '\0')
-        return 0;
-    namespace T = nCFGDB::testing;
-    std::vector<uint8_t> bytes;
+        return bytes;
     for (uint32_t word = 0; word < record->calibration->storedValueWords[0]; ++word) {
         const uint32_t bits = word % 2 == 0 ? 0x3F800000u : 0u;  // gain 1.0f, offset 0
         for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(bits >> (8 * i)));
     }
+    return bytes;
+}
+
+// The store device of a board whose analog trigger retriever reads stored calibration, with
+// neutral values; 0 when the board's retriever reads none.
+inline nCFGDB::testing::tObjectID addNeutralTriggerCalibration(
+    const nQVELRLP100::tDeviceModelRecord* record, const nQOBJ100::tGUID& guid) {
+    const std::vector<uint8_t> bytes = neutralTriggerCalibration(record);
+    if (bytes.empty()) return 0;
+    namespace T = nCFGDB::testing;
     const T::tObjectID device = T::addDevice(u"", guid, u"Dev1");
     T::setU32Property(device, 0x58C00025, 0);
     const T::tObjectID capability =

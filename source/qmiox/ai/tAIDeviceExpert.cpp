@@ -1,7 +1,6 @@
 #include "qmiox/ai/tAIDeviceExpert.h"
 
 #include <new>
-#include <string>
 
 #include "qexp/iChannelTaskFacade.h"
 #include "qexp/iSupportedSyncStrategies.h"
@@ -11,8 +10,9 @@
 #include "qmiorlp/tDeviceModelRecord.h"
 #include "qmiox/ai/tAIChannelExpert.h"
 #include "qmiox/ai/tAIDigitizerSubExpert.h"
+#include "qmiox/classIDMatcher.h"
+#include "qmiox/createBrokered.h"
 #include "qmiox/getCfgdbU32Property.h"
-#include "qmiox/newInstanceAs.h"
 #include "qmiox/tAIDeviceExpertAttributeHash.h"
 #include "qmiox/tModelAttributeInitializerTable.h"
 #include "qmiox/tWaitForNextSampleClockExpert.h"
@@ -28,44 +28,9 @@ QVELRU_DEFINE_CLASS_FRAME(tAIDeviceExpert, nQOBJ100::tObject, nQEXP200::iDeviceE
                           nQMEX200::iTerminalProviderExpert, nQEXP200::iControlProviderExpert,
                           iCapsProvider)
 
-void tTerminalUtilitiesDeleter::operator()(nQRTX220::iTerminalUtilities* utilities) const {
-    nQSTAT100::tStatus2 ignored;
-    nQRTX220::tTerminalUtilitiesFactory::destroyTerminalUtilities(utilities, ignored);
-}
-
-void tInputDMAExpertDeleter::operator()(nQBUFX100::iInputDMADataTransferExpert* expert) const {
-    nQSTAT100::tStatus2 ignored;
-    nQBUFX100::tDMAExpertFactory::destroyInputExpert(expert, ignored);
-}
-
-void tStreamFlavorDeleter::operator()(nQMEX200::iStreamFlavor* flavor) const {
-    nQSTAT100::tStatus2 ignored;
-    nQMEX200::tStreamFlavorFactory::destroyStreamFlavor(flavor, ignored);
-}
-
 namespace {
 
 using nQVELRLP100::tModelAIClassTable;
-
-// An instance of the named class as a T, owned through its class. The broker's own failures
-// (an unknown name: -88310) pass through; an instance of another class is -89000 and goes back.
-template <class T>
-tBrokeredPtr<T> createBrokered(const char* className, nQSTAT100::tStatus2& status) {
-    if (status.code < 0) return {};
-    int32_t plain = 0;
-    nQOBJ100::tClass* cls = nullptr;
-    try {
-        // The broker's lookup keeps a copy of the name.
-        cls = nQOBJ100::tClass::forName(className != nullptr ? className : "", plain);
-    } catch (const std::bad_alloc&) {
-        nQVELR100::setCode(status, nQVELR100::kErrAllocationFailed);
-        return {};
-    }
-    T* object = cls != nullptr ? newInstanceAs<T>(*cls, plain) : nullptr;
-    nQVELR100::mergeCode(status, plain);
-    if (object == nullptr) return {};
-    return adoptBrokered(object, *cls);
-}
 
 const char* classAt(const nQVELRLP100::tDeviceModelRecord* model,
                     const char* tModelAIClassTable::*entry) {
@@ -129,48 +94,19 @@ void tAIDeviceExpert::initialize(nQEXP200::iTaskFacade& facade,
     if (getCfgdbU32Property(mConfiguration, kDeviceFlagProperty, status) != 0) mDeviceFlag = 1;
     if (status.code < 0) return;
     // 5: the runtime's two answers go to the terminal utilities unchanged.
-    auto* runtime = nQOBJ100::checkedCast<nQRTX220::iPrimitiveSettingsManager>(
-        static_cast<nQOBJ100::tObject*>(&facade));
-    if (runtime == nullptr) {
-        nQVELR100::setCode(status, nQVELR100::kErrWrongClass);
-        return;
-    }
-    try {
-        std::u16string host;
-        runtime->getRuntimeHostName(host, status);
-        const uint32_t remote = runtime->isRemoteRuntime(status);
-        if (status.code < 0) return;
-        mTerminalUtilities.reset(
-            nQRTX220::tTerminalUtilitiesFactory::createTerminalUtilities(remote, host, status));
-    } catch (const std::bad_alloc&) {
-        nQVELR100::setCode(status, nQVELR100::kErrAllocationFailed);
-    }
+    auto* runtime = findTaskRuntime(facade, status);
+    if (runtime == nullptr) return;
+    mTerminalUtilities = createRuntimeTerminalUtilities(*runtime, status);
     if (status.code < 0) return;
     // 6
-    const uint32_t productID = getCfgdbU32Property(mConfiguration, kProductIDProperty, status);
-    if (status.code < 0) return;
-    int32_t lookup = 0;
-    mModel = nQVELRLP100::findDeviceModelRecord(productID, lookup);
-    nQVELR100::mergeCode(status, lookup);
+    mModel = findDeviceModel(mConfiguration, status);
     if (status.code < 0) return;
     // 7
     if (!mConfiguration) {
         nQVELR100::setCode(status, nQVELR100::kErrNullPointer);
         return;
     }
-    nCFGDB::IcfgdbStorage* storage = nullptr;
-    const HRESULT storageResult = mConfiguration->getStorage(&storage);
-    if (FAILED(storageResult)) {
-        setCfgdbFailure(status, storageResult, kSourceFile, 0);
-        return;
-    }
-    try {
-        mHardware = std::make_unique<nQHWC100::tQDCConfiguration>();
-        mHardware->initialize2(storage, status);
-    } catch (const std::bad_alloc&) {
-        nQVELR100::setCode(status, nQVELR100::kErrAllocationFailed);
-    }
-    if (storage != nullptr) storage->Release();
+    mHardware = openHardwareConfiguration(*mConfiguration.get(), kSourceFile, status);
     if (status.code < 0) return;
     // 8
     const HRESULT guidResult = mConfiguration->getDeviceGUID(&mDevice);
@@ -384,11 +320,7 @@ void tAIDeviceExpert::compile(nQSTAT100::tStatus2& status) {
 nQOBJ100::tObject* tAIDeviceExpert::queryExpertInterface(const nQOBJ100::tClass& interfaceClass,
                                                          nQSTAT100::tStatus2& status) {
     if (!_ready(status)) return nullptr;
-    // Matched by class-id word, so a class without one matches nothing.
-    const void* wanted = interfaceClass.getClassIDWord();
-    auto is = [wanted](const void* classIDWord) {
-        return wanted != nullptr && wanted == classIDWord;
-    };
+    const tClassIDMatcher is(interfaceClass);
     nQOBJ100::tObject* self = static_cast<nQOBJ100::tObject*>(this);
     if (is(&nQMEX200::iTerminalProviderExpert::kClassIDWord) ||
         is(&nQEXP200::iControlProviderExpert::kClassIDWord))

@@ -28,6 +28,8 @@
 #include "qmior/ai/tAIWFNSCSettings.h"
 #include "qmiox/ai/iAICalibrationDataRetriever.h"
 #include "qmiox/ai/tAITimingExpert.h"
+#include "qmiox/deviceExpertSetUp.h"
+#include "qmiox/factoryDeleters.h"
 #include "qmiox/iCapsProvider.h"
 #include "qmiox/tBrokeredPtr.h"
 #include "qmiox/tInitializationState.h"
@@ -44,17 +46,6 @@ namespace nQVELX100 {
 
 class tAIDigitizerSubExpert;
 class tWaitForNextSampleClockExpert;
-
-// Owners that give objects back to the factory that made them.
-struct tTerminalUtilitiesDeleter {
-    void operator()(nQRTX220::iTerminalUtilities* utilities) const;
-};
-struct tInputDMAExpertDeleter {
-    void operator()(nQBUFX100::iInputDMADataTransferExpert* expert) const;
-};
-struct tStreamFlavorDeleter {
-    void operator()(nQMEX200::iStreamFlavor* flavor) const;
-};
 
 class tAIDeviceExpert : public virtual nQOBJ100::tObject,
                         public virtual nQEXP200::iDeviceExpertAccessor,
@@ -76,7 +67,6 @@ class tAIDeviceExpert : public virtual nQOBJ100::tObject,
     static constexpr uint32_t kNotInitializedLine = 175;
     static constexpr uint32_t kCompileNotBuiltLine = 640;
 
-    static constexpr uint32_t kProductIDProperty = 0x58C00010;
     static constexpr uint32_t kDeviceFlagProperty = 0x58C00025;
     static constexpr uint32_t kOnboardMemoryProperty = 0x58C003E8;
     static constexpr const char* kDummyRetrieverClassName =
@@ -193,13 +183,14 @@ class tAIDeviceExpert : public virtual nQOBJ100::tObject,
     std::unique_ptr<nQSIG100::tAccessoryControlOperationSequence> mAccessorySequence;
     std::unique_ptr<tAIDigitizerSubExpert> mDigitizer;
     tBrokeredPtr<tAITimingExpert> mTimingExpert;
-    std::unique_ptr<nQBUFX100::iInputDMADataTransferExpert, tInputDMAExpertDeleter> mDMAExpert;
+    std::unique_ptr<nQBUFX100::iInputDMADataTransferExpert, tFactoryInputDMAExpertDeleter>
+        mDMAExpert;
     std::unique_ptr<tWaitForNextSampleClockExpert> mWaitForNextSampleClock;
-    std::unique_ptr<nQMEX200::iStreamFlavor, tStreamFlavorDeleter> mInputFlavor;
-    std::unique_ptr<nQMEX200::iStreamFlavor, tStreamFlavorDeleter> mBufferInputFlavorOwner;
+    std::unique_ptr<nQMEX200::iStreamFlavor, tFactoryStreamFlavorDeleter> mInputFlavor;
+    std::unique_ptr<nQMEX200::iStreamFlavor, tFactoryStreamFlavorDeleter> mBufferInputFlavorOwner;
     nQMEX200::iBufferInputStreamFlavor* mBufferInputFlavor = nullptr;  // the one above
     tBrokeredPtr<iAICalibrationDataRetriever> mRetriever;
-    std::unique_ptr<nQRTX220::iTerminalUtilities, tTerminalUtilitiesDeleter> mTerminalUtilities;
+    tTerminalUtilitiesPtr mTerminalUtilities;
     uint32_t mLastLinkedPrimitiveID = 0xFFFFFFFF;
     uint32_t mOnboardMemoryBytes = 0;
     uint32_t mSinglePointFlag = 0;

@@ -11,6 +11,26 @@
 
 namespace nQVELX100 {
 
+struct tAnalogTriggerSource;
+
+// What the timing computation answers the AI device expert.
+struct tAITimingFigures {
+    uint32_t continuous = 0;
+    uint32_t singlePoint = 0;
+    uint64_t pretriggerSamples = 0;
+    uint64_t samplesPerChannel = 0;
+    int32_t streamMode = 0;
+    uint32_t linkedPrimitive = 0;
+    uint32_t linkKind = 0;
+    uint64_t blockMultiple = 0;
+};
+
+// The digitizer's scan figures, as its compile hands them over.
+struct tAIScanFigures {
+    uint32_t scanFlag = 0;
+    double figures[3] = {};
+};
+
 class tAITimingExpert : public tTimingExpert {
     QVELRU_CLASS_FRAME()
   public:
@@ -37,6 +57,14 @@ class tAITimingExpert : public tTimingExpert {
     // Nothing by default.
     virtual void getSampleClockFigures(f64k& rate, double& maximumRate, int32_t& sampleTimingType,
                                        uint32_t channelCount, nQSTAT100::tStatus2& status);
+    // Clocks, routes, triggers, counts and timeout of the task. Of the digitizer's figures only
+    // the scan flag, the trigger-source record (null when no analog trigger names a channel)
+    // and the channels per group are used; `rate` and `maximumRate` come from
+    // getSampleClockFigures.
+    virtual void computeTiming(uint32_t filterEnable, uint32_t channelCount,
+                               const tAIScanFigures& scan, tAnalogTriggerSource* triggerSource,
+                               uint32_t channelsPerGroup, f64k& rate, double& maximumRate,
+                               tAITimingFigures& out, nQSTAT100::tStatus2& status) = 0;
     // True unless the sample timing type is on demand.
     virtual bool isTimedSampling(int32_t sampleTimingType) const;
     virtual bool needsSubsystemStart(nQSTAT100::tStatus2& status) = 0;

@@ -18,8 +18,6 @@
 #include "qexp/iInputProviderExpert.h"
 #include "qexp/testing.h"
 #include "qhost/testing.h"
-#include "qhwc/capabilities.h"
-#include "qhwc/testing.h"
 #include "qmiorlp/tDeviceModelRecord.h"
 #include "qmiox/ai/tAIDigitizerSubExpert.h"
 #include "qmiox/tSpecialChannelInitializerTable.h"
@@ -30,8 +28,8 @@
 #include "qsig/testing.h"
 #include "qstat/tStatus2Description.h"
 #include "support/allocationFailureSweep.h"
-#include "support/storedCalibrationImage.h"
 #include "support/tAIChannelRecords.h"
+#include "support/tAITaskDriver.h"
 #include "support/tChannelChain.h"
 #include "support/tStandInFixture.h"
 #include "support/tTimingTestFixture.h"
@@ -452,53 +450,30 @@ TEST_F(AIChannelOnSyntheticRecords, TheRegisteredCreatorsChannelRefusesEverythin
 
 // ---- construction through the device expert under failing allocations ------------------------
 
-const nQOBJ100::tGUID kBoard(0x61616161, 0x2222, 0x3333, {4, 4, 5, 5, 6, 6, 7, 7});
-
-struct tDeleteThroughClass {
-    void operator()(nQOBJ100::tObject* object) const {
-        int32_t status = 0;
-        nQOBJ100::tClass* cls = object->getClass(status);
-        if (cls != nullptr) cls->deleteInstance(object, status);
-    }
-};
-using tDeviceExpertPtr = std::unique_ptr<nQEXP200::iDeviceExpert, tDeleteThroughClass>;
-
+// Dev1 of the board, with what its device expert reads at initialize.
 class AIChannelThroughTheDeviceExpert
-    : public nQVELRU_TEST::tStandInFixture,
+    : public nQVELRU_TEST::tAIBoardFixture,
       public ::testing::WithParamInterface<const tDeviceModelRecord*> {
   protected:
     void SetUp() override {
-        tStandInFixture::SetUp();
-        const auto device = nCFGDB::testing::addDevice(u"", kBoard, u"Dev1");
-        nCFGDB::testing::setU32Property(device, 0x58C00010, GetParam()->productId);
-        nCFGDB::testing::setU32Property(device, 0x58C00025, 0);
-        nCFGDB::testing::setU32Property(device, 0x58C003E8, 1u << 20);
-        const auto capability =
-            nCFGDB::testing::addCapability(device, nQHWC100::calibrationCapabilityClassID());
-        nCFGDB::testing::setBlob(capability, 0xE2C00014,
-                                 nQVELRU_TEST::tStoredCalibrationImage().blob());
-        nQHWC100::testing::setDeviceIdentifier(kBoard, u"Dev1");
-        nQRTX220::testing::addDevice(kBoard, u"Dev1");
-        mDevice = device;
+        tAIBoardFixture::SetUp();
+        setUpBoard(GetParam());
+    }
+    void TearDown() override {
+        mStatus.clear();
+        tAIBoardFixture::TearDown();
     }
 
-    tDeviceExpertPtr initializedExpert() {
-        int32_t code = 0;
-        nQOBJ100::tClass* cls = nQOBJ100::tClass::forName("nQVELX100::tAIDeviceExpert", code);
-        nQOBJ100::tObject* object = cls != nullptr ? cls->newInstance(code) : nullptr;
-        auto* expert = nQOBJ100::checkedCast<nQEXP200::iDeviceExpert>(object);
+    nQVELRU_TEST::tByClassPtr<nQEXP200::iDeviceExpert> initializedExpert() {
+        auto expert =
+            nQVELRU_TEST::newByName<nQEXP200::iDeviceExpert>("nQVELX100::tAIDeviceExpert");
         EXPECT_NE(expert, nullptr);
-        tDeviceExpertPtr owned(expert);
-        if (expert == nullptr) return owned;
+        if (expert == nullptr) return expert;
         nQSTAT100::tStatus2 status;
-        expert->initialize(mFacade, nCFGDB::IcfgdbObjectEZPtr(nCFGDB::testing::objectFor(mDevice)),
-                           status);
+        expert->initialize(mFacade, device(), status);
         EXPECT_EQ(status.code, 0);
-        return owned;
+        return expert;
     }
-
-    nCFGDB::testing::tObjectID mDevice = 0;
-    nQEXP200::testing::tRuntimeTaskFacade mFacade;
 };
 
 // A channel made under a failing allocation is an error or the whole channel; nothing of a
@@ -553,9 +528,8 @@ TEST_P(AIChannelCommittedChanges, ReachTheRuntime) {
     board.ai.committedRangeFlag = 1;
     nQSTAT100::tStatus2 status;
     const tName identifier(u"Dev1");
-    nQVELX100::tAIDigitizerSubExpert digitizer(
-        mFacade, nCFGDB::IcfgdbObjectEZPtr(nCFGDB::testing::objectFor(mDevice)), &board.model,
-        &identifier, status);
+    nQVELX100::tAIDigitizerSubExpert digitizer(mFacade, device(), &board.model, &identifier,
+                                               status);
     ASSERT_EQ(status.code, 0);
     const nQEXP200::tPhysicalChannelConfiguration configuration(std::vector<tName>{tName(u"ai0")},
                                                                 true, tName(u"Dev1"));

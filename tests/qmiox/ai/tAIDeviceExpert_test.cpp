@@ -23,8 +23,10 @@
 #include "qobj/testing.h"
 #include "qrtx2/testing.h"
 #include "qsig/testing.h"
+#include "support/deviceExpertFailureCases.h"
 #include "support/globalAllocationFailure.h"
 #include "support/tAITaskDriver.h"
+#include "support/tRecordingParentExpert.h"
 
 namespace {
 
@@ -305,22 +307,9 @@ TEST_P(AIDeviceExpert, InitializeFailuresReportTheirCodesAndLeaveNothing) {
         EXPECT_EQ(after.code, -50004);
         EXPECT_EQ(after.getLine(), tAIDeviceExpert::kNotInitializedLine);
         mExpert.reset();
-        EXPECT_EQ(nCFGDB::testing::heldReferences(), 0);
-        EXPECT_TRUE(runtime().reservedIDs().empty());
-        EXPECT_EQ(nQHWC100::testing::openConfigurations(), 0);
-        EXPECT_EQ(nQRTX220::testing::liveTerminalUtilities(), 0);
-        EXPECT_EQ(nQOBJ100::testing::liveInstances(), 0);
+        nQVELRU_TEST::expectDeviceExpertLeftNothing(mFacade);
         EXPECT_EQ(nQBUFX100::testing::liveInputExperts(), 0);
-        EXPECT_EQ(nQEXP200::testing::liveStreamFlavors(), 0);
-        // Undo the case.
-        nQEXP200::testing::reset();
-        nQHWC100::testing::reset();
-        nQBUFX100::testing::reset();
-        runtime().failCall(tCall::kReserve, 0, 0);
-        runtime().failCall(tCall::kHostName, 0, 0);
-        mFacade.failCastTo(&nQRTX220::iPrimitiveSettingsManager::kClassIDWord, false);
-        mFacade.failCastTo(&nQEXP200::iChannelTaskFacade::kClassIDWord, false);
-        nCFGDB::testing::reset();
+        nQVELRU_TEST::undoDeviceExpertFailureCase(mFacade);
         setUpBoard(GetParam());
     }
 }
@@ -411,43 +400,11 @@ TEST_P(AIDeviceExpert, TheSweepOfFailedAllocationsLeavesNothingBehind) {
 
 // ---- links and channels -------------------------------------------------------------------
 
-// A parent device expert that records what it is asked and can refuse channels.
-class tParentExpert : public nQEXP200::iDeviceExpert {
+// The shared recording parent, which also records its timing analysis under its name.
+class tParentExpert : public nQVELRU_TEST::tRecordingParentExpert {
   public:
-    void* ___CPPKRLDynamicCast(const void* classID) override {
-        return nQOBJ100::castThroughBases<nQEXP200::iDeviceExpert, nQOBJ100::tObject>(this,
-                                                                                      classID);
-    }
-    void initialize(nQEXP200::iTaskFacade&, nCFGDB::IcfgdbObjectEZPtr,
-                    nQSTAT100::tStatus2&) override {}
-    void setParentExpert(nQEXP200::iDeviceExpert*, nQSTAT100::tStatus2&) override {}
-    void addChildExpert(nQEXP200::iDeviceExpert*, nQSTAT100::tStatus2&) override {}
-    nQEXP200::iChannelExpert* createChannel(const tName& channel,
-                                            const nQEXP200::tPhysicalChannelConfigurationItr& where,
-                                            nQSTAT100::tStatus2& status) override {
-        log.push_back("create " + narrow(channel));
-        handed = where.getPhysicalChannelConfiguration();
-        if (createError != 0)
-            status._allocateImplementationObject(createError, "t", "t", 0, nullptr);
-        return nullptr;
-    }
-    void disableChannel(const tName& channel, nQSTAT100::tStatus2&) override {
-        log.push_back("disable " + narrow(channel));
-    }
-    void exportDeviceAttributes(nQOBJ100::iObjectWriter&, nQSTAT100::tStatus2&) override {}
-    void analyzeChannels(nQSTAT100::tStatus2&) override {}
     void analyzeTiming(nQSTAT100::tStatus2&) override { log.push_back(name + " timing"); }
-    void compile(nQSTAT100::tStatus2&) override {}
-
-    static std::string narrow(const tName& text) {
-        std::string out;
-        for (char16_t c : text.str()) out += static_cast<char>(c);
-        return out;
-    }
     std::string name = "parent";
-    std::vector<std::string> log;
-    int32_t createError = 0;
-    const nQEXP200::tPhysicalChannelConfiguration* handed = nullptr;
 };
 
 TEST_P(AIDeviceExpert, ChannelsComeAndGoThroughTheDigitizerInTheCallingOrder) {

@@ -1,0 +1,20 @@
+// Registration of the analog output experts and the dummy AO calibration-data retriever.
+#include "package/staticObjectSteps.h"
+#include "package/tStaticObjects.h"
+#include "qmiox/ao/tAODeviceExpert.h"
+#include "qmiox/ao/tDummyAOCalibrationDataRetriever.h"
+#include "qmiox/aoRefactor/tAORefactorChannelExpert.h"
+#include "qmiox/aoRefactor/tAORefactorDeviceExpert.h"
+
+namespace nQVELR100 {
+
+void registerAOExpertClasses(tStaticObjectList& list) {
+    using namespace nQVELX100;
+    list.registerClass<tAODeviceExpert>(tAODeviceExpert::kClassName);
+    list.registerClass<tDummyAOCalibrationDataRetriever>(
+        tDummyAOCalibrationDataRetriever::kClassName);
+    list.registerClass<tAORefactorChannelExpert>(tAORefactorChannelExpert::kClassName);
+    list.registerClass<tAORefactorDeviceExpert>(tAORefactorDeviceExpert::kClassName);
+}
+
+}  // namespace nQVELR100
