@@ -69,6 +69,7 @@ void tRuntimeTaskFacade::failCastTo(const void* classIDWord, bool fail) {
 void reset() {
     resetRanges();
     resetStreamFlavors();
+    nQMAI100::testing::resetParsedNames();
     resetTokens();
     resetAOParts();
 }

@@ -238,6 +238,14 @@ void reset();
 
 }  // namespace nQEXP200::testing
 
+namespace nQMAI100::testing {
+
+// Every name parseNameToComponentsW was asked to split since the last reset, in order.
+std::vector<std::u16string> parsedNames();
+void resetParsedNames();
+
+}  // namespace nQMAI100::testing
+
 namespace nQVAL100::testing {
 
 // A value assigned one of another type, or one that holds nothing.

@@ -101,10 +101,34 @@ struct tModelAIRangeSet {
 
 // Capability records of the input front end that no model of the table has; their layout is the
 // analog input experts'.
-struct tModelAICurrentScalingRecord;
-struct tModelAIResistanceRecord;
-struct tModelAIBridgeRecord;
-struct tModelAIExcitationRecord;
+struct tModelAICurrentScalingRecord {
+    double scale;  // the input range's divisor and multiplier
+    double upperLimit;
+    double lowerLimit;
+    uint32_t flag;  // non-zero: no current scaling
+};
+
+struct tModelAIResistanceRecord {
+    double upperLimit;
+    double lowerLimit;
+    // Zero-terminated allowed resistance configurations for the measurement types 10278 and
+    // 10301.
+    const uint32_t* configurations10278;
+    const uint32_t* configurations10301;
+};
+
+struct tModelAIBridgeRecord {
+    uint32_t flag;  // non-zero: a quarter bridge (135 = 10270) is unlimited, in unit 5
+    double upperLimit;
+    double lowerLimit;
+};
+
+// The excitation table's layout is the excitation sub-expert's.
+struct tModelAIExcitationTable;
+struct tModelAIExcitationRecord {
+    const tModelAIExcitationTable* table;
+    uint32_t perChannelFlag;  // non-zero: channels may differ
+};
 
 // Known to the channel experts as the channel front-end description.
 struct tModelAIInputRecord {

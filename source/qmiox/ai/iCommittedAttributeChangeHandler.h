@@ -7,11 +7,13 @@
 #include "qexp/tAttributeID.h"
 #include "qexp/tCaseInsensitiveBasicString.h"
 #include "qmior/tScaledValue.h"
+#include "qmiox/tWatchedPtr.h"
 #include "qstat/tStatus2.h"
 
 namespace nQVELX100 {
 
-class iCommittedAttributeChangeHandler {
+// A watched target: the channels' sub-experts hold it through tWatchedPtr.
+class iCommittedAttributeChangeHandler : public tWatchedTarget {
   public:
     using tName = nQSTR100::tCaseInsensitiveBasicString<char16_t>;
 

@@ -1,7 +1,8 @@
-// The expert of one analog input channel of a task. This build holds the channel's own
-// attributes and what the digitizer reads and writes of it: the shared transfer attributes, the
-// raw sample size, the no-input flag, the scanning protocols and the scan time offset. The
-// sub-experts, the per-model initializers, verification and scaling come later.
+// The expert of one analog input channel of a task: its own attributes and those of its
+// terminal, coupling, resistance, bridge, filter, excitation and input-range sub-experts in one
+// map, the per-model and per-descriptor defaults, the attributes shared with the first channel,
+// the wiring sub-expert made on demand, the scanning protocols, and what the digitizer reads
+// and writes of it. Verification and scaling are built on this.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -9,11 +10,23 @@
 
 #include "package/tClassFrame.h"
 #include "qexp/attributeEnumerations.h"
+#include "qexp/iInputProviderExpert.h"
+#include "qexp/inputExpressions.h"
 #include "qexp/tAttribute.h"
 #include "qexp/tPhysicalChannelConfiguration.h"
+#include "qmiox/ai/tAIBridgeSubExpert.h"
+#include "qmiox/ai/tAICouplingSubExpert.h"
+#include "qmiox/ai/tAIExcitationSubExpert.h"
+#include "qmiox/ai/tAIFilterSubExpert.h"
+#include "qmiox/ai/tAIIntervalSubExpert.h"
+#include "qmiox/ai/tAIResistanceSubExpert.h"
+#include "qmiox/ai/tAITerminalSubExpert.h"
+#include "qmiox/ai/tAIWiringSubExpert.h"
 #include "qmiox/f64k.h"
+#include "qmiox/tInitializationState.h"
 #include "qmiox/tMIOAttributeMap.h"
 #include "qmiox/tScalingChannelExpert.h"
+#include "qmiox/tWatchedPtr.h"
 
 namespace nQVELRLP100 {
 struct tDeviceModelRecord;
@@ -28,12 +41,14 @@ namespace nQVELX100 {
 class iAICalibrationDataRetriever;
 class tAIDigitizerSubExpert;
 
-class tAIChannelExpert : public tScalingChannelExpert {
+class tAIChannelExpert : public tScalingChannelExpert,
+                         public virtual nQMEX200::iInputProviderExpert {
     QVELRU_CLASS_FRAME()
   public:
     static constexpr const char* kClassName = "nQVELX100::tAIChannelExpert";
     static constexpr const char* kSourceFile = "tAIChannelExpert";
     static constexpr uint32_t kNameCopyFailedLine = 139;
+    static constexpr uint32_t kNotConstructedLine = 145;
 
     static constexpr nQATTR100::tAttributeID kTransferMechanismID = 6177;
     static constexpr nQATTR100::tAttributeID kInputDataTransferConditionID = 6283;
@@ -41,7 +56,8 @@ class tAIChannelExpert : public tScalingChannelExpert {
     static constexpr nQATTR100::tAttributeID k6284ID = 6284;
     static constexpr nQATTR100::tAttributeID kScanTimeID = 8552;
 
-    // What the registered creator makes: nothing bound, every attribute unset.
+    // What the registered creator makes: nothing bound, every attribute unset, every operation
+    // refused with -50004.
     tAIChannelExpert();
     tAIChannelExpert(nQEXP200::iTaskFacade& facade, tAIDigitizerSubExpert* digitizer,
                      nQEXP200::iChannelExpert* parent, tAIChannelExpert* firstChannel,
@@ -51,6 +67,11 @@ class tAIChannelExpert : public tScalingChannelExpert {
                      iAICalibrationDataRetriever* retriever, uint32_t deviceFlag,
                      const tName* deviceIdentifier, nQSTAT100::tStatus2& status);
     ~tAIChannelExpert() override;
+
+    // False (-50004) unless the full constructor succeeded.
+    bool isReady(nQSTAT100::tStatus2& status) const {
+        return mInit.check(status, kSourceFile, kNotConstructedLine);
+    }
 
     // The framework's channel interface.
     nQEXP200::iAttribute* queryChannelAttributePtr(nQATTR100::tAttributeID id, const tName& channel,
@@ -62,6 +83,14 @@ class tAIChannelExpert : public tScalingChannelExpert {
     // The scanning protocols, made on the first request; else the scaling base's answer.
     nQOBJ100::tObject* queryChannelExpertInterface(const nQOBJ100::tClass& interfaceClass,
                                                    nQSTAT100::tStatus2& status) override;
+
+    // The head of the input expression chain; count becomes 1 when it changed since the last
+    // call. Null for a channel without input.
+    const nQMEX200::iInputExpression* getScaledInputExpression(
+        uint32_t& count, nQSTAT100::tStatus2& status) override;
+
+    // Creates, attaches and builds the wiring sub-expert once, before any wiring query.
+    void ensureWiringSubExpert(nQSTAT100::tStatus2& status);
 
     // The scaling stages pass values through unchanged until the channel's scaling exists.
     double scaleRawToScaled(double value, uint32_t boundSelector, uint32_t mode, uint32_t* flags,
@@ -87,9 +116,25 @@ class tAIChannelExpert : public tScalingChannelExpert {
     uint32_t getJustificationActive() const { return mJustificationActive; }
     iAICalibrationDataRetriever* getCalibrationDataRetriever() const { return mRetriever; }
     const nQVELRLP100::tDeviceModelRecord* getDeviceModelRecord() const { return mModel; }
-    const tName& getPhysicalChannelName() const { return mPhysicalChannel; }
-    tAIDigitizerSubExpert* getDigitizer() const { return mDigitizer; }
-    const tName* getDeviceIdentifier() const { return mDeviceIdentifier; }
+    const tName& getPhysicalChannelName() const { return mTerminal.getPhysicalTerminalName(); }
+    const tName& getDeviceIdentifier() const { return mDeviceIdentifier; }
+    tAIDigitizerSubExpert* getDigitizer() const { return mDigitizer.get(); }
+
+    tAITerminalSubExpert& terminal() { return mTerminal; }
+    tAICouplingSubExpert& coupling() { return mCoupling; }
+    tAIResistanceSubExpert& resistance() { return mResistance; }
+    tAIBridgeSubExpert& bridge() { return mBridge; }
+    tAIFilterSubExpert& filter() { return mFilter; }
+    tAIExcitationSubExpert& excitation() { return mExcitation; }
+    tAIIntervalSubExpert& interval() { return mInterval; }
+    // Null until the first wiring query.
+    tAIWiringSubExpert* wiring() const { return mWiring.get(); }
+    tMIOAttributeMap& attributeMap() { return mMap; }
+    nQMEX200::tInputPolynomialScaleExpression& polynomialStage() { return mPolynomialStage; }
+    nQMEX200::tInputPieceWisePolynomialScaleExpression& piecewiseStage() { return mPiecewiseStage; }
+    nQMEX200::tInputLinearScaleExpression& linearStage() { return mLinearStage; }
+    nQMEX200::tInputDataSpecification& dataSpecification() { return mDataSpecification; }
+    std::vector<double>& scalingCoefficients() { return mScalingCoefficients; }
 
     nQEXP200::tAttributeEnum<nQATTR100::tDataTransferActiveTransferMode>& transferMechanism() {
         return m6177;
@@ -102,13 +147,29 @@ class tAIChannelExpert : public tScalingChannelExpert {
     nQEXP200::tAttribute<double>& scanTime() { return m8552; }
 
   private:
+    void _construct(nQEXP200::iTaskFacade& facade,
+                    const nQEXP200::tPhysicalChannelConfiguration& physicalChannels,
+                    tAIChannelExpert* firstChannel, const tName* deviceIdentifier,
+                    nQSTAT100::tStatus2& status);
     void _registerOwnAttributes(nQSTAT100::tStatus2& status);
+    void _runInitializers(nQSTAT100::tStatus2& status);
     void _copySharedTransferValues(tAIChannelExpert& first, nQSTAT100::tStatus2& status);
+    void _setJustification();
+    // The routing of one id: the attribute, or null for the parent to answer.
+    nQEXP200::iAttribute* _findOwn(nQATTR100::tAttributeID id, nQSTAT100::tStatus2& status);
 
+    tInitializationState mInit;
     const nQVELRLP100::tDeviceModelRecord* mModel = nullptr;
-    const tName* mDeviceIdentifier = nullptr;  // the digitizer's; kept, not read here
-    tAIDigitizerSubExpert* mDigitizer = nullptr;
-    tName mPhysicalChannel;
+    tName mDeviceIdentifier;  // a copy of the digitizer's; kept, not read here
+    tWatchedPtr<tAIDigitizerSubExpert> mDigitizer;
+    tAITerminalSubExpert mTerminal;
+    tAICouplingSubExpert mCoupling;
+    tAIResistanceSubExpert mResistance;
+    tAIBridgeSubExpert mBridge;
+    tAIFilterSubExpert mFilter;
+    tAIExcitationSubExpert mExcitation;
+    tAIIntervalSubExpert mInterval;
+    std::unique_ptr<tAIWiringSubExpert> mWiring;
     tMIOAttributeMap mMap;
 
     nQEXP200::tAttribute<tName> m6432{6432};
@@ -137,11 +198,18 @@ class tAIChannelExpert : public tScalingChannelExpert {
 
     std::unique_ptr<nQSIG100::tSynchronousScanningProtocol> mScanningProtocol;
     std::unique_ptr<nQSIG100::tTrackHoldProtocol> mTrackHoldProtocol;
+    nQMEX200::tInputPolynomialScaleExpression mPolynomialStage;
+    nQMEX200::tInputPieceWisePolynomialScaleExpression mPiecewiseStage;
+    nQMEX200::tInputLinearScaleExpression mLinearStage;
+    const nQMEX200::iInputExpression* mCurrentExpression = nullptr;  // one of the stages above
+    nQMEX200::tInputDataSpecification mDataSpecification;
+    uint32_t mExpressionChanged = 1;
     uint32_t mRawSampleSize = 0;
     uint32_t mADCResolution = 0;
     double mJustificationFactor = 1.0;
     uint32_t mJustificationActive = 0;
     uint32_t mDeviceFlag = 0;
+    std::vector<double> mScalingCoefficients;
     uint32_t mNoInputFlag = 0;
     iAICalibrationDataRetriever* mRetriever = nullptr;  // the device expert's
 };

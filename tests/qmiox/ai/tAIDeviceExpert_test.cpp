@@ -410,8 +410,7 @@ class tParentExpert : public nQVELRU_TEST::tRecordingParentExpert {
 TEST_P(AIDeviceExpert, ChannelsComeAndGoThroughTheDigitizerInTheCallingOrder) {
     create();
     nQVELRU_TEST::tTaskDriver driver(*mExpert);
-    ASSERT_TRUE(driver.run(mFacade, device(),
-                           {{u"a", {u"Dev1/ai0"}}, {u"b", {u"Dev1/ai1"}}, {u"c", {u"Dev1/ai2"}}}));
+    ASSERT_TRUE(driver.run(mFacade, device(), {{u"a", {u"ai0"}}, {u"b", {u"ai1"}}}));
     for (const auto& step : driver.steps()) EXPECT_EQ(step.code, 0) << step.name;
     EXPECT_EQ(mExpert->getDigitizer()->getChannelCount(), 0u);
     // The scanning master saw one entry per channel at analysis.
@@ -424,9 +423,10 @@ TEST_P(AIDeviceExpert, AParentThatRefusesTheChannelStopsCreationBeforeTheDigitiz
     tParentExpert parent;
     parent.createError = -7001;
     mExpert->setParentExpert(&parent, mStatus);
-    const nQEXP200::tPhysicalChannelConfiguration board({tName(u"Dev1/ai0")});
+    const nQEXP200::tPhysicalChannelConfiguration board({tName(u"ai0")});
     const nQEXP200::tPhysicalChannelConfigurationItr boardStep(&board);
-    const nQEXP200::tPhysicalChannelConfiguration accessory({tName(u"Acc/ch0")});
+    // The channel is made on the step it is given, which names a physical channel of the board.
+    const nQEXP200::tPhysicalChannelConfiguration accessory({tName(u"ai1")});
     const nQEXP200::tPhysicalChannelConfigurationItr accessoryStep(&accessory, &boardStep);
     EXPECT_EQ(mExpert->createChannel(tName(u"a"), accessoryStep, mStatus), nullptr);
     EXPECT_EQ(mStatus.code, -7001);
@@ -473,7 +473,7 @@ TEST_P(AIDeviceExpert, NamesAndListsThatCouldNotBeHadReportTheirLines) {
 
     tName broken(u"a");
     nQSTR100::testing::forceAllocationFailed(broken);
-    const nQEXP200::tPhysicalChannelConfiguration board({tName(u"Dev1/ai0")});
+    const nQEXP200::tPhysicalChannelConfiguration board({tName(u"ai0")});
     nQSTAT100::tStatus2 create;
     EXPECT_EQ(
         mExpert->createChannel(broken, nQEXP200::tPhysicalChannelConfigurationItr(&board), create),

@@ -93,28 +93,27 @@ TEST_F(AIDigitizer, ConstructionSetsUpTheScanningMasterAndBothManagers) {
 }
 
 TEST_F(AIDigitizer, KeepsCreationOrderLessRemovedChannels) {
-    ASSERT_NE(add(u"a", u"Dev1/ai0"), nullptr);
-    ASSERT_NE(add(u"b", u"Dev1/ai1"), nullptr);
-    ASSERT_NE(add(u"c", u"Dev1/ai2"), nullptr);
+    ASSERT_NE(add(u"a", u"ai0"), nullptr);
+    ASSERT_NE(add(u"b", u"ai1"), nullptr);
+    ASSERT_NE(add(u"c", u"ai2"), nullptr);
     mDigitizer->removeChannelExpert(tName(u"B"), mStatus);
     EXPECT_EQ(order(), (std::vector<std::u16string>{u"a", u"c"}));
     mDigitizer->removeChannelExpert(tName(u"nobody"), mStatus);
     EXPECT_EQ(mStatus.code, 0);
-    ASSERT_NE(add(u"d", u"Dev1/ai1"), nullptr);  // b's physical channel is free again
+    ASSERT_NE(add(u"d", u"ai1"), nullptr);  // b's physical channel is free again
     EXPECT_EQ(order(), (std::vector<std::u16string>{u"a", u"c", u"d"}));
     EXPECT_EQ(mDigitizer->findChannelIndex(tName(u"D"), mStatus), 2u);
 }
 
 TEST_F(AIDigitizer, ASecondChannelOnAPhysicalChannelInUseIsRefusedWithItsItems) {
-    ASSERT_NE(add(u"a", u"Dev1/ai0"), nullptr);
-    EXPECT_EQ(add(u"b", u"dev1/AI0"), nullptr);
+    ASSERT_NE(add(u"a", u"ai0"), nullptr);
+    EXPECT_EQ(add(u"b", u"AI0"), nullptr);
     EXPECT_EQ(mStatus.code, -200072);
     EXPECT_EQ(mStatus.getLine(), tAIDigitizerSubExpert::kPhysicalChannelInUseLine);
     const auto& items = mStatus.getDescription()->getItems();
     ASSERT_EQ(items.size(), 4u);
     using tText = nQSTAT100::tIntrinsicTypeReportable<std::u16string>;
-    const std::pair<uint32_t, std::u16string> expected[] = {
-        {0, u"a"}, {31, u"b"}, {108, u"dev1/AI0"}};
+    const std::pair<uint32_t, std::u16string> expected[] = {{0, u"a"}, {31, u"b"}, {108, u"AI0"}};
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(items[i].kind, expected[i].first);
         EXPECT_EQ(dynamic_cast<const tText&>(*items[i].value).getValues(),
@@ -125,9 +124,9 @@ TEST_F(AIDigitizer, ASecondChannelOnAPhysicalChannelInUseIsRefusedWithItsItems) 
 }
 
 TEST_F(AIDigitizer, HandsTheMasterOneProtocolEntryPerChannelWithGaps) {
-    add(u"a", u"Dev1/ai0");
-    tAIChannelExpert* middle = add(u"b", u"Dev1/ai1");
-    add(u"c", u"Dev1/ai2");
+    add(u"a", u"ai0");
+    tAIChannelExpert* middle = add(u"b", u"ai1");
+    add(u"c", u"ai2");
     nQOBJ100::tObject* protocol = middle->queryChannelExpertInterface(
         nQSIG100::iSynchronousScanningProtocol::getInterfaceClass(), mStatus);
     ASSERT_NE(protocol, nullptr);
@@ -141,8 +140,8 @@ TEST_F(AIDigitizer, HandsTheMasterOneProtocolEntryPerChannelWithGaps) {
 }
 
 TEST_F(AIDigitizer, BytesPerScanFollowTheSampleSizeRules) {
-    tAIChannelExpert* a = add(u"a", u"Dev1/ai0");
-    tAIChannelExpert* b = add(u"b", u"Dev1/ai1");
+    tAIChannelExpert* a = add(u"a", u"ai0");
+    tAIChannelExpert* b = add(u"b", u"ai1");
     b->setNoInputFlag(1);
     const uint32_t bytes = model()->analogInput->dataPath->bytesPerSample;
     const uint32_t unbuffered = model()->analogInput->options->unbufferedDMASampleWidth;
@@ -161,8 +160,8 @@ TEST_F(AIDigitizer, BytesPerScanFollowTheSampleSizeRules) {
 }
 
 TEST_F(AIDigitizer, StoresTheTransferDecisionInEveryChannel) {
-    tAIChannelExpert* a = add(u"a", u"Dev1/ai0");
-    tAIChannelExpert* b = add(u"b", u"Dev1/ai1");
+    tAIChannelExpert* a = add(u"a", u"ai0");
+    tAIChannelExpert* b = add(u"b", u"ai1");
     mDigitizer->storeTransferSettings(10204, 1, 10237, 512, mStatus);
     ASSERT_EQ(mStatus.code, 0);
     for (tAIChannelExpert* channel : {a, b}) {
@@ -172,15 +171,15 @@ TEST_F(AIDigitizer, StoresTheTransferDecisionInEveryChannel) {
         EXPECT_EQ(channel->fifoThreshold().peekCoercedValue(), 512u);
     }
     // A later channel starts from the first channel's shared transfer values.
-    tAIChannelExpert* c = add(u"c", u"Dev1/ai2");
+    tAIChannelExpert* c = add(u"c", u"ai2");
     EXPECT_EQ(c->transferMechanism().peekCoercedValue(), 10204);
     EXPECT_EQ(c->transferCondition().peekCoercedValue(), 10237);
 }
 
 TEST_F(AIDigitizer, TimeOffsetsStepThroughTheListUntilAFigureIsUnknown) {
-    tAIChannelExpert* a = add(u"a", u"Dev1/ai0");
-    tAIChannelExpert* b = add(u"b", u"Dev1/ai1");
-    tAIChannelExpert* c = add(u"c", u"Dev1/ai2");
+    tAIChannelExpert* a = add(u"a", u"ai0");
+    tAIChannelExpert* b = add(u"b", u"ai1");
+    tAIChannelExpert* c = add(u"c", u"ai2");
     nQVELX100::f64k start, step;
     start = 1e-6;
     step = 5e-7;
@@ -205,8 +204,8 @@ TEST_F(AIDigitizer, TimeOffsetsStepThroughTheListUntilAFigureIsUnknown) {
 }
 
 TEST_F(AIDigitizer, ARangeChangeSendsItsExactBlockAndUpdatesTheRecordOnSuccess) {
-    add(u"a", u"Dev1/ai0");
-    add(u"b", u"Dev1/ai1");
+    add(u"a", u"ai0");
+    add(u"b", u"ai1");
     addRecords();
     const nQVELR100::tScaledRange range{{-5, 0, 1}, {5000, -3, 1}};
     mDigitizer->changeInputRange(tName(u"b"), range, mStatus);
@@ -232,7 +231,7 @@ TEST_F(AIDigitizer, ARangeChangeSendsItsExactBlockAndUpdatesTheRecordOnSuccess) 
 }
 
 TEST_F(AIDigitizer, AnInputCodeChangeSendsItsExactBlockAndUpdatesTheRecordOnSuccess) {
-    add(u"a", u"Dev1/ai0");
+    add(u"a", u"ai0");
     addRecords();
     mDigitizer->changeInputCodes(tName(u"A"), 261, 257, mStatus);
     ASSERT_EQ(mStatus.code, 0);
@@ -253,7 +252,7 @@ TEST_F(AIDigitizer, AnInputCodeChangeSendsItsExactBlockAndUpdatesTheRecordOnSucc
 }
 
 TEST_F(AIDigitizer, AnUnknownChannelSendsNothing) {
-    add(u"a", u"Dev1/ai0");
+    add(u"a", u"ai0");
     mDigitizer->changeInputCodes(tName(u"zz"), 1, 2, mStatus);
     EXPECT_EQ(mStatus.code, -200486);
     EXPECT_EQ(mStatus.getLine(), tAIDigitizerSubExpert::kUnknownChannelLine);

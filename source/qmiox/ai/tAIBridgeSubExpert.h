@@ -1,0 +1,43 @@
+// The bridge attributes of an AI channel: bridge type and configuration, shunt calibration and
+// the nominal bridge resistance, over the front end's bridge capability.
+#pragma once
+#include "qexp/attributeEnumerations.h"
+#include "qexp/iTaskFacade.h"
+#include "qexp/tAttribute.h"
+#include "qmiorlp/tDeviceModelRecord.h"
+#include "qmiox/tInitializationState.h"
+#include "qmiox/tMIOAttributeMap.h"
+
+namespace nQVELX100 {
+
+class tAIBridgeSubExpert {
+  public:
+    static constexpr const char* kSourceFile = "tAIBridgeSubExpert";
+    static constexpr uint32_t kSecondAttachLine = 40;
+
+    tAIBridgeSubExpert() = default;
+    tAIBridgeSubExpert(const tAIBridgeSubExpert&) = delete;
+    tAIBridgeSubExpert& operator=(const tAIBridgeSubExpert&) = delete;
+    virtual ~tAIBridgeSubExpert();
+
+    // Registers 2434, 135, 148, 8661 and 6124, each while the status is good.
+    void attach(tMIOAttributeMap& map, nQEXP200::iTaskFacade& facade,
+                const nQVELRLP100::tDeviceModelRecord* model, nQSTAT100::tStatus2& status);
+
+    // Null on every model of the table.
+    const nQVELRLP100::tModelAIBridgeRecord* getCapability() const { return mCapability; }
+    nQEXP200::tAttributeEnum<nQATTR100::tBridgeConfiguration>& bridgeConfiguration() {
+        return m135;
+    }
+
+  private:
+    tInitializationState mInit;
+    const nQVELRLP100::tModelAIBridgeRecord* mCapability = nullptr;
+    nQEXP200::tAttributeEnum<nQATTR100::tStrainGageBridgeType> m2434{2434};
+    nQEXP200::tAttributeEnum<nQATTR100::tBridgeConfiguration> m135{135};
+    nQEXP200::tAttribute<uint32_t> m148{148};
+    nQEXP200::tAttributeEnum<nQATTR100::tShuntCalSelect> m8661{8661};
+    nQEXP200::tAttribute<double> m6124{6124};
+};
+
+}  // namespace nQVELX100

@@ -1,0 +1,34 @@
+// The coupling of an AI channel (attribute 100). Its code for the compile record comes with the
+// channel's verification.
+#pragma once
+#include "qexp/attributeEnumerations.h"
+#include "qexp/tAttribute.h"
+#include "qmiorlp/tDeviceModelRecord.h"
+#include "qmiox/tInitializationState.h"
+#include "qmiox/tMIOAttributeMap.h"
+
+namespace nQVELX100 {
+
+class tAICouplingSubExpert {
+  public:
+    static constexpr const char* kSourceFile = "tAICouplingSubExpert";
+    static constexpr uint32_t kSecondAttachLine = 40;
+    static constexpr nQATTR100::tAttributeID kCouplingID = 100;
+
+    tAICouplingSubExpert() = default;
+    tAICouplingSubExpert(const tAICouplingSubExpert&) = delete;
+    tAICouplingSubExpert& operator=(const tAICouplingSubExpert&) = delete;
+    virtual ~tAICouplingSubExpert();
+
+    void attach(tMIOAttributeMap& map, const nQVELRLP100::tDeviceModelRecord* model,
+                nQSTAT100::tStatus2& status);
+
+    nQEXP200::tAttributeEnum<nQATTR100::tCoupling>& coupling() { return m100; }
+
+  private:
+    tInitializationState mInit;
+    const nQVELRLP100::tDeviceModelRecord* mModel = nullptr;
+    nQEXP200::tAttributeEnum<nQATTR100::tCoupling> m100{kCouplingID};
+};
+
+}  // namespace nQVELX100
