@@ -67,6 +67,48 @@ void reportConflict(nQSTAT100::tStatus2& status, int32_t code, uint32_t line,
     nQVELR100::setError(status, code, sourceFile, line, &description);
 }
 
+// An internal value is the first table value near the user's, written back; an external one
+// is the user's, within the external input limits.
+bool resolveTableValue(nQEXP200::tAttribute<double>& attribute, uint32_t external,
+                       const std::vector<double>& values, uint32_t internalLine,
+                       uint32_t externalLine, const tAOLimits& limits, double& out,
+                       nQSTAT100::tStatus2& status) {
+    const double requested = attribute.getUserDesiredValue();
+    if (external == 0) {
+        for (double v : values)
+            if (isNear(v, requested)) {
+                out = v;
+                writeCoerced(attribute, v, status);
+                return status.code >= 0;
+            }
+        reportDiscrete(status, internalLine, attribute.getID(), requested, values,
+                       tAORefactorChannelExpert::kSourceFile);
+        return false;
+    }
+    out = requested;
+    if (isBelow(out, limits.externalLow) || isAbove(out, limits.externalHigh)) {
+        nQSTAT100::tStatus2 own;
+        const tContinuousRangeErrorDescription<double> description(
+            out, attribute.getID(), limits.externalLow, limits.externalHigh, own);
+        nQVELR100::setError(status, kErrValueNotAllowed, tAORefactorChannelExpert::kSourceFile,
+                            externalLine, &description);
+    }
+    return status.code >= 0;
+}
+
+// The limits, then the range bounds the user set.
+void reportLimitsAndRange(nQSTAT100::tStatus2& status, int32_t code, uint32_t line, double minimum,
+                          double maximum, const nQEXP200::tAttribute<double>& high,
+                          const nQEXP200::tAttribute<double>& low) {
+    if (status.code < 0) return;
+    tConflictingAttributesStatusDescription description;
+    description.addConflictingDoubleAttribute(4487, minimum);
+    description.addConflictingDoubleAttribute(4486, maximum);
+    if (isSet(high)) description.addConflictingDoubleAttribute(6190, high.getUserDesiredValue());
+    if (isSet(low)) description.addConflictingDoubleAttribute(6189, low.getUserDesiredValue());
+    nQVELR100::setError(status, code, tAORefactorChannelExpert::kSourceFile, line, &description);
+}
+
 }  // namespace
 
 uint32_t tAORefactorChannelExpert::getReferenceCode(double value,
@@ -125,48 +167,14 @@ void tAORefactorChannelExpert::verify(nQSTAT100::tStatus2& status) {
 
 bool tAORefactorChannelExpert::resolveReferenceValue(double& r, nQSTAT100::tStatus2& status) {
     const tAOLimits limits(*mModel->analogOutput);
-    const double requested = m6194.getUserDesiredValue();
-    if (mSelection.externalReference == 0) {
-        for (double v : limits.references)
-            if (isNear(v, requested)) {
-                r = v;
-                writeCoerced(m6194, v, status);
-                return status.code >= 0;
-            }
-        reportDiscrete(status, 2434, 6194, requested, limits.references, kSourceFile);
-        return false;
-    }
-    r = requested;
-    if (isBelow(r, limits.externalLow) || isAbove(r, limits.externalHigh)) {
-        nQSTAT100::tStatus2 own;
-        const tContinuousRangeErrorDescription<double> description(r, 6194, limits.externalLow,
-                                                                   limits.externalHigh, own);
-        nQVELR100::setError(status, kErrValueNotAllowed, kSourceFile, 2409, &description);
-    }
-    return status.code >= 0;
+    return resolveTableValue(m6194, mSelection.externalReference, limits.references, 2434, 2409,
+                             limits, r, status);
 }
 
 bool tAORefactorChannelExpert::resolveOffsetValue(double& o, nQSTAT100::tStatus2& status) {
     const tAOLimits limits(*mModel->analogOutput);
-    const double requested = m8789.getUserDesiredValue();
-    if (mSelection.externalOffset == 0) {
-        for (double v : limits.offsets)
-            if (isNear(v, requested)) {
-                o = v;
-                writeCoerced(m8789, v, status);
-                return status.code >= 0;
-            }
-        reportDiscrete(status, 2541, 8789, requested, limits.offsets, kSourceFile);
-        return false;
-    }
-    o = requested;
-    if (isBelow(o, limits.externalLow) || isAbove(o, limits.externalHigh)) {
-        nQSTAT100::tStatus2 own;
-        const tContinuousRangeErrorDescription<double> description(o, 8789, limits.externalLow,
-                                                                   limits.externalHigh, own);
-        nQVELR100::setError(status, kErrValueNotAllowed, kSourceFile, 2516, &description);
-    }
-    return status.code >= 0;
+    return resolveTableValue(m8789, mSelection.externalOffset, limits.offsets, 2541, 2516, limits,
+                             o, status);
 }
 
 void tAORefactorChannelExpert::resolveUserRange(nQSTAT100::tStatus2& status) {
@@ -471,15 +479,8 @@ void tAORefactorChannelExpert::selectDACRangeReferenceOffset(nQSTAT100::tStatus2
                     {{4487, userMin}, {4486, userMax}, {6194, m6194.getUserDesiredValue()}},
                     kSourceFile);
             } else if (status.code >= 0) {
-                tConflictingAttributesStatusDescription description;
-                description.addConflictingDoubleAttribute(4487, userMin);
-                description.addConflictingDoubleAttribute(4486, userMax);
-                if (set6190)
-                    description.addConflictingDoubleAttribute(6190, m6190.getUserDesiredValue());
-                if (set6189)
-                    description.addConflictingDoubleAttribute(6189, m6189.getUserDesiredValue());
-                nQVELR100::setError(status, kErrOffsetNeededWithRange, kSourceFile, 1890,
-                                    &description);
+                reportLimitsAndRange(status, kErrOffsetNeededWithRange, 1890, userMin, userMax,
+                                     m6190, m6189);
             }
             return;
         }
@@ -587,16 +588,9 @@ void tAORefactorChannelExpert::selectDACRangeReferenceOffset(nQSTAT100::tStatus2
                                 {8789, offset}},
                                kSourceFile);
         } else if (userMin >= reference || -reference >= userMax) {
-            tConflictingAttributesStatusDescription description;
-            description.addConflictingDoubleAttribute(4487, userMin);
-            description.addConflictingDoubleAttribute(4486, userMax);
-            if (set6190)
-                description.addConflictingDoubleAttribute(6190, m6190.getUserDesiredValue());
-            if (set6189)
-                description.addConflictingDoubleAttribute(6189, m6189.getUserDesiredValue());
-            nQVELR100::setError(status,
-                                listsOffsetTerminals ? kErrOffsetNeededWithRange : kErrRangeLimits,
-                                kSourceFile, listsOffsetTerminals ? 2293 : 2327, &description);
+            reportLimitsAndRange(
+                status, listsOffsetTerminals ? kErrOffsetNeededWithRange : kErrRangeLimits,
+                listsOffsetTerminals ? 2293 : 2327, userMin, userMax, m6190, m6189);
         }
     }
     if (status.code < 0) return;
