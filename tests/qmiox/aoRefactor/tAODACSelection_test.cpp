@@ -142,6 +142,22 @@ TEST_P(AODACSelection, VerifyOnTheModelsRecordsCoercesOrRefusesWithLineAndItems)
          0,
          0},
         {"high end inside the reference", {{6194, 10.0}, {6190, 5.0}}, 0, 0, {}, 10.0, 10.0, -10.0},
+        {"limits beyond the reference",
+         {{6194, 10.0}, {4487, 10.0}, {4486, 10.0}},
+         -200868,
+         2201,
+         {"43:4487", "25:d10", "43:4486", "25:d10", "43:6194", "25:d10"},
+         0,
+         0,
+         0},
+        {"limits beyond the range",
+         {{6190, 10.0}, {4487, 10.0}, {4486, 10.0}},
+         -200873,
+         2327,
+         {"43:4487", "25:d10", "43:4486", "25:d10", "43:6190", "25:d10"},
+         0,
+         0,
+         0},
         {"minimum above maximum",
          {{4487, 5.0}, {4486, 2.0}},
          -200082,
@@ -278,6 +294,63 @@ TEST_P(AODACSelection, SyntheticRecordsReachEveryCase) {
          0,
          0,
          0},
+        {"A beyond reference and offset",
+         {10, 5},
+         {0, 5},
+         0,
+         false,
+         {{6194, 5.0}, {8789, 5.0}, {4487, 10.0}, {4486, 10.0}},
+         -200866,
+         2140,
+         {"43:4487", "25:d10", "43:4486", "25:d10", "43:6194", "25:d5", "43:8789", "25:d5"},
+         0,
+         0,
+         0,
+         0,
+         0},
+        {"A beyond the range and offset",
+         {5},
+         {0, 5},
+         0,
+         false,
+         {{6190, 5.0}, {8789, 5.0}, {4487, 10.0}, {4486, 10.0}},
+         -200871,
+         2248,
+         {"43:4487", "25:d10", "43:4486", "25:d10", "43:6189", "25:d-5", "43:6190", "25:d5",
+          "43:8789", "25:d5"},
+         0,
+         0,
+         0,
+         0,
+         0},
+        {"C offset needed with a reference",
+         {10},
+         {5, 0},
+         0,
+         false,
+         {{6194, 10.0}, {4487, 1.0}, {4486, 9.0}},
+         -200867,
+         1854,
+         {"43:4487", "25:d1", "43:4486", "25:d9", "43:6194", "25:d10"},
+         0,
+         0,
+         0,
+         0,
+         0},
+        {"C unipolar range",
+         {10},
+         {0},
+         1,
+         false,
+         {{6190, 5.0}, {6189, 0.0}, {4487, 1.0}, {4486, 4.0}},
+         0,
+         0,
+         {},
+         0.0,
+         10.0,
+         0,
+         0,
+         7},
         // C: a range given and an offset needed.
         {"C offset needed",
          {10},
@@ -532,6 +605,27 @@ TEST_P(AODACSelection, AnExternalReferenceOnTheModelsRecordsIsRefused) {
             EXPECT_EQ(status.getLine(), 2560u);
             EXPECT_EQ(descriptionItems(status), (tItems{"43:306", "83:e10167"}));
         }
+    }
+}
+
+TEST_P(AODACSelection, AnExternalOffsetWithoutListedTerminalsIsRefused) {
+    tSyntheticBoard board(*GetParam());
+    board.offsets({0.0, 5.0});  // the channel serves 8787 to 8789
+    for (bool valueSet : {true, false}) {
+        SCOPED_TRACE(valueSet);
+        auto channel = make(board.model);
+        setAsUser(attribute<nQEXP200::tAttribute<int32_t>>(*channel, 8787), 10167);
+        setAsUser(attribute<nQEXP200::tAttribute<tName>>(*channel, 8788), tName(u"APFI0"));
+        if (valueSet) set(*channel, {{8789, 0.0}});
+        nQSTAT100::tStatus2 status;
+        channel->verify(status);
+        EXPECT_EQ(channel->getSelection().externalOffset, 1u);
+        EXPECT_EQ(status.code, valueSet ? -200077 : -200540);
+        EXPECT_EQ(status.getLine(), valueSet ? 2826u : 2732u);
+        const tItems expected =
+            valueSet ? tItems{"43:8788", "36:sAPFI0", "19:[]"} : tItems{"43:8787", "83:e10167"};
+        EXPECT_EQ(descriptionItems(status), expected);
+        EXPECT_EQ(channel->getSelection().offsetCode, 7u);
     }
 }
 
