@@ -297,8 +297,12 @@ struct tModelAOClassTable {
     const char* timingSupervisor;
 };
 
-// Output ranges restricted to one fixed range; no model has one.
-struct tModelAOFixedRangeRecord;
+// A DAC range the board cannot change; no model has one. It applies while enabled is not 0.
+struct tModelAOFixedRangeRecord {
+    uint32_t enabled;
+    double low;
+    double high;
+};
 
 struct tModelAOUpdateDivisor {
     // 2; also the mode count. The AO timing expert acts only when it is non-zero.

@@ -229,6 +229,7 @@ double tAORefactorChannelExpert::_step(nQSTAT100::tStatus2& status) const {
 
 double tAORefactorChannelExpert::scaleRawToScaled(double value, uint32_t, uint32_t, uint32_t*,
                                                   nQSTAT100::tStatus2& status) {
+    verify(status);
     const double step = _step(status);
     const double scaled = value * step;
     addChannelNameToStatus(status);
@@ -237,6 +238,7 @@ double tAORefactorChannelExpert::scaleRawToScaled(double value, uint32_t, uint32
 
 double tAORefactorChannelExpert::scaleScaledToRaw(double value, uint32_t, uint32_t, uint32_t*,
                                                   nQSTAT100::tStatus2& status) {
+    verify(status);
     const double step = _step(status);
     double raw = 0.0;
     if (step == 0.0)

@@ -18,6 +18,7 @@
 #include "qmiox/f64kInterval.h"
 #include "qmiox/factoryDeleters.h"
 #include "qmiox/tScalingChannelExpert.h"
+#include "qmiox/terminalNames.h"
 #include "qobj/tGUID.h"
 #include "qrtx2/iTerminalUtilities.h"
 
@@ -99,6 +100,32 @@ class tAORefactorChannelExpert : public tScalingChannelExpert,
     double scaleScaledToRaw(double value, uint32_t boundSelector, uint32_t mode, uint32_t* flags,
                             nQSTAT100::tStatus2& status) override;
 
+    // Chooses the DAC range, reference and offset for the requested output limits and checks
+    // the transfer flag 6287; repeats the selection only when one of its attributes changed.
+    void verify(nQSTAT100::tStatus2& status);
+    // The DAC settings entry for the writer, filled from the last verification.
+    const nQVELR100::tAO_DACSettings::tChannelRecord& getDACRecord(uint32_t mode,
+                                                                   nQSTAT100::tStatus2& status);
+    // Builds the chain from volts to DAC codes and its limits, and publishes 6449.
+    void configureOutputScaling(uint32_t writerPrimitiveID, uint32_t byteOffset,
+                                nQSTAT100::tStatus2& status);
+
+    // The DAC codes of internal reference and offset values; 7 for a value without one.
+    uint32_t getReferenceCode(double value, nQSTAT100::tStatus2& status) const;
+    uint32_t getOffsetCode(double value, nQSTAT100::tStatus2& status) const;
+
+    // External sources: kind 0 is the reference, kind 1 the offset.
+    void resolveExternalReferenceSource(nQSTAT100::tStatus2& status);
+    void resolveExternalOffsetSource(nQSTAT100::tStatus2& status);
+    uint32_t getExternalReferenceTerminalCode(const tCIString& name, nQSTAT100::tStatus2& status);
+    uint32_t getExternalOffsetTerminalCode(const tCIString& name, nQSTAT100::tStatus2& status);
+    uint32_t getTerminalCode(const char* name, uint32_t kind, nQSTAT100::tStatus2& status) const;
+    bool isExternalTerminal(const tCIString& name, uint32_t kind,
+                            nQSTAT100::tStatus2& status) const;
+    std::vector<tCIString> listExternalTerminals(uint32_t kind, nQSTAT100::tStatus2& status);
+    tCIString qualifyTerminalName(const nQOBJ100::tGUID& device, const std::string& narrowName,
+                                  const tCIString& wideName, nQSTAT100::tStatus2& status);
+
     // What the device expert and the verification read and write.
     uint32_t getDACIndex() const { return mDACIndex; }
     const tName& getPhysicalChannelName() const { return mPhysicalChannel; }
@@ -114,6 +141,18 @@ class tAORefactorChannelExpert : public tScalingChannelExpert,
     const tSelection& getSelection() const { return mSelection; }
     // The verification's choice of the DAC range, offset included.
     void setDACRange(const f64kInterval& range) { mDACRange = range; }
+    const std::vector<double>& getCalibrationCoefficients() const { return mCoefficients; }
+    const nQMEX200::tOutputPolynomialScaleExpression& getPolynomial() const { return mPolynomial; }
+    const nQMEX200::tOutputLinearScaleExpression& getGainStage() const { return mGainStage; }
+    const nQMEX200::tOutputLinearScaleExpression& getCalibrationStage() const {
+        return mCalibrationStage;
+    }
+    const nQMEX200::tOutputDataSpecification& getDataSpecification() const {
+        return mDataSpecification;
+    }
+    const nQMEX200::tOutputLimitVerifyingExpression& getLimitVerifying() const {
+        return mLimitVerifying;
+    }
 
     nQEXP200::tAttribute<uint32_t>& attribute6202() { return m6202; }
     nQEXP200::tAttribute<uint32_t>& attribute307() { return m307; }
@@ -130,7 +169,17 @@ class tAORefactorChannelExpert : public tScalingChannelExpert,
     nQEXP200::tAttribute<tName>& qualifiedName() { return m6389; }
 
   private:
+    // One external source's attributes, code and report lines.
+    struct tExternalSource;
+
     nQEXP200::iAttribute* _ownAttribute(nQATTR100::tAttributeID id);
+    void resolveUserRange(nQSTAT100::tStatus2& status);
+    bool resolveReferenceValue(double& r, nQSTAT100::tStatus2& status);
+    bool resolveOffsetValue(double& o, nQSTAT100::tStatus2& status);
+    void selectDACRangeReferenceOffset(nQSTAT100::tStatus2& status);
+    void _resolveExternalSource(const tExternalSource& source, nQSTAT100::tStatus2& status);
+    uint32_t _externalTerminalCode(const tExternalSource& source, const tCIString& name,
+                                   nQSTAT100::tStatus2& status);
     double _step(nQSTAT100::tStatus2& status) const;
 
     const nQVELRLP100::tDeviceModelRecord* mModel = nullptr;

@@ -184,11 +184,17 @@ TEST_P(AOChannelExpert, TheScalerStagesStepByTheDACRangeOverItsCodesAndNeverDivi
     held.code = -1;
     EXPECT_EQ(channel->scaleScaledToRaw(1.0, 0, 0, nullptr, held), 0.0);
     EXPECT_EQ(held.code, -1);
-    // A range not chosen yet is an unset value.
+    // A failed verification leaves the range unchosen: no step is taken from it.
     auto unverified = make(u"ao1", 1);
-    nQSTAT100::tStatus2 unset;
-    unverified->scaleRawToScaled(1.0, 0, 0, nullptr, unset);
-    EXPECT_EQ(unset.code, -213706);
+    mFacade.setAttributeAsUser(*attribute<nQEXP200::tAttribute<double>>(*unverified, 4487), 5.0,
+                               mStatus);
+    mFacade.setAttributeAsUser(*attribute<nQEXP200::tAttribute<double>>(*unverified, 4486), 2.0,
+                               mStatus);
+    ASSERT_EQ(mStatus.code, 0);
+    nQSTAT100::tStatus2 refused;
+    EXPECT_EQ(unverified->scaleRawToScaled(1.0, 0, 0, nullptr, refused), 0.0);
+    EXPECT_EQ(refused.code, -200082);
+    EXPECT_FALSE(unverified->getDACRange().lower.isKnown());
 }
 
 TEST_P(AOChannelExpert, CastsAndInterfacesAnswerTheParts) {
