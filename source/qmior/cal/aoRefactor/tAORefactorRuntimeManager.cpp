@@ -47,16 +47,6 @@ nQVELX100::tBrokeredPtr<T> createSettings(nQSTAT100::tStatus2& status) {
 
 }  // namespace
 
-void S::tRuntimeDeleter::operator()(nQRTL110::iRuntime* runtime) const {
-    nQSTAT100::tStatus2 dropped;
-    nQRTL110::tRuntimeFactory::destroyRuntime(runtime, dropped);
-}
-
-void S::tChangeListDeleter::operator()(nQRTL100::iRuntimeSpecificationChangeList* list) const {
-    nQSTAT100::tStatus2 dropped;
-    nQRTL100::tRuntimeSpecificationChangeListFactory::destroyChangeList(list, dropped);
-}
-
 S::tAORefactorRuntimeManager(const std::string& host, const nQOBJ100::tGUID& device,
                              const nQVELRLP100::tDeviceModelRecord* model,
                              nQSTAT100::tStatus2& status)

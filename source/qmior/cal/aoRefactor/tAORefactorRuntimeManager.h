@@ -11,6 +11,7 @@
 #include "qmior/aoRefactor/tAOImmedWriterSettings.h"
 #include "qmior/aoRefactor/tAO_DACSettings.h"
 #include "qmior/cal/aoRefactor/iAORuntimeManager.h"
+#include "qmior/runtimeOwners.h"
 #include "qmiox/tBrokeredPtr.h"
 #include "qobj/tGUID.h"
 #include "qrtl/iRuntime.h"
@@ -51,10 +52,6 @@ class tAORefactorRuntimeManager : public iAORuntimeManager {
         kStateStarted = 5,
     };
 
-    struct tChangeListDeleter {
-        void operator()(nQRTL100::iRuntimeSpecificationChangeList* list) const;
-    };
-
     struct tChannelParts {
         uint32_t state = kStateNone;
         // The proxy supervisor's writer: it lives in the runtime, and is forgotten when the
@@ -66,7 +63,7 @@ class tAORefactorRuntimeManager : public iAORuntimeManager {
         nQMRT100::tNetworkProxyPrimitiveSettings networkDispatcher;
         uint32_t proxyID = kNoPrimitiveID;
         uint32_t dispatcherID = kNoPrimitiveID;
-        std::unique_ptr<nQRTL100::iRuntimeSpecificationChangeList, tChangeListDeleter> changeList;
+        tChangeListOwner changeList;
         nQRTL100::tGeneralIdentifier identifier;
         tAO_DACSettings::tChannelRecord record;
         uint32_t dacID = kNoPrimitiveID;
@@ -100,10 +97,6 @@ class tAORefactorRuntimeManager : public iAORuntimeManager {
     size_t getChannelCount() const { return mChannels.size(); }
 
   private:
-    struct tRuntimeDeleter {
-        void operator()(nQRTL110::iRuntime* runtime) const;
-    };
-
     bool _isRemote(nQSTAT100::tStatus2& status) const;
     void _createChannelParts(uint32_t channel, nQSTAT100::tStatus2& status);
     void _createStreamProxies(tChannelParts& parts, uint32_t channel, nQSTAT100::tStatus2& status);
@@ -115,7 +108,7 @@ class tAORefactorRuntimeManager : public iAORuntimeManager {
     const nQVELRLP100::tDeviceModelRecord* mModel;  // table data, never freed
     std::string mHost;
     uint32_t mState = kStateNone;
-    std::unique_ptr<nQRTL110::iRuntime, tRuntimeDeleter> mRuntime;
+    tRuntimeOwner mRuntime;
     nQRTL100::tEnvironmentID mUserEnvironment;
     nQRTL100::tEnvironmentID mKernelEnvironment;
     std::vector<std::unique_ptr<tChannelParts>> mChannels;
