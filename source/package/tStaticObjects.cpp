@@ -53,7 +53,7 @@ void buildAll(tStaticObjectList& list) {
     registerChannelExpertBaseClasses(list);
     buildTerminalNames(list);
     registerRouteClasses(list);
-    registerFREQOUTExpertClasses(list);
+    registerDravikExpertClasses(list);
     registerPhysicalChannelSupplierClasses(list);
     registerCalibrationDataRetrieverClasses(list);
     registerTimingClasses(list);
