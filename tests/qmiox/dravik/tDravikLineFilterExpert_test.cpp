@@ -11,6 +11,7 @@
 #include "qrtx2/testing.h"
 #include "qvelrk/testing.h"
 #include "support/allocationFailureSweep.h"
+#include "support/modelNamed.h"
 #include "support/tRouteTestFixture.h"
 #include "support/tTimingTestFixture.h"
 #include "support/tTriggerTestSupport.h"
@@ -23,18 +24,12 @@ using tEntry = nQVELR100::tDravikLineFilterEntry;
 using tCall = nQRTX220::testing::tCall;
 using Op = nQRTL100::tControlOperation;
 
-const nQVELRLP100::tDeviceModelRecord& model(const char* name) {
-    for (const nQVELRLP100::tDeviceModelRecord* record : nQVELRLP100::kDeviceModelTable)
-        if (std::string(record->modelName) == name) return *record;
-    throw std::out_of_range(name);
-}
-
 class LineFilter : public tRouteTestFixture, public ::testing::WithParamInterface<const char*> {
   protected:
     void SetUp() override {
         tRouteTestFixture::SetUp();
         nQVELRK::testing::tBoard board;
-        board.productID = model(GetParam()).productId;
+        board.productID = modelNamed(GetParam()).productId;
         nQVELRK::testing::addBoard(kDev1, board);
     }
     void TearDown() override {
@@ -79,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Boards, LineFilter, ::testing::Values("PCI-Z890", "PXIe
 TEST_P(LineFilter, InitializeReservesAndNamesOneSettingsObjectEach) {
     auto& expert = make(3);
     ASSERT_EQ(mStatus.code, 0);
-    EXPECT_EQ(expert.getModel()->productId, model(GetParam()).productId);
+    EXPECT_EQ(expert.getModel()->productId, modelNamed(GetParam()).productId);
     EXPECT_EQ(nQVELRK::testing::controlCodes(), (std::vector<uint32_t>{11}));
     ASSERT_EQ(expert.getSettingsCount(), 3u);
     for (uint32_t i = 0; i < 3; ++i) {
@@ -103,7 +98,7 @@ TEST_P(LineFilter, InitializeFailures) {
 
     // The runtime's host counts only when the runtime says it is remote.
     mStatus.clear();
-    nQVELRK::testing::board(kDev1).productID = model(GetParam()).productId;
+    nQVELRK::testing::board(kDev1).productID = modelNamed(GetParam()).productId;
     mRuntime.setRemote(0, u"elsewhere");
     make();
     EXPECT_EQ(mStatus.code, 0);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "qmiorlp/tDeviceModelRecord.h"
+#include "support/modelNamed.h"
 #include "support/tRouteTestFixture.h"
 #include "support/tTimingTestFixture.h"
 
@@ -17,12 +18,6 @@ namespace {
 using nQVELX100::tDravikCtrAttributeManager;
 using nQVELX100::tDravikCtrOutputRouteExpert;
 using Op = nQRTL100::tControlOperation;
-
-const nQVELRLP100::tDeviceModelRecord& model(const char* name) {
-    for (const nQVELRLP100::tDeviceModelRecord* record : nQVELRLP100::kDeviceModelTable)
-        if (std::string(record->modelName) == name) return *record;
-    throw std::out_of_range(name);
-}
 
 class DravikCtrAttributeManager : public tRouteTestFixture {
   protected:
@@ -49,7 +44,7 @@ class DravikCtrAttributeManager : public tRouteTestFixture {
 TEST_F(DravikCtrAttributeManager, TheNewerBoardsGetTheReferenceClockAndItsExport) {
     for (const char* name : {"PCI-Z890", "PXIe-Z866"}) {
         SCOPED_TRACE(name);
-        auto& manager = make(model(name).timing);
+        auto& manager = make(modelNamed(name).timing);
         ASSERT_EQ(mStatus.code, 0);
         ASSERT_NE(manager.getRefClkSubExpert(), nullptr);
         ASSERT_NE(manager.getReferenceClockExportRoute(), nullptr);
@@ -70,7 +65,7 @@ TEST_F(DravikCtrAttributeManager, TheNewerBoardsGetTheReferenceClockAndItsExport
 }
 
 TEST_F(DravikCtrAttributeManager, WithoutTheReferenceClockFlagThereIsNoSubExpertNorItsRoute) {
-    nQVELRLP100::tModelTimingRecord timing = *model("PCI-Z890").timing;
+    nQVELRLP100::tModelTimingRecord timing = *modelNamed("PCI-Z890").timing;
     timing.referenceClockFlag = 0;
     auto& manager = make(&timing);
     ASSERT_EQ(mStatus.code, 0);
@@ -84,22 +79,23 @@ TEST_F(DravikCtrAttributeManager, WithoutTheReferenceClockFlagThereIsNoSubExpert
 
 TEST_F(DravikCtrAttributeManager, AFailedStatusSetsNoOwnerAndASecondInitializeIsRefused) {
     mStatus.code = -1;
-    make(model("PCI-Z890").timing);
+    make(modelNamed("PCI-Z890").timing);
     for (nQEXP200::tAttributeBase* attribute : attributes())
         EXPECT_EQ(attribute->getOwner(), nullptr) << attribute->getID();
     EXPECT_EQ(mManager->getCounterOutputRoute(), nullptr);
 
     mStatus.clear();
-    auto& manager = make(model("PCI-Z890").timing);
+    auto& manager = make(modelNamed("PCI-Z890").timing);
     ASSERT_EQ(mStatus.code, 0);
-    manager.initialize(&mFacade, &mFacade, kDev1, model("PCI-Z890").timing, mStatus);
+    manager.initialize(&mFacade, &mFacade, kDev1, modelNamed("PCI-Z890").timing, mStatus);
     EXPECT_EQ(mStatus.code, -50150);
 }
 
 class DravikCtrOutputRoute : public DravikCtrAttributeManager {};
 
 TEST_F(DravikCtrOutputRoute, AnswersOnlyItsOutputTerminal) {
-    tDravikCtrOutputRouteExpert& route = *make(model("PCI-Z890").timing).getCounterOutputRoute();
+    tDravikCtrOutputRouteExpert& route =
+        *make(modelNamed("PCI-Z890").timing).getCounterOutputRoute();
     EXPECT_EQ(route.getAttributePtr(6369, mStatus), &route.getOutputTerminalAttribute());
     for (nQATTR100::tAttributeID id : {0, 6368, 6370, 8814, 4472})
         EXPECT_EQ(route.getAttributePtr(id, mStatus), nullptr) << id;
@@ -109,7 +105,8 @@ TEST_F(DravikCtrOutputRoute, AnswersOnlyItsOutputTerminal) {
 }
 
 TEST_F(DravikCtrOutputRoute, RoutesTheSignalToTheQualifiedTerminalAndCommitsIt) {
-    tDravikCtrOutputRouteExpert& route = *make(model("PCI-Z890").timing).getCounterOutputRoute();
+    tDravikCtrOutputRouteExpert& route =
+        *make(modelNamed("PCI-Z890").timing).getCounterOutputRoute();
     route.getOutputTerminalAttribute().setDefault(tName(u"PFI8"), mStatus);
     route.routeSignal(tName(u"FrequencyOutput"), 0, mStatus);
     ASSERT_EQ(mStatus.code, 0);
@@ -130,7 +127,8 @@ TEST_F(DravikCtrOutputRoute, RoutesTheSignalToTheQualifiedTerminalAndCommitsIt) 
 }
 
 TEST_F(DravikCtrOutputRoute, AFailedSourceNameIsReportedAndRoutesNothing) {
-    tDravikCtrOutputRouteExpert& route = *make(model("PXIe-Z866").timing).getCounterOutputRoute();
+    tDravikCtrOutputRouteExpert& route =
+        *make(modelNamed("PXIe-Z866").timing).getCounterOutputRoute();
     route.getOutputTerminalAttribute().setDefault(tName(u"PFI14"), mStatus);
     tName failed(u"FrequencyOutput");
     nQSTR100::testing::forceAllocationFailed(failed);

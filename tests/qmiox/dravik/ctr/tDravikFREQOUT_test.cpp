@@ -13,6 +13,7 @@
 #include "qobj/tRecordingObjectWriter.h"
 #include "qrtx2/testing.h"
 #include "support/allocationFailureSweep.h"
+#include "support/modelNamed.h"
 #include "support/tAITaskDriver.h"
 #include "support/tRecordingParentExpert.h"
 #include "support/tRouteTestFixture.h"
@@ -28,12 +29,6 @@ using nQVELX100::tDravikFREQOUTDeviceExpert;
 using nQVELX100::tFREQOUTDivision;
 using Op = nQRTL100::tControlOperation;
 using tCall = nQRTX220::testing::tCall;
-
-const nQVELRLP100::tDeviceModelRecord& model(const char* name) {
-    for (const nQVELRLP100::tDeviceModelRecord* record : nQVELRLP100::kDeviceModelTable)
-        if (std::string(record->modelName) == name) return *record;
-    throw std::out_of_range(name);
-}
 
 TEST(FREQOUTDivider, FastGapAndSlowRangesWithTheirToleranceEdges) {
     const struct {
@@ -76,7 +71,7 @@ class FREQOUTTask : public tAIBoardFixture, public ::testing::WithParamInterface
     void SetUp() override {
         tAIBoardFixture::SetUp();
         nQRTX220::testing::addDevice(kAIDev1, u"Dev1");
-        mModel = model(GetParam());
+        mModel = modelNamed(GetParam());
         setUpBoard(&mModel);
     }
     void TearDown() override {
