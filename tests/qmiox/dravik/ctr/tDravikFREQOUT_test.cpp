@@ -30,6 +30,17 @@ using nQVELX100::tFREQOUTDivision;
 using Op = nQRTL100::tControlOperation;
 using tCall = nQRTX220::testing::tCall;
 
+// The wide texts of a status's report items, in order.
+std::vector<std::u16string> textItems(const nQSTAT100::tStatus2& status) {
+    std::vector<std::u16string> texts;
+    using tText = nQSTAT100::tIntrinsicTypeReportable<std::u16string>;
+    if (status.getDescription() != nullptr)
+        for (const auto& item : status.getDescription()->getItems())
+            if (const auto* text = dynamic_cast<const tText*>(item.value.get()))
+                texts.push_back(text->getValues().empty() ? u"" : text->getValues()[0]);
+    return texts;
+}
+
 TEST(FREQOUTDivider, FastGapAndSlowRangesWithTheirToleranceEdges) {
     const struct {
         double requested;
@@ -302,6 +313,8 @@ TEST_P(FREQOUTTask, OneChannelAtATime) {
     ASSERT_EQ(items.size(), 4u);
     EXPECT_EQ((std::vector<uint32_t>{items[0].kind, items[1].kind, items[2].kind, items[3].kind}),
               (std::vector<uint32_t>{0, 108, 0, 108}));
+    EXPECT_EQ(textItems(mStatus),
+              (std::vector<std::u16string>{u"first", u"Dev1/freqout", u"second", u"Dev1/freqout"}));
     EXPECT_EQ(expert.getChannelExpert(), first);
     mStatus.clear();
 
@@ -311,6 +324,7 @@ TEST_P(FREQOUTTask, OneChannelAtATime) {
                                    nQEXP200::tPhysicalChannelConfigurationItr(&none), mStatus),
               nullptr);
     EXPECT_EQ(mStatus.code, -200371);
+    EXPECT_EQ(textItems(mStatus), (std::vector<std::u16string>{u"first", u"", u"third", u""}));
     mStatus.clear();
 
     expert.disableChannel(tName(u"any name"), mStatus);
