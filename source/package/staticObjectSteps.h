@@ -34,6 +34,8 @@ void registerTimingClasses(tStaticObjectList& list);
 // Step 4: the expert layers; among them the terminal names and the route classes.
 void buildTerminalNames(tStaticObjectList& list);
 void registerRouteClasses(tStaticObjectList& list);
+// Step 4: the frequency-output and line-filter experts of the newer boards.
+void registerDravikExpertClasses(tStaticObjectList& list);
 void registerPhysicalChannelSupplierClasses(tStaticObjectList& list);
 
 // Step 5: each route topography's shared state and lock, then its class.

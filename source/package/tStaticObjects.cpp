@@ -54,6 +54,7 @@ void buildAll(tStaticObjectList& list) {
     registerChannelExpertBaseClasses(list);
     buildTerminalNames(list);
     registerRouteClasses(list);
+    registerDravikExpertClasses(list);
     registerPhysicalChannelSupplierClasses(list);
     registerCalibrationDataRetrieverClasses(list);
     registerTimingClasses(list);

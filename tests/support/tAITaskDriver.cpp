@@ -1,5 +1,6 @@
 #include "support/tAITaskDriver.h"
 
+#include "package/deleteInstanceThroughClass.h"
 #include "qhwc/capabilities.h"
 #include "qhwc/testing.h"
 #include "qrtx2/testing.h"
@@ -9,10 +10,8 @@
 namespace nQVELRU_TEST {
 
 void tDeleteByClass::operator()(nQOBJ100::tObject* object) const {
-    if (object == nullptr) return;
-    int32_t status = 0;
-    nQOBJ100::tClass* cls = object->getClass(status);
-    if (cls != nullptr) cls->deleteInstance(object, status);
+    nQSTAT100::tStatus2 status;
+    nQVELR100::deleteInstanceThroughClass(object, status);
 }
 
 nQOBJ100::tObject* newObjectByName(const char* name, int32_t& status) {

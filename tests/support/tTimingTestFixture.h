@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "package/deleteInstanceThroughClass.h"
 #include "qmiorlp/tDeviceModelRecord.h"
 #include "qmiox/tRTXRouteSpecifierStrategy.h"
 #include "qmiox/tRouteExpert.h"
@@ -88,10 +89,8 @@ inline uint32_t routeID(const nQVELX100::tRouteExpert* route) {
 // Deletes an object made by class name through its class.
 struct tDeleteThroughClass {
     void operator()(nQOBJ100::tObject* object) const {
-        if (object == nullptr) return;
-        int32_t status = 0;
-        nQOBJ100::tClass* cls = object->getClass(status);
-        if (cls != nullptr) cls->deleteInstance(object, status);
+        nQSTAT100::tStatus2 status;
+        nQVELR100::deleteInstanceThroughClass(object, status);
     }
 };
 
