@@ -282,6 +282,11 @@ TEST_P(AttributeReflector, AnswersTheAOGroup) {
 
 // ---- digital group -------------------------------------------------------------------------
 
+// GCC 12 at -O3 takes the unused alternatives of a copied answer for uninitialised.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 TEST_P(AttributeReflector, AnswersTheDigitalGroup) {
     const bool clocked = model().clockedDIO != nullptr;
     const bool z866 = line(model()) == "Z866";
@@ -310,6 +315,9 @@ TEST_P(AttributeReflector, AnswersTheDigitalGroup) {
                            {12363, u"", 0u},
                        });
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 // ---- counter group -------------------------------------------------------------------------
 

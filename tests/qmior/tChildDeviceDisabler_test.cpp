@@ -219,34 +219,39 @@ TEST_F(ChildDeviceDisablerTest, WithoutItsOwnHandleEveryOperationIsMinus50004) {
 TEST_F(ChildDeviceDisablerTest, HoldsUpUnderAllocationFailure) {
     tChildDriverClients::failAction(kB, tChildAction::kDisable, kRefused);
     std::string events;
-    sweepAllocationFailures(
-        "tChildDeviceDisabler",
-        tSweepWork{[&] {
-                       tChildDriverClients::clearEvents();
-                       tStatus2 status;
-                       std::unique_ptr<D> disabler;
-                       try {
-                           disabler = std::make_unique<D>(mHandle, status);
-                       } catch (const std::bad_alloc&) {
-                           return kErrAllocationFailed;
-                       }
-                       tStatus2 disabling(status);
-                       disabler->disableChildren(disabling);
-                       if (disabling.code != kRefused)
-                           return disabling.code < 0 ? disabling.code : -1;
-                       // Enabling C again after B's failure is best effort: not observed.
-                       tChildDriverClients::clearEvents();
-                       disabler->enableChildren(status);
-                       return status.code;
-                   },
-                   [&] {
-                       std::string seen;
-                       for (const auto& e : tChildDriverClients::events())
-                           seen += (e.action == tChildAction::kDisable ? "d" : "e") +
-                                   std::to_string(e.device.bytes()[3]) + " ";
-                       return seen;
-                   },
-                   [] {}});
+    sweepAllocationFailures("tChildDeviceDisabler",
+                            tSweepWork{[&] {
+                                           tChildDriverClients::clearEvents();
+                                           tStatus2 status;
+                                           std::unique_ptr<D> disabler;
+                                           try {
+                                               disabler = std::make_unique<D>(mHandle, status);
+                                           } catch (const std::bad_alloc&) {
+                                               return kErrAllocationFailed;
+                                           }
+                                           tStatus2 disabling(status);
+                                           disabler->disableChildren(disabling);
+                                           if (disabling.code != kRefused)
+                                               return disabling.code < 0 ? disabling.code : -1;
+                                           // Enabling C again after B's failure is best effort: not
+                                           // observed.
+                                           tChildDriverClients::clearEvents();
+                                           disabler->enableChildren(status);
+                                           return status.code;
+                                       },
+                                       [&] {
+                                           std::string seen;
+                                           for (const auto& e : tChildDriverClients::events()) {
+                                               // Appended piece by piece: GCC 12 at -O3 misreads
+                                               // literal + temporary as overlapping.
+                                               seen +=
+                                                   e.action == tChildAction::kDisable ? "d" : "e";
+                                               seen += std::to_string(e.device.bytes()[3]);
+                                               seen += " ";
+                                           }
+                                           return seen;
+                                       },
+                                       [] {}});
     EXPECT_EQ(Q::liveDriverHandles(), 1);
 }
 

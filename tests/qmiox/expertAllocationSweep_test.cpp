@@ -171,8 +171,12 @@ tSweepWork timingExpert(const tExpertEnvironment& e) {
             if (auto* timebase = x.getTimebaseSubExpert())
                 text += timebase->getClass(broker)->getName();
             text += x.getRefClkSubExpert() != nullptr ? " refclk" : " -";
-            text += " " + describeRoute(x.getSourceRoute()) + describeRoute(x.getExportRoute());
-            text += " specifiers " + liveSpecifiers();
+            // Appended piece by piece: GCC 12 at -O3 misreads literal + temporary as overlapping.
+            text += " ";
+            text += describeRoute(x.getSourceRoute());
+            text += describeRoute(x.getExportRoute());
+            text += " specifiers ";
+            text += liveSpecifiers();
             nQOBJ100::tRecordingObjectWriter writer;
             nQSTAT100::tStatus2 status;
             x.exportTimingAttributes(writer, status);
