@@ -66,7 +66,18 @@ void tRuntimeTaskFacade::failCastTo(const void* classIDWord, bool fail) {
         mFailingCasts.erase(classIDWord);
 }
 
+namespace {
+tAISignalModel& signalModel() {
+    static tAISignalModel model;
+    return model;
+}
+}  // namespace
+
+void setAISignalModel(tAISignalModel model) { signalModel() = std::move(model); }
+const tAISignalModel& aiSignalModel() { return signalModel(); }
+
 void reset() {
+    signalModel() = nullptr;
     resetRanges();
     resetStreamFlavors();
     nQMAI100::testing::resetParsedNames();

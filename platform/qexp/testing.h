@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -18,6 +19,7 @@
 #include "qexp/tCaseInsensitiveBasicString.h"
 #include "qexp/tContinuousRangeFlyweight.h"
 #include "qexp/tDiscreteRangeFlyweight.h"
+#include "qobj/tGUID.h"
 #include "qrtx2/testing.h"
 
 namespace nQMEX200 {
@@ -233,6 +235,31 @@ struct tWrittenCode {
 const std::vector<tWrittenCode>& aoWrittenCodes();
 // Part of reset().
 void resetAOParts();
+
+// ---- The simulated analog input chain --------------------------------------------------
+// One sample a simulated AI acquisition asks the test's signal model for: the board, where the
+// sample lies in the acquisition, and the scan-list entry of its channel.
+struct tAISampleRequest {
+    nQOBJ100::tGUID device;
+    uint32_t position = 0;  // the channel's place in the scan list
+    uint32_t scan = 0;      // the scan the sample belongs to, from 0
+    int32_t positiveInput = 0;
+    int32_t negativeInput = 0;
+    int32_t couplingCode = 0;
+    uint32_t filterIndex = 0;
+    double rangeMinimum = 0.0;  // volts: the entry's input range
+    double rangeMaximum = 0.0;
+    uint32_t bytesPerSample = 2;
+    bool isSigned = true;
+};
+// Answers the raw code of one sample; the chain cuts it to the acquisition's sample width. A
+// model reads the board's calibration state (PWM values, caldac codes, AO codes) through the
+// stand-ins' own test controls.
+using tAISignalModel = std::function<int64_t(const tAISampleRequest&)>;
+// The model every simulated AI acquisition samples from now on; without one, every sample is 0.
+// Part of reset(): no model.
+void setAISignalModel(tAISignalModel model);
+const tAISignalModel& aiSignalModel();
 
 void reset();
 
