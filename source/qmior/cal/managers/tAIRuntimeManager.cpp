@@ -390,7 +390,7 @@ void M::_configure(uint32_t source, uint32_t configuration, const tScaledRange* 
 
     const uint64_t total = uint64_t{channels.size()} * scans;
     if (total > UINT32_MAX) {
-        setError(status, kErrTooLarge, kSourceFile, kTimingNoChangeListLine);
+        setError(status, kErrTooLarge, kSourceFile, kTotalTooLargeLine);
         return;
     }
     const auto channelCount = static_cast<uint32_t>(channels.size());

@@ -52,7 +52,7 @@ class tAIRuntimeManager : public tBufferManagedAIRuntimeManager {
     static constexpr uint32_t kADCNoPrimitiveLine = 556;
     static constexpr uint32_t kADCNoRuntimeLine = 566;
     static constexpr uint32_t kChannelsNoChangeListLine = 586;
-    static constexpr uint32_t kTimingNoChangeListLine = 629;
+    static constexpr uint32_t kTotalTooLargeLine = 633;
     static constexpr uint32_t kOpenNoRuntimeLine = 740;
     static constexpr uint32_t kNameStorageLine = 771;
     static constexpr uint32_t kModelLine = 780;
