@@ -216,8 +216,7 @@ std::vector<uint32_t> tDigChannelExpert::_getLineOffsetVtr(nQSTAT100::tStatus2& 
 std::vector<uint32_t> tDigChannelExpert::_getPortOffsetVtr(nQSTAT100::tStatus2& status) const {
     return _offsets(&tDigLineInfo::portOffset, status);
 }
-std::vector<uint32_t> tDigChannelExpert::_getWaveformOffsetVtr(
-    nQSTAT100::tStatus2& status) const {
+std::vector<uint32_t> tDigChannelExpert::_getWaveformOffsetVtr(nQSTAT100::tStatus2& status) const {
     return _offsets(&tDigLineInfo::waveformOffset, status);
 }
 
@@ -317,28 +316,33 @@ void tDigChannelExpert::queryChannelAttributePtrs(const std::vector<nQATTR100::t
     } catch (const std::bad_alloc&) {
         return setDigError(status, kErrAllocationFailed, kSource, __LINE__);
     }
-    for (const nQATTR100::tAttributeID id : ids) answers.push_back(queryChannelAttributePtr(id, status));
+    for (const nQATTR100::tAttributeID id : ids)
+        answers.push_back(queryChannelAttributePtr(id, status));
     if (status.code >= 0) attributes.swap(answers);
 }
 
-void tDigChannelExpert::_addTransactionalAttribute(nQEXP200::tAttribute<int32_t>& attribute,
-                                                   nQSTAT100::tStatus2& status) {
+namespace {
+
+template <class T>
+void addTo(std::vector<T*>& list, T& attribute, nQSTAT100::tStatus2& status) {
     if (status.code < 0) return;
     try {
-        mTransactionalI32.push_back(&attribute);
+        list.push_back(&attribute);
     } catch (const std::bad_alloc&) {
         setDigError(status, kErrAllocationFailed, kSource, __LINE__);
     }
+}
+
+}  // namespace
+
+void tDigChannelExpert::_addTransactionalAttribute(nQEXP200::tAttribute<int32_t>& attribute,
+                                                   nQSTAT100::tStatus2& status) {
+    addTo(mTransactionalI32, attribute, status);
 }
 
 void tDigChannelExpert::_addTransactionalAttribute(nQEXP200::tAttribute<uint32_t>& attribute,
                                                    nQSTAT100::tStatus2& status) {
-    if (status.code < 0) return;
-    try {
-        mTransactionalU32.push_back(&attribute);
-    } catch (const std::bad_alloc&) {
-        setDigError(status, kErrAllocationFailed, kSource, __LINE__);
-    }
+    addTo(mTransactionalU32, attribute, status);
 }
 
 namespace {
@@ -348,9 +352,8 @@ void save(const std::vector<nQEXP200::tAttribute<T>*>& attributes, auto& saved) 
     saved.clear();
     saved.reserve(attributes.size());
     for (nQEXP200::tAttribute<T>* attribute : attributes)
-        saved.push_back({attribute, attribute->getUserDesiredValue(),
-                         attribute->peekCoercedValue(), attribute->getState(),
-                         attribute->getChangeWord()});
+        saved.push_back({attribute, attribute->getUserDesiredValue(), attribute->peekCoercedValue(),
+                         attribute->getState(), attribute->getChangeWord()});
 }
 
 }  // namespace

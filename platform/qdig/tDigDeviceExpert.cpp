@@ -90,8 +90,7 @@ void tDigDeviceExpert::_makeParts(nQSTAT100::tStatus2& status) {
     if (status.code < 0) return;
     if (auto* base = nQOBJ100::checkedCast<tImmedDigSettingsBuilder>(mImmedBuilder.get()))
         base->setPrimitiveTypeName(_primitiveName());
-    mImmedBuilder->initialize(*mFacade, *mControlProvider, *mCapabilities, *mTree, *mGroup,
-                              status);
+    mImmedBuilder->initialize(*mFacade, *mControlProvider, *mCapabilities, *mTree, *mGroup, status);
 
     if (status.code < 0) return;
     mStreamBuilder.reset(_createStreamBuilder(status));

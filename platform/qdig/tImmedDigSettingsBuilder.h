@@ -104,7 +104,7 @@ class tImmedDigSettingsBuilder : public virtual iImmedDigSettingsBuilder,
 
     tOnce mOnce;
     nQRTX220::iPrimitiveSettingsManager* mRuntime = nullptr;  // the task's, outlives the experts
-    iDigControlProviderExpert* mControlProvider = nullptr;   // the device expert's, outlives this
+    iDigControlProviderExpert* mControlProvider = nullptr;    // the device expert's, outlives this
     tDigDeviceCapabilities* mCapabilities = nullptr;
     tLineTree* mTree = nullptr;
     tChannelGroup* mGroup = nullptr;

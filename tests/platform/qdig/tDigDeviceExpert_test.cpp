@@ -68,8 +68,7 @@ class DigDeviceExpert : public nQVELRU_TEST::tDigitalTaskFixture {
         addBoard(0);
         ASSERT_TRUE(makeExpert(tDigDeviceExpert::kClassName));
     }
-    nQDIGX100::tDigChannelExpert* createChannel(const char16_t* name,
-                                                nQSTAT100::tStatus2& status) {
+    nQDIGX100::tDigChannelExpert* createChannel(const char16_t* name, nQSTAT100::tStatus2& status) {
         return nQVELRU_TEST::tDigitalTaskFixture::createChannel(name, status);
     }
     const nQDIGR110::tImmedDigSettings* settingsOf(const nQDIGX100::tSubdeviceNode& port) {
@@ -254,16 +253,15 @@ TEST_F(DigDeviceExpert, ChannelAnswersItsAttributesTogetherAndGuardsTheMemoryMap
     channel->queryChannelAttributePtrs({6290, 6271, 6288, 6289, 1234}, found, status);
     ASSERT_EQ(status.code, 0);
     EXPECT_EQ(found, (std::vector<nQEXP200::iAttribute*>{
-                         &channel->getDOMemMapEnableAttribute(), &channel->getChannelTypeAttribute(),
-                         &channel->getTristateAttribute(), &channel->getDIMemMapEnableAttribute(),
-                         nullptr}));
+                         &channel->getDOMemMapEnableAttribute(),
+                         &channel->getChannelTypeAttribute(), &channel->getTristateAttribute(),
+                         &channel->getDIMemMapEnableAttribute(), nullptr}));
     for (auto* enable :
          {&channel->getDIMemMapEnableAttribute(), &channel->getDOMemMapEnableAttribute()}) {
         EXPECT_EQ(enable->getState(), 0);
         EXPECT_EQ(enable->getDefaultValue(), 0u);
-        const auto* range =
-            static_cast<const nQEXP200::tDiscreteRangeFlyweight<uint32_t>*>(
-                enable->getRangeDescription());
+        const auto* range = static_cast<const nQEXP200::tDiscreteRangeFlyweight<uint32_t>*>(
+            enable->getRangeDescription());
         ASSERT_NE(range, nullptr);
         EXPECT_EQ(std::vector<uint32_t>(range->values, range->values + range->count),
                   (std::vector<uint32_t>{0, 1}));
@@ -305,8 +303,7 @@ TEST_F(DigDeviceExpert, TristateReachesTheSettingsAndTheCommittedPorts) {
     mFacade.setAttributeAsUser(tristate, 1u, status);
     ASSERT_EQ(status.code, 0);
     const uint32_t id = port.getKernelModeImmediatePrimitiveID();
-    EXPECT_EQ(sentControls(),
-              (std::vector<tSentControl>{{id, 5, {0x06, 0, 0, 0, 1, 0, 0, 0}}}));
+    EXPECT_EQ(sentControls(), (std::vector<tSentControl>{{id, 5, {0x06, 0, 0, 0, 1, 0, 0, 0}}}));
     EXPECT_EQ(port.getTristateMask(), 0x16u);
 
     // A control that fails keeps the old value, in the attribute and in the lines.
@@ -359,8 +356,8 @@ TEST_F(DigDeviceExpert, TransactionRollsBackThroughTheCommittedTask) {
 // A provider that counts what it was asked to list.
 struct tListingProvider : nQEXP200::iControlProviderExpert {
     void* ___CPPKRLDynamicCast(const void* id) override {
-        return nQOBJ100::castThroughBases<tListingProvider, nQEXP200::iControlProviderExpert>(
-            this, id);
+        return nQOBJ100::castThroughBases<tListingProvider, nQEXP200::iControlProviderExpert>(this,
+                                                                                              id);
     }
     static nQOBJ100::tClassIDWord kClassIDWord;
     void addCommitOperations(tAdder& adder, nQSTAT100::tStatus2& status) override {
@@ -413,17 +410,17 @@ TEST(DigControlProviderExpert, RegistrationsUpdateInPlaceAndEndAtEachDeviceCompi
 // A derived expert that swaps its stream builder, as a clocked task's expert does.
 class tSwappingDigDeviceExpert : public tDigDeviceExpert {
   public:
-    void swapStreamBuilder(nQDIGX100::iDigStreamBuilder* builder) { _replaceStreamBuilder(builder); }
+    void swapStreamBuilder(nQDIGX100::iDigStreamBuilder* builder) {
+        _replaceStreamBuilder(builder);
+    }
 };
 
 // A stream builder that lists itself with the control-provider expert at every compile.
-class tListingStreamBuilder : public nQDIGX100::tStaticDigStreamBuilder,
-                              public tListingProvider {
+class tListingStreamBuilder : public nQDIGX100::tStaticDigStreamBuilder, public tListingProvider {
   public:
     void* ___CPPKRLDynamicCast(const void* id) override {
-        return nQOBJ100::castThroughBases<tListingStreamBuilder,
-                                          nQDIGX100::tStaticDigStreamBuilder, tListingProvider>(
-            this, id);
+        return nQOBJ100::castThroughBases<tListingStreamBuilder, nQDIGX100::tStaticDigStreamBuilder,
+                                          tListingProvider>(this, id);
     }
     static nQOBJ100::tClassIDWord kClassIDWord;
     void initialize(nQEXP200::iTaskFacade& facade,
@@ -455,14 +452,15 @@ TEST_F(DigDeviceExpert, AReplacedStreamBuilderLeavesTheLists) {
     auto* listing = new tListingStreamBuilder;
     listing->code = 99;
     expert.swapStreamBuilder(listing);
-    listing->initialize(mFacade, *expert.getControlProviderExpert(), *expert.getDeviceCapabilities(),
-                        *expert.getLineTree(), *expert.getChannelGroup(), status);
+    listing->initialize(mFacade, *expert.getControlProviderExpert(),
+                        *expert.getDeviceCapabilities(), *expert.getLineTree(),
+                        *expert.getChannelGroup(), status);
     expert.compile(status);
     ASSERT_EQ(status.code, 0);
     const auto listed = [&] {
-        auto* provider = nQOBJ100::checkedCast<nQEXP200::iControlProviderExpert>(
-            expert.queryExpertInterface(nQEXP200::iControlProviderExpert::getInterfaceClass(),
-                                        status));
+        auto* provider =
+            nQOBJ100::checkedCast<nQEXP200::iControlProviderExpert>(expert.queryExpertInterface(
+                nQEXP200::iControlProviderExpert::getInterfaceClass(), status));
         struct tAdder : nQEXP200::iItemAdder<nQRTL100::tControlOperation> {
             void add(const nQRTL100::tControlOperation& op, nQSTAT100::tStatus2&) override {
                 items.push_back(op);
