@@ -34,6 +34,11 @@ class UpdateRateStrategy : public nQVELRU_TEST::tStandInFixture {
         make();
         answer(1);
     }
+    void TearDown() override {
+        mStatus.clear();
+        mStrategy.reset();
+        tStandInFixture::TearDown();
+    }
     void make(double timebase = kTimebase) {
         nQSTAT100::tStatus2 status;
         mTimebase.setCoercedValue(timebase, status);
