@@ -29,7 +29,6 @@ QVELRU_DEFINE_CLASS_FRAME(tAORefactorTimingExpert, tTimingExpert)
 
 namespace {
 
-constexpr uint32_t kItemTimingProperty = 166;
 constexpr uint32_t kItemChannelCount = 45;
 constexpr uint32_t kItemChannelRateLimit = 136;
 
@@ -176,17 +175,7 @@ void tAORefactorTimingExpert::_build(nQEXP200::iTaskFacade* taskFacade,
 void tAORefactorTimingExpert::verifyOnDemandTiming(nQSTAT100::tStatus2& status) {
     if (!_ready(status)) return;
     if (m4864.getCoercedValue(status) != kHardwareTimedSinglePoint) return;
-    nQVELR100::nQGLORN_1_0::tGenericStatusDescription description;
-    nQSTAT100::tStatus2 local;
-    description.addPropertyIDItem(kItemTimingProperty, kSampleTimingTypeID);
-    addEnumValueReportItem(nQVELR100::nQGLORN_1_0::kItemAttributeValue, kSampleTimingTypeID,
-                           kOnDemandTiming, description, local);
-    description.addNewline();
-    description.addPropertyIDItem(kItemTimingProperty, kAcquisitionTypeID);
-    addEnumValueReportItem(nQVELR100::nQGLORN_1_0::kItemAttributeValue, kAcquisitionTypeID,
-                           kHardwareTimedSinglePoint, description, local);
-    nQVELR100::setError(status, kErrOnDemandSinglePoint, kSourceFile, kOnDemandSinglePointLine,
-                        &description);
+    reportOnDemandSinglePoint(kSourceFile, kOnDemandSinglePointLine, status);
 }
 
 void tAORefactorTimingExpert::computeTiming(uint32_t channelCount, uint32_t totalBuffer,
