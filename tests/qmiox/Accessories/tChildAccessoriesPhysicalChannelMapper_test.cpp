@@ -17,6 +17,7 @@
 #include "qstat/tStatus2Description.h"
 #include "support/allocationFailureSweep.h"
 #include "support/modelNamed.h"
+#include "support/reportItemText.h"
 #include "support/tAccessoryStore.h"
 #include "support/tStandInFixture.h"
 #include "support/tTimingTestFixture.h"
@@ -43,16 +44,6 @@ struct tSeen {
     std::u16string name;
     bool operator==(const tSeen&) const = default;
 };
-
-// The text of a report item, "<none>" when there is none.
-std::u16string textItem(const nQSTAT100::tStatus2& status, uint32_t kind) {
-    const auto* description = status.getDescription();
-    if (description == nullptr) return u"<none>";
-    auto* text = dynamic_cast<const nQSTAT100::tIntrinsicTypeReportable<std::u16string>*>(
-        description->findReportItem(kind));
-    if (text == nullptr || text->getValues().size() != 1) return u"<none>";
-    return text->getValues().front();
-}
 
 std::vector<tSeen> seen(const std::vector<tPhysicalChannelMapping>& mappings) {
     std::vector<tSeen> out;
