@@ -85,8 +85,13 @@ class tNode final : public IcfgdbObject {
     std::map<uint32_t, std::vector<tObjectID>> children;
     std::set<std::array<uint8_t, 16>> classes;
     std::map<uint32_t, tBlobEntry> blobs;
-    HRESULT storageResult = S_OK;  // a scripted failure of getStorage
-    HRESULT guidResult = S_OK;     // a scripted failure of getDeviceGUID
+    HRESULT storageResult = S_OK;                     // a scripted failure of getStorage
+    HRESULT guidResult = S_OK;                        // a scripted failure of getDeviceGUID
+    HRESULT classResult = S_OK;                       // a scripted failure of isMemberOfClass
+    std::map<uint32_t, HRESULT> objectFailures;       // by key
+    std::map<uint32_t, HRESULT> childCountFailures;   // by list
+    std::map<uint32_t, uint32_t> claimedChildCounts;  // by list
+    std::map<std::pair<uint32_t, uint32_t>, HRESULT> childFailures;  // by list and index
     uint32_t references = 0;
 };
 
@@ -243,6 +248,11 @@ HRESULT tNode::setU32Property(uint32_t key, uint32_t value) {
 
 HRESULT tNode::getObjectProperty(uint32_t key, IcfgdbObject** object) {
     tLock lock(model().mutex);
+    const auto failure = objectFailures.find(key);
+    if (failure != objectFailures.end()) {
+        if (object != nullptr) *object = nullptr;
+        return journal(id, "getObjectProperty", key, failure->second);
+    }
     const auto found = objects.find(key);
     return handOut(id, "getObjectProperty", key, found == objects.end() ? 0 : found->second,
                    object);
@@ -251,13 +261,23 @@ HRESULT tNode::getObjectProperty(uint32_t key, IcfgdbObject** object) {
 HRESULT tNode::getChildCount(uint32_t list, uint32_t* count) {
     tLock lock(model().mutex);
     if (count == nullptr) return journal(id, "getChildCount", list, kCfgdbInvalidArgument);
+    const auto failure = childCountFailures.find(list);
+    if (failure != childCountFailures.end())
+        return journal(id, "getChildCount", list, failure->second);
+    const auto claimed = claimedChildCounts.find(list);
     const auto found = children.find(list);
     *count = found == children.end() ? 0 : static_cast<uint32_t>(found->second.size());
+    if (claimed != claimedChildCounts.end()) *count = claimed->second;
     return journal(id, "getChildCount", list, S_OK);
 }
 
 HRESULT tNode::getChild(uint32_t list, uint32_t index, IcfgdbObject** child) {
     tLock lock(model().mutex);
+    const auto failure = childFailures.find({list, index});
+    if (failure != childFailures.end()) {
+        if (child != nullptr) *child = nullptr;
+        return journal(id, "getChild", list, failure->second);
+    }
     const auto found = children.find(list);
     if (found == children.end() || index >= found->second.size()) {
         if (child != nullptr) *child = nullptr;
@@ -270,6 +290,7 @@ HRESULT tNode::isMemberOfClass(uint32_t /*flags*/, const nQOBJ100::tGUID& classI
                                uint32_t* isMember) {
     tLock lock(model().mutex);
     if (isMember == nullptr) return journal(id, "isMemberOfClass", 0, kCfgdbInvalidArgument);
+    if (FAILED(classResult)) return journal(id, "isMemberOfClass", 0, classResult);
     *isMember = classes.count(classID.bytes()) != 0 ? 1 : 0;
     return journal(id, "isMemberOfClass", 0, S_OK);
 }
@@ -433,6 +454,31 @@ void setObjectProperty(tObjectID object, uint32_t key, tObjectID target) {
 void addChild(tObjectID parent, uint32_t list, tObjectID child) {
     tLock lock(model().mutex);
     if (tNode* owner = node(parent)) owner->children[list].push_back(child);
+}
+
+void failObjectProperty(tObjectID object, uint32_t key, HRESULT result) {
+    tLock lock(model().mutex);
+    if (tNode* target = node(object)) target->objectFailures[key] = result;
+}
+
+void failChildCount(tObjectID object, uint32_t list, HRESULT result) {
+    tLock lock(model().mutex);
+    if (tNode* target = node(object)) target->childCountFailures[list] = result;
+}
+
+void claimChildCount(tObjectID object, uint32_t list, uint32_t count) {
+    tLock lock(model().mutex);
+    if (tNode* target = node(object)) target->claimedChildCounts[list] = count;
+}
+
+void failChild(tObjectID object, uint32_t list, uint32_t index, HRESULT result) {
+    tLock lock(model().mutex);
+    if (tNode* target = node(object)) target->childFailures[{list, index}] = result;
+}
+
+void failClassMembership(tObjectID object, HRESULT result) {
+    tLock lock(model().mutex);
+    if (tNode* target = node(object)) target->classResult = result;
 }
 
 void addClassMembership(tObjectID object, const nQOBJ100::tGUID& classID) {

@@ -56,7 +56,19 @@ void failStorage(tObjectID object, HRESULT result);
 void failDeviceGUID(tObjectID object, HRESULT result);
 
 void setObjectProperty(tObjectID object, uint32_t key, tObjectID target);
+// Getting the object property answers `result` and no object.
+void failObjectProperty(tObjectID object, uint32_t key, HRESULT result);
+// A child of 0 (`addChild(parent, list, 0)`) is fetched as not found.
 void addChild(tObjectID parent, uint32_t list, tObjectID child);
+// The child count of the list answers `result`.
+void failChildCount(tObjectID object, uint32_t list, HRESULT result);
+// The child count of the list answers `count`, whatever the list holds (a store that
+// overstates it).
+void claimChildCount(tObjectID object, uint32_t list, uint32_t count);
+// Getting the index-th child of the list answers `result` and no object.
+void failChild(tObjectID object, uint32_t list, uint32_t index, HRESULT result);
+// isMemberOfClass answers `result`.
+void failClassMembership(tObjectID object, HRESULT result);
 void addClassMembership(tObjectID object, const nQOBJ100::tGUID& classID);
 void addConnectionObject(const std::u16string& host, const nQOBJ100::tGUID& guid, tObjectID object);
 
