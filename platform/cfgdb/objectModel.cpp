@@ -35,9 +35,9 @@ class tBlob final : public IcfgdbBlob {
 
     tNode* owner;
     uint32_t key;
-    std::vector<uint8_t> bytes;                    // stored
+    std::vector<uint8_t> bytes;                   // stored
     std::optional<std::vector<uint8_t>> pending;  // written by users, stored at commit
-    HRESULT replaceResult = S_OK;                  // a scripted failure of replaceBytes
+    HRESULT replaceResult = S_OK;                 // a scripted failure of replaceBytes
     uint32_t readLimit = UINT32_MAX;
     uint32_t references = 0;
 };

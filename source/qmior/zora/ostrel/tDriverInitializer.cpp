@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cfgdb/cfgdbObjects.h"
-#include "qhwc/capabilities.h"
+#include "qmiop/tFileReader.h"
 #include "qmior/cal/managers/eepromControls.h"
 #include "qmior/calibrationStore.h"
 #include "qmior/cfgdbHeld.h"
@@ -15,9 +15,7 @@
 #include "qmior/eeprom/manufacturingEEPROMAccess.h"
 #include "qmior/status.h"
 #include "qmior/tBaseMIOCalibrationManager.h"
-#include "qmiop/tFileReader.h"
 #include "qmiorlp/tDeviceModelRecord.h"
-#include "qmiox/getCfgdbU32Property.h"
 
 namespace nQVELR100 {
 
@@ -25,8 +23,6 @@ namespace {
 
 using I = tDriverInitializer;
 using nQVELRLP100::tDeviceModelRecord;
-
-constexpr int32_t kErrCalibrationNotStored = -50303;
 
 // Analog-trigger calibration values read per input range and channel, in blob order.
 constexpr uint32_t kTriggerValueIDs[] = {57, 58, 60, 61};
@@ -134,12 +130,37 @@ void downloadNamedImage(nQRTL100::tDriverProxy& proxy, tConfigurationImageKind k
 
 // ---- store ---------------------------------------------------------------------------------
 
-void setStoredSize(nCFGDB::IcfgdbObject& device, uint32_t key, uint32_t value,
-                   nQSTAT100::tStatus2& status) {
-    if (status.code < 0) return;
-    const HRESULT result = device.setU32Property(key, value);
-    if (FAILED(result)) nQVELX100::setCfgdbFailure(status, result, I::kSourceFile, I::kPropertyLine);
+// ---- the board's EEPROM -------------------------------------------------------------------
+
+// The storage attached to the board, opened and in a read bracket. When that fails the storage
+// is closed again (after a 262 when `endOnFailure`) under statuses that are dropped, and the
+// answer is false with the failure in the status.
+bool openForReading(tMIOEEPROMRuntimeManager& storage, nQRTL120::iDriverHandle& handle,
+                    bool endOnFailure, nQSTAT100::tStatus2& status) {
+    storage.attach(&handle, status);
+    storage.open(status);
+    storage.beginRead(status);
+    if (status.code >= 0) return true;
+    if (endOnFailure) {
+        nQSTAT100::tStatus2 dropped;
+        storage.endAccess(dropped);
+    }
+    nQSTAT100::tStatus2 dropped;
+    storage.close(dropped);
+    return false;
 }
+
+// 262, then the close, each under a status of its own merged into the caller's.
+void endAndClose(tMIOEEPROMRuntimeManager& storage, nQSTAT100::tStatus2& status) {
+    nQSTAT100::tStatus2 ending;
+    storage.endAccess(ending);
+    mergeStatus(status, ending);
+    nQSTAT100::tStatus2 closing;
+    storage.close(closing);
+    mergeStatus(status, closing);
+}
+
+// ---- store ---------------------------------------------------------------------------------
 
 void putU32(uint8_t* at, uint32_t value) {
     for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
@@ -168,16 +189,7 @@ void readTriggerCalibration(const tDeviceModelRecord& model, const nQOBJ100::tGU
 
     nQRTL120::tDriverProxy handle(device);
     tMIOEEPROMRuntimeManager storage;
-    storage.attach(&handle, status);
-    storage.open(status);
-    storage.beginRead(status);
-    if (status.code < 0) {
-        nQSTAT100::tStatus2 dropped;
-        storage.endAccess(dropped);
-        nQSTAT100::tStatus2 closing;
-        storage.close(closing);
-        return;
-    }
+    if (!openForReading(storage, handle, true, status)) return;
     uint8_t* next = blob.data();
     for (uint32_t r = 0; r < rangeCount; ++r) {
         for (uint32_t channel = 0; channel < channels; ++channel) {
@@ -189,42 +201,7 @@ void readTriggerCalibration(const tDeviceModelRecord& model, const nQOBJ100::tGU
             }
         }
     }
-    nQSTAT100::tStatus2 ending;
-    storage.endAccess(ending);
-    mergeStatus(status, ending);
-    nQSTAT100::tStatus2 closing;
-    storage.close(closing);
-    mergeStatus(status, closing);
-}
-
-void replaceCalibrationBlob(nCFGDB::IcfgdbObject& device, const std::vector<uint8_t>& bytes,
-                            nQSTAT100::tStatus2& status) {
-    if (status.code < 0) return;
-    nCFGDB::IcfgdbObject* answered = nullptr;
-    const bool found = nQHWC100::getCapabilityByCLSID(device, kCalibrationCapabilityCLSID.guid(),
-                                                      answered, status);
-    tCfgdbHeld<nCFGDB::IcfgdbObject> capability(answered);
-    if (status.code < 0) return;
-    if (!found) {
-        setError(status, kErrCalibrationNotStored, I::kSourceFile, I::kNoCapabilityLine);
-        return;
-    }
-    if (!capability) {
-        setError(status, kErrNullPointer, I::kSourceFile, I::kNullCapabilityLine);
-        return;
-    }
-    tCfgdbHeld<nCFGDB::IcfgdbBlob> blob;
-    const HRESULT property = capability->getBlobProperty(kCalibrationImagePropertyKey, blob.out());
-    if (FAILED(property)) {
-        nQVELX100::setCfgdbFailure(status, property, I::kSourceFile, I::kNoBlobLine);
-        return;
-    }
-    if (!blob) {
-        setError(status, kErrCalibrationNotStored, I::kSourceFile, I::kNoBlobLine);
-        return;
-    }
-    const HRESULT replaced = blob->replaceBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    if (FAILED(replaced)) nQVELX100::setCfgdbFailure(status, replaced, I::kSourceFile, I::kReplaceLine);
+    endAndClose(storage, status);
 }
 
 // ---- layout upgrade ------------------------------------------------------------------------
@@ -294,7 +271,8 @@ void repairZ840Layout(tMIOEEPROMRuntimeManager& storage, const tDeviceModelRecor
     if (status.code < 0 || stored == bits) return;
     storage.beginWrite(status);
     writeEEPROMByte(storage, kADCResolutionByte, static_cast<uint8_t>(bits), status);
-    for (const auto& each : kZ840LayoutBytes) writeEEPROMByte(storage, each.address, each.value, status);
+    for (const auto& each : kZ840LayoutBytes)
+        writeEEPROMByte(storage, each.address, each.value, status);
 }
 
 // ---- passwords -----------------------------------------------------------------------------
@@ -415,29 +393,20 @@ void tDriverInitializer::copyCalibrationToStore(nQRTL100::tDriverProxy& proxy,
     }
     const nQOBJ100::tGUID device = proxy.getDeviceGUID(status);
     if (status.code < 0) return;
-    tCfgdbHeld<nCFGDB::IcfgdbObject> deviceObject;
-    const HRESULT found = configuration->getDeviceObject(device, deviceObject.out());
-    if (FAILED(found)) {
-        nQVELX100::setCfgdbFailure(status, found, kSourceFile, kDeviceObjectLine);
-        return;
-    }
-    if (!deviceObject) {
-        setError(status, kErrNullPointer, kSourceFile, kDeviceObjectLine);
-        return;
-    }
-    setStoredSize(*deviceObject.get(), kAIMemorySizePropertyKey, aiMemorySize, status);
+    const tCfgdbHeld<nCFGDB::IcfgdbObject> deviceObject =
+        getStoreDeviceObject(*configuration.get(), device, status);
+    if (status.code < 0) return;
+    setStoredU32(*deviceObject.get(), kAIMemorySizePropertyKey, aiMemorySize, status);
     if (mModel->analogOutput != nullptr)
-        setStoredSize(*deviceObject.get(), kAOMemorySizePropertyKey, aoMemorySize, status);
+        setStoredU32(*deviceObject.get(), kAOMemorySizePropertyKey, aoMemorySize, status);
     if (status.code < 0) return;
     if (readsAnalogTriggerCalibration(*mModel) && !simulated) {
-        std::vector<uint8_t> blob;
-        readTriggerCalibration(*mModel, device, blob, status);
-        replaceCalibrationBlob(*deviceObject.get(), blob, status);
+        std::vector<uint8_t> values;
+        readTriggerCalibration(*mModel, device, values, status);
+        const tCfgdbHeld<nCFGDB::IcfgdbBlob> blob = getCalibrationBlob(*deviceObject.get(), status);
+        if (blob) replaceStoredBytes(*blob.get(), values, status);
     }
-    if (status.code < 0) return;
-    const HRESULT committed = configuration->commitChanges();
-    if (FAILED(committed))
-        nQVELX100::setCfgdbFailure(status, committed, kSourceFile, kCommitLine);
+    commitStore(*configuration.get(), status);
 }
 
 void tDriverInitializer::upgradeEEPROMLayout(nQRTL100::tDriverProxy& proxy,
@@ -452,24 +421,12 @@ void tDriverInitializer::upgradeEEPROMLayout(nQRTL100::tDriverProxy& proxy,
     if (status.code < 0) return;
     nQRTL120::tDriverProxy handle(device);
     tMIOEEPROMRuntimeManager storage;
-    storage.attach(&handle, status);
-    storage.open(status);
-    storage.beginRead(status);
-    if (status.code < 0) {
-        nQSTAT100::tStatus2 dropped;
-        storage.close(dropped);
-        return;
-    }
+    if (!openForReading(storage, handle, false, status)) return;
     uint8_t version = 0;
     readEEPROMByte(storage, version, kLayoutVersionByte, status);
     if (status.code >= 0 && version < kCurrentLayoutVersion) upgradeOutdatedLayout(storage, status);
     if (listed(kZ840Products, mModel->productId)) repairZ840Layout(storage, *mModel, status);
-    nQSTAT100::tStatus2 ending;
-    storage.endAccess(ending);
-    mergeStatus(status, ending);
-    nQSTAT100::tStatus2 closing;
-    storage.close(closing);
-    mergeStatus(status, closing);
+    endAndClose(storage, status);
 }
 
 void tDriverInitializer::readCalibrationValue(tMIOEEPROMRuntimeManager& storage,

@@ -39,15 +39,8 @@ class tDriverInitializer : public nQRTL100::iDriverInitializer {
     static constexpr uint32_t kNoModelLine = 71;
     static constexpr uint32_t kImageNameLine = 118;
     static constexpr uint32_t kNoConfigurationLine = 197;
-    static constexpr uint32_t kDeviceObjectLine = 204;
-    static constexpr uint32_t kPropertyLine = 212;
     static constexpr uint32_t kTooManyValuesLine = 229;
     static constexpr uint32_t kBufferLine = 236;
-    static constexpr uint32_t kNoCapabilityLine = 262;
-    static constexpr uint32_t kNullCapabilityLine = 266;
-    static constexpr uint32_t kNoBlobLine = 273;
-    static constexpr uint32_t kReplaceLine = 281;
-    static constexpr uint32_t kCommitLine = 289;
     static constexpr uint32_t kLocalTimeLine = 333;
     static constexpr uint32_t kPasswordLine = 402;
 

@@ -155,7 +155,9 @@ TEST_F(DravikBringUp, RefusesSizesNoBlobCanHoldBeforeReadingOrWriting) {
         {"image and area beyond 32 bits",
          [] { R::scriptPrimitiveAnswer(258, words({0xFFFFFC01})); }},
         {"words beyond a 32-bit address",
-         [] { R::scriptPrimitiveAnswer(257, words({0x400, 0xFFFFFFF8})); }},
+         [] {
+             R::scriptPrimitiveAnswer(257, words({0x400, 0xFFFFFFF8}));
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -190,8 +192,8 @@ TEST_F(DravikBringUp, AStoreFailureEndsTheCopyWithNothingCommittedAndEveryObject
     const std::vector<tCase> cases = {
         {"no configuration", [](auto, auto) { C::scriptGetConfiguration(kDenied, false); },
          kDenied},
-        {"the device object, not found",
-         [](auto, auto) { C::failDeviceObject(u"", kNotFound); }, -50401},
+        {"the device object, not found", [](auto, auto) { C::failDeviceObject(u"", kNotFound); },
+         -50401},
         {"the device object, denied", [](auto, auto) { C::failDeviceObject(u"", kDenied); },
          kDenied},
         {"no calibration capability",
@@ -202,8 +204,8 @@ TEST_F(DravikBringUp, AStoreFailureEndsTheCopyWithNothingCommittedAndEveryObject
          -50303},
         {"a blob property without an object",
          [](auto, auto capability) { C::blobWithoutObject(capability, kBlobKey); }, -50303},
-        {"the blob property fails", [](auto, auto capability) { C::failBlob(capability, kBlobKey, kDenied); },
-         kDenied},
+        {"the blob property fails",
+         [](auto, auto capability) { C::failBlob(capability, kBlobKey, kDenied); }, kDenied},
         {"replacing the bytes fails",
          [](auto, auto capability) { C::failBlobReplacement(capability, kBlobKey, kNotFound); },
          -50401},
@@ -235,16 +237,20 @@ TEST_F(DravikBringUp, OnlyTheThreeLocalNamesAddressTheLocalStoreAndTheFirstSucce
         bool asked;  // passed on as a host name
     };
     const std::vector<tCase> cases = {
-        {nullptr, false},      {u"", false},      {u"localhost", false}, {u"127.0.0.1", false},
-        {u"LOCALHOST", true},  {u"localhost.", true}, {u"127.0.0.1 ", true}, {u"lab7", true},
+        {nullptr, false},     {u"", false},          {u"localhost", false}, {u"127.0.0.1", false},
+        {u"LOCALHOST", true}, {u"localhost.", true}, {u"127.0.0.1 ", true}, {u"lab7", true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.host == nullptr ? "null" : std::string(c.host, c.host + std::char_traits<char16_t>::length(c.host)));
+        SCOPED_TRACE(
+            c.host == nullptr
+                ? "null"
+                : std::string(c.host, c.host + std::char_traits<char16_t>::length(c.host)));
         C::reset();
         nQVELRU_TEST::useStoreThroughClient();
         for (int call = 0; call < 2; ++call) {
             tStatus2 status;
-            nCFGDB::IcfgdbConfiguration* configuration = getCfgdbConfigurationForHost(c.host, status);
+            nCFGDB::IcfgdbConfiguration* configuration =
+                getCfgdbConfigurationForHost(c.host, status);
             ASSERT_NE(configuration, nullptr);
             EXPECT_EQ(status.code, 0);
             configuration->Release();

@@ -51,10 +51,8 @@ constexpr HRESULT kDenied = static_cast<HRESULT>(0x80070005u);
 const tBytes kOldBlob = {0xAB, 0xCD};
 
 const std::map<std::string, tBytes> kImageFiles = {
-    {"kvpell/kvpell03.cfg", {3, 3, 3}},
-    {"kvpell/kvpell04.cfg", {4, 4, 4, 4}},
-    {"kvpell/kvpell05.cfg", {5}},
-    {"kvz872/pxiz872.cfg", {8, 7, 2}},
+    {"kvpell/kvpell03.cfg", {3, 3, 3}}, {"kvpell/kvpell04.cfg", {4, 4, 4, 4}},
+    {"kvpell/kvpell05.cfg", {5}},       {"kvz872/pxiz872.cfg", {8, 7, 2}},
     {"kvz874/pxiz874.cfg", {8, 7, 4}},
 };
 
@@ -192,7 +190,8 @@ TEST_P(EveryOlderBringUp, DownloadsItsImagesStoresItsSizesAndReportsDone) {
     EXPECT_EQ(C::commitCount(u""), 1u);
 
     const bool aiImages = name.find("Z82") == std::string::npos &&
-                          name.find("Z88") == std::string::npos && model.engineTag == nQVELRLP100::kEngineTagZORA;
+                          name.find("Z88") == std::string::npos &&
+                          model.engineTag == nQVELRLP100::kEngineTagZORA;
     const std::map<std::string, uint32_t> aiDefaults = {
         {"PCI-Z820", 16384}, {"PCI-Z822", 16384}, {"PCI-Z880", 4080}, {"PXI-Z880", 4080}};
     const auto aiDefault = aiDefaults.find(name);
@@ -223,8 +222,7 @@ TEST_P(EveryOlderBringUp, DownloadsItsImagesStoresItsSizesAndReportsDone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, EveryOlderBringUp,
-                         ::testing::ValuesIn(nQVELRLP100::kDeviceModelTable),
-                         [](const auto& info) {
+                         ::testing::ValuesIn(nQVELRLP100::kDeviceModelTable), [](const auto& info) {
                              std::string name = info.param->modelName;
                              for (char& c : name)
                                  if (c == '-') c = '_';
@@ -324,8 +322,7 @@ TEST_F(OlderBringUp, AFailedStoreCopyGoesToControl18WithNothingCommitted) {
         {"the commit fails", [](auto, auto) { C::failCommit(u"", kDenied); }, kDenied},
         {"the EEPROM read bracket fails",
          [](auto, auto) { R::failPrimitiveControl(260, 1, -88905); }, -88905},
-        {"a value read fails", [](auto, auto) { R::failPrimitiveControl(274, 9, -88906); },
-         -88906},
+        {"a value read fails", [](auto, auto) { R::failPrimitiveControl(274, 9, -88906); }, -88906},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -337,8 +334,9 @@ TEST_F(OlderBringUp, AFailedStoreCopyGoesToControl18WithNothingCommitted) {
         board.productID = modelNamed("PCI-Z862").productId;
         K::addBoard(guid(), board);
         mDevice = C::addDevice(u"", guid(), u"Dev1");
-        mCapability =
-            withCapability ? C::addCapability(mDevice, nQHWC100::calibrationCapabilityClassID()) : 0;
+        mCapability = withCapability
+                          ? C::addCapability(mDevice, nQHWC100::calibrationCapabilityClassID())
+                          : 0;
         if (withCapability) C::setBlob(mCapability, kBlobKey, kOldBlob);
         c.arrange(mDevice, mCapability);
         EXPECT_EQ(bringUp(), 0);
@@ -376,9 +374,9 @@ TEST_F(OlderBringUp, FailuresBeforeTheImagesEndInTheStatusAndLaterOnesInControl1
         const char* model;
         int32_t simulated;
         std::function<void(OlderBringUp&)> arrange;
-        int32_t status;    // what initialize answers
-        int32_t reported;  // the code of control 18; 0 for none
-        size_t images;     // downloaded before the failure
+        int32_t status;        // what initialize answers
+        int32_t reported;      // the code of control 18; 0 for none
+        size_t images;         // downloaded before the failure
         uint32_t commits = 0;  // the store copy ran before the failure
     };
     const auto failControl = [](uint32_t code, uint64_t nth, int32_t error) {
@@ -390,8 +388,8 @@ TEST_F(OlderBringUp, FailuresBeforeTheImagesEndInTheStatusAndLaterOnesInControl1
          [](OlderBringUp&) { K::board(guid()).productID = 0x7777; }, kErrUnknownProduct, 0, 0},
         {"the simulation flag", "PCI-Z840", 0, failControl(19, 1, -88902), -88902, 0, 0},
         {"a missing board image", "PCI-Z862", 0,
-         [](OlderBringUp& t) { std::filesystem::remove(t.imagePath("kvz872/pxiz872.cfg")); },
-         0, -50204, 0},
+         [](OlderBringUp& t) { std::filesystem::remove(t.imagePath("kvz872/pxiz872.cfg")); }, 0,
+         -50204, 0},
         {"a short AI image", "PCI-Z840", 0,
          [](OlderBringUp& t) {
              nWIN::testing::tFileScript script;
@@ -400,21 +398,21 @@ TEST_F(OlderBringUp, FailuresBeforeTheImagesEndInTheStatusAndLaterOnesInControl1
          },
          0, -50207, 1},
         {"the board image download", "PCI-Z874", 0, failControl(10, 1, -88903), 0, -88903, 0},
-        {"the AI auxiliary image download", "PCI-Z840", 0, failControl(10, 1, -88904), 0,
-         -88904, 0},
+        {"the AI auxiliary image download", "PCI-Z840", 0, failControl(10, 1, -88904), 0, -88904,
+         0},
         {"the AI image download", "PCI-Z850", 0, failControl(10, 2, -88905), 0, -88905, 1},
-        {"the AO auxiliary image download", "PXI-Z840", 0, failControl(10, 3, -88906), 0,
-         -88906, 2},
+        {"the AO auxiliary image download", "PXI-Z840", 0, failControl(10, 3, -88906), 0, -88906,
+         2},
         {"the AO image download", "PXI-Z850", 0, failControl(10, 4, -88907), 0, -88907, 3},
         {"control 8", "PCI-Z820", 0, failControl(8, 1, -88908), 0, -88908, 0},
-        {"the store copy", "PCI-Z880", 0,
-         [](OlderBringUp&) { C::failDeviceObject(u"", kDenied); }, 0, kDenied, 0},
+        {"the store copy", "PCI-Z880", 0, [](OlderBringUp&) { C::failDeviceObject(u"", kDenied); },
+         0, kDenied, 0},
         {"the layout upgrade", "PCI-Z822", 0,
          [](OlderBringUp&) { R::failPrimitiveControl(260, 1, -88909); }, 0, -88909, 0, 1},
         {"a simulated board's store copy", "PCI-Z840", 1,
          [](OlderBringUp&) { C::failCommit(u"", kDenied); }, 0, kDenied, 0},
-        {"a simulated board's control 8", "PCI-Z862", 1, failControl(8, 1, -88910), 0, -88910,
-         0, 1},
+        {"a simulated board's control 8", "PCI-Z862", 1, failControl(8, 1, -88910), 0, -88910, 0,
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

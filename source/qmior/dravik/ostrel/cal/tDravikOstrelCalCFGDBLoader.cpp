@@ -5,14 +5,12 @@
 #include <vector>
 
 #include "cfgdb/cfgdbObjects.h"
-#include "qhwc/capabilities.h"
 #include "qmior/cal/managers/eepromControls.h"
 #include "qmior/calibrationStore.h"
 #include "qmior/cfgdbClient.h"
 #include "qmior/cfgdbHeld.h"
 #include "qmior/nString.h"
 #include "qmior/status.h"
-#include "qmiox/getCfgdbU32Property.h"
 
 namespace nQVELR100 {
 
@@ -20,7 +18,6 @@ namespace {
 
 using L = tDravikOstrelCalCFGDBLoader;
 
-constexpr int32_t kErrCalibrationNotStored = -50303;
 constexpr uint32_t kHardwareConfiguration = nCFGDB::kConfigurationKindHardware;
 constexpr uint32_t kWordSize = 4;
 
@@ -95,46 +92,18 @@ void tDravikOstrelCalCFGDBLoader::loadCalibrationData(const nQOBJ100::tGUID& dev
         return;
     }
 
-    tCfgdbHeld<nCFGDB::IcfgdbObject> deviceObject;
-    const HRESULT found = configuration->getDeviceObject(device, deviceObject.out());
-    if (FAILED(found)) {
-        nQVELX100::setCfgdbFailure(status, found, kSourceFile, kDeviceObjectLine);
-        return;
-    }
-    if (!deviceObject) {
-        setError(status, kErrNullPointer, kSourceFile, kDeviceObjectLine);
-        return;
-    }
-    tCfgdbHeld<nCFGDB::IcfgdbObject> capability;
-    nCFGDB::IcfgdbObject* answered = nullptr;
-    const bool hasCapability = nQHWC100::getCapabilityByCLSID(
-        *deviceObject.get(), kCalibrationCapabilityCLSID.guid(), answered, status);
-    *capability.out() = answered;
+    const tCfgdbHeld<nCFGDB::IcfgdbObject> deviceObject =
+        getStoreDeviceObject(*configuration.get(), device, status);
     if (status.code < 0) return;
-    if (!hasCapability) {
-        setError(status, kErrCalibrationNotStored, kSourceFile, kNoCapabilityLine);
-        return;
-    }
-    if (!capability) {
-        setError(status, kErrNullPointer, kSourceFile, kNullCapabilityLine);
-        return;
-    }
-    tCfgdbHeld<nCFGDB::IcfgdbBlob> blob;
-    const HRESULT property = capability->getBlobProperty(kCalibrationImagePropertyKey, blob.out());
-    if (FAILED(property)) {
-        nQVELX100::setCfgdbFailure(status, property, kSourceFile, kPropertyLine);
-        return;
-    }
-    if (!blob) {
-        setError(status, kErrCalibrationNotStored, kSourceFile, kPropertyLine);
-        return;
-    }
+    tCfgdbHeld<nCFGDB::IcfgdbBlob> blob = getCalibrationBlob(*deviceObject.get(), status);
+    if (status.code < 0) return;
 
     storage.setArea(tMIOEEPROMRuntimeManager::kSelfCalibrationArea, status);
     const uint32_t imageSize = getEEPROMImageSize(storage, status);
     uint32_t areaSize = 0;
     uint32_t areaOffset = 0;
-    getEEPROMAreaExtent(storage, static_cast<int32_t>(tMIOEEPROMRuntimeManager::kSelfCalibrationArea),
+    getEEPROMAreaExtent(storage,
+                        static_cast<int32_t>(tMIOEEPROMRuntimeManager::kSelfCalibrationArea),
                         areaSize, areaOffset, status);
     if (status.code < 0) return;
     // The sizes come from the board: an area without a whole header, or a blob beyond what the
@@ -157,13 +126,8 @@ void tDravikOstrelCalCFGDBLoader::loadCalibrationData(const nQOBJ100::tGUID& dev
                     static_cast<uint32_t>(firstWord), (areaSize - kAreaHeaderSize) / kWordSize,
                     status);
     if (status.code < 0) return;
-    const HRESULT replaced = blob->replaceBytes(buffer.data(), static_cast<uint32_t>(total));
-    if (FAILED(replaced)) {
-        nQVELX100::setCfgdbFailure(status, replaced, kSourceFile, kReplaceLine);
-        return;
-    }
-    const HRESULT committed = configuration->commitChanges();
-    if (FAILED(committed)) nQVELX100::setCfgdbFailure(status, committed, kSourceFile, kCommitLine);
+    replaceStoredBytes(*blob.get(), buffer, status);
+    commitStore(*configuration.get(), status);
 }
 
 }  // namespace nQVELR100

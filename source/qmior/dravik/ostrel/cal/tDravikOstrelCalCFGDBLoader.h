@@ -23,17 +23,12 @@ void resetCfgdbPrimingForTests();
 
 class tDravikOstrelCalCFGDBLoader {
   public:
-    static constexpr const char* kSourceFile = "qmior/dravik/ostrel/cal/tDravikOstrelCalCFGDBLoader";
+    static constexpr const char* kSourceFile =
+        "qmior/dravik/ostrel/cal/tDravikOstrelCalCFGDBLoader";
     // Lines of the reports.
     static constexpr uint32_t kNoConfigurationLine = 84;
-    static constexpr uint32_t kDeviceObjectLine = 92;
-    static constexpr uint32_t kNoCapabilityLine = 101;
-    static constexpr uint32_t kNullCapabilityLine = 105;
-    static constexpr uint32_t kPropertyLine = 112;
     static constexpr uint32_t kSizesLine = 128;
     static constexpr uint32_t kBufferLine = 136;
-    static constexpr uint32_t kReplaceLine = 146;
-    static constexpr uint32_t kCommitLine = 153;
     static constexpr uint32_t kHostLine = 160;
 
     // The area's 16-byte header, whose place the blob keeps without reading it.
@@ -43,11 +38,10 @@ class tDravikOstrelCalCFGDBLoader {
     // host ("" for the local one) and commits it: the image (258 bytes of 259), then the
     // area's header place (zeros) and the area's words from its offset + 16 on. The storage must
     // be attached and open. Sizes that give no whole header, or more than 32 bits in all (or
-    // an area offset that does), are -50150 before anything is allocated or written; store failures as their HRESULT
-    // (0x80040309: -50401), no capability or blob -50303, none answered -50004.
+    // an area offset that does), are -50150 before anything is allocated or written; store failures
+    // as their HRESULT (0x80040309: -50401), no capability or blob -50303, none answered -50004.
     static void loadCalibrationData(const nQOBJ100::tGUID& device, const std::string& host,
-                                    tMIOEEPROMRuntimeManager& storage,
-                                    nQSTAT100::tStatus2& status);
+                                    tMIOEEPROMRuntimeManager& storage, nQSTAT100::tStatus2& status);
 
     // EEPROM control 267 {address, 4, count}: the count words answered, copied in order to the
     // destination (count x 4 bytes, little-endian). Nothing is sent for 0 words.
