@@ -65,6 +65,22 @@ class DravikBringUp : public nQVELRU_TEST::tStandInFixture {
         return status.code;
     }
 
+    // The loader's call as the newer calibration manager makes it: the board's storage
+    // attached and open, closed again afterwards.
+    static tStatus2 load(const std::string& host) {
+        nQRTL120::tDriverProxy handle(guid());
+        tMIOEEPROMRuntimeManager storage;
+        tStatus2 status;
+        storage.attach(&handle, status);
+        storage.open(status);
+        EXPECT_EQ(status.code, 0);
+        L::loadCalibrationData(guid(), host, storage, status);
+        tStatus2 closing;
+        storage.close(closing);
+        EXPECT_EQ(closing.code, 0);
+        return status;
+    }
+
     // The image, the header's place, then the area's whole words after its header.
     static tBytes expectedBlob() {
         const nQVELRK::tEEPROMArea area = selfArea();
@@ -164,19 +180,12 @@ TEST_F(DravikBringUp, RefusesSizesNoBlobCanHoldBeforeReadingOrWriting) {
         R::reset();
         K::board(guid()).eeprom = nQVELRK::tEEPROMPart();
         c.arrange();
-        nQRTL120::tDriverProxy handle(guid());
-        tMIOEEPROMRuntimeManager storage;
-        tStatus2 status;
-        storage.attach(&handle, status);
-        storage.open(status);
-        L::loadCalibrationData(guid(), "", storage, status);
+        const tStatus2 status = load("");
         EXPECT_EQ(status.code, kErrNotSupported);
         EXPECT_EQ(status.getLine(), L::kSizesLine);
         EXPECT_TRUE(inputsOf(259).empty());
         EXPECT_TRUE(inputsOf(267).empty());
         expectNothingStored();
-        tStatus2 closing;
-        storage.close(closing);
     }
 }
 
@@ -282,17 +291,10 @@ TEST_F(DravikBringUp, LoadsIntoTheStoreOfTheHostItIsGiven) {
     const C::tObjectID remote =
         C::addCapability(remoteDevice, nQHWC100::calibrationCapabilityClassID());
     C::setBlob(remote, kBlobKey, kOldBlob);
-    nQRTL120::tDriverProxy handle(guid());
-    tMIOEEPROMRuntimeManager storage;
-    tStatus2 status;
-    storage.attach(&handle, status);
-    storage.open(status);
-    L::loadCalibrationData(guid(), "lab7", storage, status);
-    EXPECT_EQ(status.code, 0);
+    EXPECT_EQ(load("lab7").code, 0);
     EXPECT_EQ(C::committedBlobBytes(remote, kBlobKey), expectedBlob());
     EXPECT_EQ(C::commitCount(u"lab7"), 1u);
     expectNothingStored();
-    storage.close(status);
 }
 
 TEST(CalibrationCapability, TheStoreKeepsCalibrationUnderThePluginsClass) {
