@@ -80,7 +80,16 @@ void failBlob(tObjectID object, uint32_t key, HRESULT result);
 void blobWithoutObject(tObjectID object, uint32_t key);
 // Reads deliver at most `limit` bytes, while the size query still answers the full length.
 void limitBlobReads(tObjectID object, uint32_t key, uint32_t limit);
+// The blob as users read it: the bytes written since the last commit, else the stored ones.
 std::vector<uint8_t> blobBytes(tObjectID object, uint32_t key);
+// The stored bytes only: what the configuration's commitChanges made of the writes.
+std::vector<uint8_t> committedBlobBytes(tObjectID object, uint32_t key);
+// Replacing the blob's bytes answers `result` and changes nothing (S_OK undoes it).
+void failBlobReplacement(tObjectID object, uint32_t key, HRESULT result);
+// getDeviceObject and commitChanges of the host's configuration answer `result` and change
+// nothing (S_OK undoes it).
+void failDeviceObject(const std::u16string& host, HRESULT result);
+void failCommit(const std::u16string& host, HRESULT result);
 
 std::u16string objectName(tObjectID object);
 // The object itself, without a reference.
