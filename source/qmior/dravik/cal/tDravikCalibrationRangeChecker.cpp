@@ -32,7 +32,8 @@ bool tDravikCalibrationRangeChecker::isWithinDACRange(double gain, double offset
     }
     const int bits = static_cast<int>(ao->resolution);
     const double lowest = straightBinary ? 0.0 : -std::ldexp(1.0, bits - 1);
-    const double highest = straightBinary ? std::ldexp(1.0, bits) - 1.0 : std::ldexp(1.0, bits - 1) - 1.0;
+    const double highest =
+        straightBinary ? std::ldexp(1.0, bits) - 1.0 : std::ldexp(1.0, bits - 1) - 1.0;
     // Written as negations so that a NaN fails both ends.
     if (!(vMax * gain + offset < highest + 0.5)) return false;
     if (ao->bipolarFlag != 0) return vMin * gain + offset > lowest - 0.5;

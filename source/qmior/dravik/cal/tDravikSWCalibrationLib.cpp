@@ -27,8 +27,8 @@ bool truncatesToU32(double value) { return value >= 0.0 && value < 4294967296.0;
 
 // The first rows of the ranges, in range-index order.
 const tScaledRange* const kIndexedRanges[L::kRangeCount] = {
-    nQVELRLP100::kRangeBipolar10V,  nQVELRLP100::kRangeBipolar5V,
-    nQVELRLP100::kRangeBipolar2V,   nQVELRLP100::kRangeBipolar1V,
+    nQVELRLP100::kRangeBipolar10V,   nQVELRLP100::kRangeBipolar5V,
+    nQVELRLP100::kRangeBipolar2V,    nQVELRLP100::kRangeBipolar1V,
     nQVELRLP100::kRangeBipolar500mV, nQVELRLP100::kRangeBipolar200mV,
     nQVELRLP100::kRangeBipolar100mV};
 
@@ -102,9 +102,10 @@ void tDravikSWCalibrationLib::initialize(tMIOEEPROMRuntimeManager* eeprom, iAIRu
     mPWM = pwm;
     mModel = model;
     const nQVELRLP100::tModelAIRecord* input = model != nullptr ? model->analogInput : nullptr;
-    mADCResolution = input != nullptr && input->frontEnd != nullptr && input->frontEnd->adc != nullptr
-                         ? input->frontEnd->adc->resolution
-                         : 0;
+    mADCResolution =
+        input != nullptr && input->frontEnd != nullptr && input->frontEnd->adc != nullptr
+            ? input->frontEnd->adc->resolution
+            : 0;
     mChannelCount = input != nullptr ? input->channelCount : 0;
     try {
         mOffsets.assign(mChannelCount, tCoefficientArray{});
@@ -128,8 +129,7 @@ bool tDravikSWCalibrationLib::getGainOffset(uint32_t channel, uint32_t index, fl
 // ---- PWM ---------------------------------------------------------------------------------------
 
 bool tDravikSWCalibrationLib::_computePWM(double dutyPercent, double frequency,
-                                          tPWMSetting& setting,
-                                          nQSTAT100::tStatus2& status) const {
+                                          tPWMSetting& setting, nQSTAT100::tStatus2& status) const {
     if (status.code < 0) return false;
     const double timebase = static_cast<double>(mPWMTimebase);
     const double periodValue = timebase / frequency + 0.5;
@@ -194,8 +194,7 @@ void tDravikSWCalibrationLib::setPWMDutyCycleAndWait(double dutyPercent, double 
     mPreviousDutyFraction = next.actualDutyFraction;
 }
 
-void tDravikSWCalibrationLib::waitMicroseconds(uint64_t microseconds,
-                                               nQSTAT100::tStatus2& status) {
+void tDravikSWCalibrationLib::waitMicroseconds(uint64_t microseconds, nQSTAT100::tStatus2& status) {
     if (status.code < 0) return;
     waitSettlingTime(microseconds, kTimerUnitMicroseconds);
 }
@@ -411,10 +410,11 @@ void tDravikSWCalibrationLib::storeGainOffset(double gain, double offset, uint32
         setError(status, kErrNotSupported, kSource, kNoChannelLine);
         return;
     }
-    const nQVELRLP100::tCalRanges* table =
-        mModel != nullptr && mModel->calibration != nullptr ? mModel->calibration->calibrationRanges
-                                                            : nullptr;
-    const nQVELRLP100::tCalRangeRow* row = nQVELRLP100::tCalRanges::findByRange(table, &range, status);
+    const nQVELRLP100::tCalRanges* table = mModel != nullptr && mModel->calibration != nullptr
+                                               ? mModel->calibration->calibrationRanges
+                                               : nullptr;
+    const nQVELRLP100::tCalRangeRow* row =
+        nQVELRLP100::tCalRanges::findByRange(table, &range, status);
     if (status.code < 0) return;
     const nQVELRLP100::tCalValueRecord* limits = row != nullptr ? row->values : nullptr;
     const float storedOffset = static_cast<float>(offset);
@@ -436,11 +436,10 @@ void tDravikSWCalibrationLib::storeGainOffset(double gain, double offset, uint32
                      storedOffset, status);
 }
 
-void tDravikSWCalibrationLib::writeCoefficient(tMIOEEPROMRuntimeManager* eeprom,
-                                               uint32_t elementID, uint32_t group,
-                                               uint32_t channel, const tScaledRange& range,
-                                               uint32_t index, float value,
-                                               nQSTAT100::tStatus2& status) {
+void tDravikSWCalibrationLib::writeCoefficient(tMIOEEPROMRuntimeManager* eeprom, uint32_t elementID,
+                                               uint32_t group, uint32_t channel,
+                                               const tScaledRange& range, uint32_t index,
+                                               float value, nQSTAT100::tStatus2& status) {
     if (status.code < 0) return;
     if (eeprom == nullptr) {
         setError(status, kErrNullPointer, kSource, kNoRuntimeManagerLine);

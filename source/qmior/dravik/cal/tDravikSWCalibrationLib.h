@@ -168,9 +168,8 @@ class tDravikSWCalibrationLib : public nQVELX100::tWatchedTarget {
                             std::vector<tLinearityTable>& rawTables,
                             std::vector<tLinearityTable>& linearTables,
                             const std::vector<uint32_t>& channels, double frequency,
-                            std::vector<tCubicPolynomial>& polynomials,
-                            nQSTAT100::tStatus2& status, uint32_t useFixedCount,
-                            uint32_t fixedCount);
+                            std::vector<tCubicPolynomial>& polynomials, nQSTAT100::tStatus2& status,
+                            uint32_t useFixedCount, uint32_t fixedCount);
     // +-10 V 0, +-5 V 1, +-2 V 2, +-1 V 3, +-0.5 V 4, +-0.2 V 5, +-0.1 V 6; any other range
     // (or none) is -200157 and 0.
     static uint32_t rangeIndex(const tScaledRange* range, nQSTAT100::tStatus2& status);
@@ -198,8 +197,7 @@ class tDravikSWCalibrationLib : public nQVELX100::tWatchedTarget {
                                      const std::vector<uint32_t>& channels,
                                      const std::vector<tLinearityTable>& rawTables,
                                      const std::vector<tLinearityTable>& linearTables,
-                                     const tScaledRange& range,
-                                     std::vector<tGainOffsetPair>& pairs,
+                                     const tScaledRange& range, std::vector<tGainOffsetPair>& pairs,
                                      nQSTAT100::tStatus2& status);
     // Volts per unit duty on +-10 V from two duty cycles.
     void measurePWMAmplitude(const std::vector<tGainOffsetPair>& pairs10V, double frequency1,
@@ -216,8 +214,8 @@ class tDravikSWCalibrationLib : public nQVELX100::tWatchedTarget {
                                     const std::vector<uint32_t>& channels,
                                     const std::vector<tLinearityTable>& rawTables,
                                     const std::vector<tLinearityTable>& linearTables,
-                                    const tScaledRange& firstRange,
-                                    std::vector<double>& amplitudes, nQSTAT100::tStatus2& status);
+                                    const tScaledRange& firstRange, std::vector<double>& amplitudes,
+                                    nQSTAT100::tStatus2& status);
     // A smaller range from two duty cycles and each channel's PWM amplitude.
     void calibrateRangeWithPWM(const std::vector<double>& amplitudes, uint32_t source,
                                const tScaledRange& range, double frequency1, double duty1,
@@ -239,7 +237,8 @@ class tDravikSWCalibrationLib : public nQVELX100::tWatchedTarget {
                             nQSTAT100::tStatus2& status);
     // n output channels at once, channel k read back on AI k through P_k: 6 codes, a line
     // through the first 5 of each.
-    void calibrateAOChannels(uint32_t channelCount, const std::vector<tCubicPolynomial>& polynomials,
+    void calibrateAOChannels(uint32_t channelCount,
+                             const std::vector<tCubicPolynomial>& polynomials,
                              nQSTAT100::tStatus2& status);
 
     // ---- Parameters the calibrators set, and what the library keeps ------------------------
@@ -268,8 +267,8 @@ class tDravikSWCalibrationLib : public nQVELX100::tWatchedTarget {
     bool _sendPWM(const tPWMSetting& setting, nQSTAT100::tStatus2& status);
     // Configures and runs one acquisition into the sample area; false on an error.
     bool _acquire(uint32_t source, uint32_t configuration, const tScaledRange& range,
-                  uint32_t samplesPerChannel, const std::vector<uint32_t>& channels,
-                  uint32_t flag, nQSTAT100::tStatus2& status);
+                  uint32_t samplesPerChannel, const std::vector<uint32_t>& channels, uint32_t flag,
+                  nQSTAT100::tStatus2& status);
     int64_t _sample(size_t position) const;
     // An analog output runtime and a model with an analog output record; else -50004.
     bool _readyForAO(nQSTAT100::tStatus2& status);

@@ -23,7 +23,7 @@ constexpr double kParkDuty = 50.0;  // percent: where the PWM rests for the zero
 constexpr double kParkFrequency = 30000.0;
 constexpr uint32_t kAOSamples = 20000;
 constexpr int32_t kAOFirstCode = -30000;
-constexpr int32_t kAOCodeStep1 = 5000;    // 13 codes, one channel at a time
+constexpr int32_t kAOCodeStep1 = 5000;     // 13 codes, one channel at a time
 constexpr int32_t kAOCodeStepAll = 12000;  // 6 codes, every channel at once
 constexpr uint32_t kAOCodesOne = 13;
 constexpr uint32_t kAOCodesAll = 6;
@@ -239,8 +239,8 @@ void tDravikSWCalibrationLib::calibrateRangeBySweep(
         tPWMSetting setting;
         setPWMDutyCycleAndWait(dutyTable[k], frequency, setting, mSettleTime, status);
         duty[k] = setting.actualDutyFraction;
-        acquireLinearizedMeans(kSourcePWM, kConfigurationPlain, k5V, counts[0], channels,
-                               rawTables, linearTables, means, status);
+        acquireLinearizedMeans(kSourcePWM, kConfigurationPlain, k5V, counts[0], channels, rawTables,
+                               linearTables, means, status);
         for (size_t j = 0; j < channels.size() && status.code >= 0; ++j) readings[j][k] = means[j];
     }
     tPWMSetting park;
@@ -266,8 +266,7 @@ void tDravikSWCalibrationLib::_writeRestCode(uint32_t channel, nQSTAT100::tStatu
 
 void tDravikSWCalibrationLib::_finishAOChannel(uint32_t channel, const std::vector<double>& volts,
                                                const std::vector<double>& codes, uint32_t points,
-                                               int32_t polarityMode,
-                                               nQSTAT100::tStatus2& status) {
+                                               int32_t polarityMode, nQSTAT100::tStatus2& status) {
     if (status.code < 0) return;
     _writeRestCode(channel, status);
     if (status.code < 0) return;
@@ -281,9 +280,8 @@ void tDravikSWCalibrationLib::_finishAOChannel(uint32_t channel, const std::vect
     const double n = points;
     const double b = (sxy * sx - sy * sxx) / (sx * sx - n * sxx);
     const double m = (sy * sx - n * sxy) / (sx * sx - n * sxx);
-    const nQVELRLP100::tCalRanges* table = mModel->calibration != nullptr
-                                               ? mModel->calibration->calibrationRanges
-                                               : nullptr;
+    const nQVELRLP100::tCalRanges* table =
+        mModel->calibration != nullptr ? mModel->calibration->calibrationRanges : nullptr;
     const nQVELRLP100::tCalIdRow* row = nQVELRLP100::tCalRanges::findById(table, 0, status);
     if (status.code < 0) return;
     const nQVELRLP100::tCalValueRecord* limits = row != nullptr ? row->values : nullptr;
