@@ -22,6 +22,9 @@ namespace {
 using L = tDravikSWCalibrationLib;
 constexpr const char* kSource = L::kSourceFile;
 
+// A diagonal of the triangle this small against its column stands for a zero one.
+constexpr double kDeadDiagonal = 1e-9;
+
 // A double that truncates to a u32: a number in [0, 2^32).
 bool truncatesToU32(double value) { return value >= 0.0 && value < 4294967296.0; }
 
@@ -68,19 +71,26 @@ void fitCubicPolynomial(const tLinearityTable& x, const tLinearityTable& y,
     if (status.code < 0) return;
     tFitMatrix a;
     tLinearityTable b = y;
-    for (size_t i = 0; i < kLinearityPoints; ++i)
+    std::array<double, 4> columnNorm{};
+    for (size_t i = 0; i < kLinearityPoints; ++i) {
         a[i] = {1.0, x[i], x[i] * x[i], x[i] * x[i] * x[i]};
+        for (size_t j = 0; j < 4; ++j) columnNorm[j] += a[i][j] * a[i][j];
+    }
     triangularizeByGivens(a, b);
     tCubicPolynomial c{};
     for (size_t n = 4; n-- > 0;) {
-        double sum = b[n];
-        for (size_t j = n + 1; j < 4; ++j) sum -= a[n][j] * c[j];
-        // A dead channel leaves the system singular; its coefficients would be meaningless.
-        if (a[n][n] == 0.0 || !std::isfinite(a[n][n])) {
+        // A dead channel leaves the system singular: a diagonal that is zero (next to its
+        // column's size, as rounding leaves it) or not finite. Its coefficients would be
+        // meaningless.
+        const double diagonal = a[n][n];
+        if (!std::isfinite(diagonal) || !std::isfinite(columnNorm[n]) ||
+            std::fabs(diagonal) <= kDeadDiagonal * std::sqrt(columnNorm[n])) {
             setError(status, kErrCalibratorMissedTarget, kSource, L::kDeadFitLine);
             return;
         }
-        c[n] = sum / a[n][n];
+        double sum = b[n];
+        for (size_t j = n + 1; j < 4; ++j) sum -= a[n][j] * c[j];
+        c[n] = sum / diagonal;
         if (!std::isfinite(c[n])) {
             setError(status, kErrCalibratorMissedTarget, kSource, L::kDeadFitLine);
             return;
