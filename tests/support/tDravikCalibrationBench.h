@@ -12,6 +12,7 @@
 
 #include "qhost/testing.h"
 #include "qmior/cal/aoRefactor/tAORefactorRuntimeManager.h"
+#include "qmior/cal/managers/tAIRuntimeManager.h"
 #include "qmior/cal/managers/tCalPWMRuntimeManager.h"
 #include "qmior/cal/managers/tMIOEEPROMRuntimeManager.h"
 #include "qmior/dravik/cal/tDravikSWCalibrationLib.h"
@@ -35,8 +36,13 @@ struct tElementKey {
 
 class tDravikCalibrationBench {
   public:
-    explicit tDravikCalibrationBench(const std::string& modelName)
-        : model(modelNamed(modelName)), device(addEEPROMBoard(model.productId)) {
+    explicit tDravikCalibrationBench(const std::string& modelName, bool simulatedChain = false)
+        : tDravikCalibrationBench(modelNamed(modelName), simulatedChain) {}
+    // The model may be a test's changed copy of a table row; it must outlive the bench.
+    // With the simulated chain the AI runtime is the library's own, else the fake.
+    explicit tDravikCalibrationBench(const nQVELRLP100::tDeviceModelRecord& record,
+                                     bool simulatedChain = false)
+        : model(record), device(addEEPROMBoard(record.productId)) {
         nQHOST::testing::setSleeperResolutionUnit(2);
         board.device = device;
         storage.attach(&handle, status);
@@ -44,13 +50,20 @@ class tDravikCalibrationBench {
         storage.setArea(nQVELR100::tMIOEEPROMRuntimeManager::kSelfCalibrationArea, status);
         pwm = std::make_unique<nQVELR100::tCalPWMRuntimeManager>("", device, &model, status);
         ao = std::make_unique<nQVELR100::tAORefactorRuntimeManager>("", device, &model, status);
-        ai = std::make_unique<tFakeAIRuntimeManager>(device);
+        if (simulatedChain) {
+            ai = std::make_unique<nQVELR100::tAIRuntimeManager>(&handle, &model, status);
+        } else {
+            auto fake = std::make_unique<tFakeAIRuntimeManager>(device);
+            fakeAI = fake.get();
+            ai = std::move(fake);
+        }
         library = std::make_unique<nQVELR100::tDravikSWCalibrationLib>();
         useModel();
     }
     ~tDravikCalibrationBench() {
         nQSTAT100::tStatus2 closing;
         library.reset();
+        ai.reset();
         ao.reset();
         pwm.reset();
         storage.close(closing);
@@ -123,7 +136,8 @@ class tDravikCalibrationBench {
     nQVELR100::tMIOEEPROMRuntimeManager storage;
     std::unique_ptr<nQVELR100::tCalPWMRuntimeManager> pwm;
     std::unique_ptr<nQVELR100::tAORefactorRuntimeManager> ao;
-    std::unique_ptr<tFakeAIRuntimeManager> ai;
+    std::unique_ptr<nQVELR100::iAIRuntimeManager> ai;
+    tFakeAIRuntimeManager* fakeAI = nullptr;  // the AI runtime when it is the fake
     std::unique_ptr<nQVELR100::tDravikSWCalibrationLib> library;
 
   private:

@@ -150,7 +150,7 @@ TEST_F(SWCalibrationLib, ChannelMeansAreTakenFromInterleavedSamplesOfOneAcquisit
     lib().acquireChannelMeans(272, 257, k10V, 5, {0, 1, 2}, means, mStatus);
     ASSERT_EQ(mStatus.code, 0);
     EXPECT_EQ(means, (std::vector<double>{-48, 52, 152}));
-    const auto& reading = mBench->ai->readings().at(0);
+    const auto& reading = mBench->fakeAI->readings().at(0);
     EXPECT_EQ(reading.source, 272u);
     EXPECT_EQ(reading.configuration, 257u);
     EXPECT_EQ(reading.divisor, 83u);
@@ -174,7 +174,7 @@ TEST_F(SWCalibrationLib, AnAcquisitionBeyondTheSampleAreaIsRefusedBeforeItIsConf
     lib().acquireChannelMeans(272, 257, k10V, 25001, {0, 1, 2, 3}, means, mStatus);
     EXPECT_EQ(mStatus.code, -50150);
     EXPECT_EQ(mStatus.getLine(), L::kSampleAreaTooSmallLine);
-    EXPECT_EQ(mBench->ai->readings().size(), 1u);
+    EXPECT_EQ(mBench->fakeAI->readings().size(), 1u);
 }
 
 // ---- Linearization and the cubic fit -----------------------------------------------------------
@@ -364,7 +364,7 @@ TEST_F(SWCalibrationLib, TheTemperatureIsTheLM50ReadingOfChannel0WithItsCalibrat
     const float celsius = lib().measureTemperature(k10V, mStatus);
     ASSERT_EQ(mStatus.code, 0);
     EXPECT_NEAR(celsius, mBench->board.temperatureCelsius, 0.05);
-    const auto& reading = mBench->ai->readings().back();
+    const auto& reading = mBench->fakeAI->readings().back();
     EXPECT_EQ(reading.source, 264u);
     EXPECT_EQ(reading.scans, 1000u);
     EXPECT_EQ(reading.channels, (std::vector<uint32_t>{0}));
@@ -380,7 +380,7 @@ TEST_F(SWCalibrationLib, TheLinearitySweepFitsAndWritesEveryChannelAndStopsAtADe
     lib().calibrateLinearity(duties, raw, linear, {0, 1, 2, 3}, 8500, polynomials, mStatus, 0, 0);
     ASSERT_EQ(mStatus.code, 0);
     EXPECT_EQ(pwmValues().size(), kLinearityPoints);
-    for (const auto& reading : mBench->ai->readings()) EXPECT_EQ(reading.scans, 4706u);
+    for (const auto& reading : mBench->fakeAI->readings()) EXPECT_EQ(reading.scans, 4706u);
     for (uint32_t j = 0; j < 4; ++j) {
         for (uint32_t e : {18u, 17u, 16u, 15u})
             EXPECT_FLOAT_EQ(mBench->element({e, 1, j, &k10V, 1}),
@@ -406,7 +406,7 @@ TEST_F(SWCalibrationLib, ADeadChannelOrLineStopsTheSweepBeforeItsElements) {
     lib().calibrateLinearity(duties, raw, linear, {0, 1, 2, 3}, 4000, polynomials, mStatus, 1, 50);
     EXPECT_EQ(mStatus.code, -200157);
     EXPECT_EQ(mStatus.getLine(), L::kDeadFitLine);
-    for (const auto& reading : mBench->ai->readings()) EXPECT_EQ(reading.scans, 50u);
+    for (const auto& reading : mBench->fakeAI->readings()) EXPECT_EQ(reading.scans, 50u);
     EXPECT_EQ(mBench->elements().size(), 8u);
     EXPECT_FALSE(std::isnan(mBench->element({15, 1, 1, &k10V, 1})));
     EXPECT_TRUE(std::isnan(mBench->element({18, 1, 2, &k10V, 1})));
