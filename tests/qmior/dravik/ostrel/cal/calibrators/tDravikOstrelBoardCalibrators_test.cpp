@@ -367,6 +367,29 @@ TEST_P(BoardCalibrators, WithoutItsLibraryNothingRuns) {
     EXPECT_TRUE(mBench->fakeAI->readings().empty());
 }
 
+// ---- End to end, through the simulated AI chain -------------------------------------------------
+
+TEST_P(BoardCalibrators, SelfCalibratesAndAdjustsEndToEndAgainstTheSimulatedBoard) {
+    open(nQVELRU_TEST::modelNamed(GetParam().model), true);
+    tStatus2 status;
+    mCalibrator->selfCalibrate(status);
+    ASSERT_EQ(status.code, 0);
+    EXPECT_FLOAT_EQ(mCalibrator->getReferenceValue(), 5.0f);
+    auto [ai, ao] = checkElements();
+    EXPECT_EQ(ai, 48u);
+    EXPECT_EQ(ao, GetParam().aoChannels * 2);
+
+    mBench->board.externalVolts = 7.5;
+    mBench->useModel();
+    mCalibrator->adjustToReference(7.5, status);
+    ASSERT_EQ(status.code, 0);
+    EXPECT_NEAR(mCalibrator->getReferenceValue(), 5.0f, 2e-3f);
+    std::tie(ai, ao) = checkElements();
+    EXPECT_EQ(ai, 48u);
+    EXPECT_EQ(ao, GetParam().aoChannels * 2);
+    EXPECT_EQ(R::calPWMValues(mBench->device).back(), 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(NewerBoards, BoardCalibrators, ::testing::ValuesIn(kBoards),
                          [](const auto& info) {
                              std::string name = info.param.model;
