@@ -22,6 +22,9 @@ namespace {
 using L = tDravikSWCalibrationLib;
 constexpr const char* kSource = L::kSourceFile;
 
+// A channel list whose length does not fit 32 bits.
+constexpr int32_t kErrListTooLong = -50175;
+
 // A diagonal of the triangle this small against its column stands for a zero one.
 constexpr double kDeadDiagonal = 1e-9;
 
@@ -221,7 +224,7 @@ bool tDravikSWCalibrationLib::_acquire(uint32_t source, uint32_t configuration,
         return false;
     }
     if (channels.size() > std::numeric_limits<uint32_t>::max()) {
-        setError(status, kErrTimeOutOfRange, kSource, kChannelListTooLongLine);
+        setError(status, kErrListTooLong, kSource, kChannelListTooLongLine);
         return false;
     }
     // The areas are part of the library; an acquisition that does not fit is refused whole.

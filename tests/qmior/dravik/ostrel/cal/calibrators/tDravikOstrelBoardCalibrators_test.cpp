@@ -14,6 +14,7 @@
 #include "qmior/dravik/ostrel/cal/calibrators/tIsolatedDravikOstrelBoardCalibrator.h"
 #include "qmior/tBaseMIOCalibrationManager.h"
 #include "qrtl/testing.h"
+#include "support/allocationFailureSweep.h"
 #include "support/modelNamed.h"
 #include "support/tDravikCalibrationBench.h"
 #include "support/tStandInFixture.h"
@@ -53,6 +54,20 @@ TEST_F(DravikBoardCalibrator, InitializeNeedsALibraryAndAModelAndListsTheInputs)
     EXPECT_TRUE(bench.fakeAI->readings().empty());
     calibrator.measureTemperature(status);
     EXPECT_EQ(bench.fakeAI->readings().at(0).source, 264u);
+}
+
+TEST_F(DravikBoardCalibrator, InitializeHoldsUpUnderAllocationFailure) {
+    tDravikCalibrationBench bench("PCI-Z890");
+    const auto report =
+        nQVELRU_TEST::sweepAllocationFailures("tIsolatedDravikOstrelBoardCalibrator", [&] {
+            tStatus2 status;
+            tDravikSWCalibrationLib library;
+            tIsolatedDravikOstrelBoardCalibrator calibrator;
+            calibrator.initialize(&bench.storage, bench.ai.get(), bench.ao.get(), bench.pwm.get(),
+                                  &library, &bench.model, status);
+            return status.code;
+        });
+    EXPECT_GT(report.globalFailures, 0u);
 }
 
 TEST_F(DravikBoardCalibrator, APolynomialInCodesBecomesOneInVolts) {
