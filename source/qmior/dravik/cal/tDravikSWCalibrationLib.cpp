@@ -40,7 +40,20 @@ const tScaledRange* const kIndexedRanges[L::kRangeCount] = {
 
 }  // namespace
 
-// ---- The cubic fit -----------------------------------------------------------------------------
+// ---- The fits --------------------------------------------------------------------------------
+
+tLineFit fitLine(const double* x, const double* y, size_t n) {
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (size_t i = 0; i < n; ++i) {
+        sx += x[i];
+        sy += y[i];
+        sxx += x[i] * x[i];
+        sxy += x[i] * y[i];
+    }
+    const double count = static_cast<double>(n);
+    const double denominator = sx * sx - count * sxx;
+    return {(sx * sy - count * sxy) / denominator, (sxy * sx - sy * sxx) / denominator};
+}
 
 void triangularizeByGivens(tFitMatrix& a, tLinearityTable& b) {
     for (size_t k = 0; k < 4; ++k) {
@@ -245,12 +258,12 @@ int64_t tDravikSWCalibrationLib::_sample(size_t position) const {
     return mADCResolution <= 16 ? mSamples16[position] : mSamples32[position];
 }
 
-void tDravikSWCalibrationLib::acquireChannelMeans(uint32_t source, uint32_t configuration,
-                                                  const tScaledRange& range,
-                                                  uint32_t samplesPerChannel,
-                                                  const std::vector<uint32_t>& channels,
-                                                  std::vector<double>& means,
-                                                  nQSTAT100::tStatus2& status, uint32_t flag) {
+template <class tValueOf>
+void tDravikSWCalibrationLib::_acquireMeans(uint32_t source, uint32_t configuration,
+                                            const tScaledRange& range, uint32_t samplesPerChannel,
+                                            const std::vector<uint32_t>& channels, uint32_t flag,
+                                            std::vector<double>& means, tValueOf valueOf,
+                                            nQSTAT100::tStatus2& status) {
     if (status.code < 0) return;
     std::vector<double> sums;
     try {
@@ -262,9 +275,21 @@ void tDravikSWCalibrationLib::acquireChannelMeans(uint32_t source, uint32_t conf
     if (!_acquire(source, configuration, range, samplesPerChannel, channels, flag, status)) return;
     const size_t n = channels.size();
     for (size_t k = 0; k < samplesPerChannel; ++k)
-        for (size_t j = 0; j < n; ++j) sums[j] += static_cast<double>(_sample(k * n + j));
+        for (size_t j = 0; j < n; ++j)
+            sums[j] += valueOf(j, static_cast<double>(_sample(k * n + j)));
     for (double& sum : sums) sum /= static_cast<double>(samplesPerChannel);
     means = std::move(sums);
+}
+
+void tDravikSWCalibrationLib::acquireChannelMeans(uint32_t source, uint32_t configuration,
+                                                  const tScaledRange& range,
+                                                  uint32_t samplesPerChannel,
+                                                  const std::vector<uint32_t>& channels,
+                                                  std::vector<double>& means,
+                                                  nQSTAT100::tStatus2& status, uint32_t flag) {
+    _acquireMeans(
+        source, configuration, range, samplesPerChannel, channels, flag, means,
+        [](size_t, double s) { return s; }, status);
 }
 
 void tDravikSWCalibrationLib::linearize(std::vector<double>& values,
@@ -323,24 +348,13 @@ void tDravikSWCalibrationLib::acquirePolynomialMeans(
         setError(status, kErrNotSupported, kSource, kNoTableLine);
         return;
     }
-    std::vector<double> sums;
-    try {
-        sums.assign(channels.size(), 0.0);
-    } catch (const std::bad_alloc&) {
-        setError(status, kErrAllocationFailed, kSource, kStorageLine);
-        return;
-    }
-    if (!_acquire(source, configuration, range, samplesPerChannel, channels, 0, status)) return;
-    const size_t n = channels.size();
-    for (size_t k = 0; k < samplesPerChannel; ++k) {
-        for (size_t j = 0; j < n; ++j) {
-            const double s = static_cast<double>(_sample(k * n + j));
+    _acquireMeans(
+        source, configuration, range, samplesPerChannel, channels, 0, means,
+        [&polynomials](size_t j, double s) {
             const tCubicPolynomial& p = polynomials[j];
-            sums[j] += p[0] + p[1] * s + p[2] * s * s + p[3] * s * s * s;
-        }
-    }
-    for (double& sum : sums) sum /= static_cast<double>(samplesPerChannel);
-    means = std::move(sums);
+            return p[0] + p[1] * s + p[2] * s * s + p[3] * s * s * s;
+        },
+        status);
 }
 
 // ---- Linearity, gain and offset ----------------------------------------------------------------
@@ -371,19 +385,12 @@ void tDravikSWCalibrationLib::calibrateLinearity(
         if (status.code < 0) return;
         for (size_t j = 0; j < channels.size(); ++j) rawTables[channels[j]][i] = means[j];
     }
-    const double n = kLinearityPoints;
     for (uint32_t channel : channels) {
         if (status.code < 0) return;
         const tLinearityTable& raw = rawTables[channel];
-        double sx = 0, sy = 0, sxx = 0, sxy = 0;
-        for (size_t i = 0; i < kLinearityPoints; ++i) {
-            sx += x[i];
-            sy += raw[i];
-            sxx += x[i] * x[i];
-            sxy += x[i] * raw[i];
-        }
-        const double m = (sx * sy - n * sxy) / (sx * sx - n * sxx);
-        const double b = (sxy * sx - sy * sxx) / (sx * sx - n * sxx);
+        const tLineFit line = fitLine(x.data(), raw.data(), kLinearityPoints);
+        const double m = line.slope;
+        const double b = line.intercept;
         if (!std::isfinite(m) || !std::isfinite(b)) {
             setError(status, kErrCalibratorMissedTarget, kSource, kDeadLineLine);
             return;

@@ -72,6 +72,15 @@ inline constexpr uint32_t kConfigurationPlain = 257;
 inline constexpr uint32_t kConfigurationPWM = 272;
 inline constexpr uint32_t kConfigurationInputTerminals = 8;
 
+// The least-squares line y = slope x + intercept through n points: slope (Sx Sy - n Sxy) /
+// (Sx^2 - n Sxx), intercept (Sxy Sx - Sy Sxx) / (Sx^2 - n Sxx); not finite when every x is
+// the same.
+struct tLineFit {
+    double slope = 0.0;
+    double intercept = 0.0;
+};
+tLineFit fitLine(const double* x, const double* y, size_t n);
+
 // Least-squares cubic through exactly 29 points. A dead channel (a zero or non-finite diagonal
 // after the rotations, or a non-finite coefficient) is -200157 and leaves the coefficients as
 // they were; so does an error already held.
@@ -270,6 +279,12 @@ class tDravikSWCalibrationLib : public nQVELX100::tWatchedTarget {
                   uint32_t samplesPerChannel, const std::vector<uint32_t>& channels, uint32_t flag,
                   nQSTAT100::tStatus2& status);
     int64_t _sample(size_t position) const;
+    // One acquisition; means[j] = the mean over the scans of valueOf(j, sample).
+    template <class tValueOf>
+    void _acquireMeans(uint32_t source, uint32_t configuration, const tScaledRange& range,
+                       uint32_t samplesPerChannel, const std::vector<uint32_t>& channels,
+                       uint32_t flag, std::vector<double>& means, tValueOf valueOf,
+                       nQSTAT100::tStatus2& status);
     // An analog output runtime and a model with an analog output record; else -50004.
     bool _readyForAO(nQSTAT100::tStatus2& status);
     // With an enabled output-range record, the readings times the output-range scale.

@@ -30,18 +30,7 @@ constexpr uint32_t kAOCodesAll = 6;
 constexpr uint16_t kOffsetBinaryRestCode = 32700;
 constexpr uint32_t kLastLoopBackChannel = 3;
 
-// Least-squares slope of y over x: (Sx Sy - n Sxy) / (Sx^2 - n Sxx).
-double slopeOf(const double* x, const double* y, size_t n) {
-    double sx = 0, sy = 0, sxx = 0, sxy = 0;
-    for (size_t i = 0; i < n; ++i) {
-        sx += x[i];
-        sy += y[i];
-        sxx += x[i] * x[i];
-        sxy += x[i] * y[i];
-    }
-    const double count = static_cast<double>(n);
-    return (sx * sy - count * sxy) / (sx * sx - count * sxx);
-}
+double slopeOf(const double* x, const double* y, size_t n) { return fitLine(x, y, n).slope; }
 
 // The pairs sized for the channels named in the list; false (with -50352) when they cannot be.
 template <class T>
@@ -270,16 +259,10 @@ void tDravikSWCalibrationLib::_finishAOChannel(uint32_t channel, const std::vect
     if (status.code < 0) return;
     _writeRestCode(channel, status);
     if (status.code < 0) return;
-    double sx = 0, sy = 0, sxx = 0, sxy = 0;
-    for (uint32_t i = 0; i < points; ++i) {
-        sx += volts[i];
-        sy += codes[i];
-        sxx += volts[i] * volts[i];
-        sxy += volts[i] * codes[i];
-    }
-    const double n = points;
-    const double b = (sxy * sx - sy * sxx) / (sx * sx - n * sxx);
-    const double m = (sy * sx - n * sxy) / (sx * sx - n * sxx);
+    // code = m V + b
+    const tLineFit line = fitLine(volts.data(), codes.data(), points);
+    const double m = line.slope;
+    const double b = line.intercept;
     const nQVELRLP100::tCalRanges* table =
         mModel->calibration != nullptr ? mModel->calibration->calibrationRanges : nullptr;
     const nQVELRLP100::tCalIdRow* row = nQVELRLP100::tCalRanges::findById(table, 0, status);

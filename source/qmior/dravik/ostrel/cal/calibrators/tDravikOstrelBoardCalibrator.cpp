@@ -25,28 +25,6 @@ void tDravikOstrelBoardCalibrator::calibrateLinearity(nQSTAT100::tStatus2& statu
                                 kLinearityFrequency, mPolynomials, status, 1, kSamplesPerStep);
 }
 
-void tDravikOstrelBoardCalibrator::selfCalibrate(nQSTAT100::tStatus2& status) {
-    calibrateLinearity(status);
-    tDravikSWCalibrationLib* library = _libraryFor(status);
-    if (library == nullptr) return;
-    const double reference = library->readReferenceValue(status);
-    if (status.code < 0) return;
-    _setReferenceValue(reference);
-    runCalibration(status);
-}
-
-void tDravikOstrelBoardCalibrator::adjustToReference(double reference,
-                                                     nQSTAT100::tStatus2& status) {
-    calibrateLinearity(status);
-    tDravikSWCalibrationLib* library = _libraryFor(status);
-    if (library == nullptr) return;
-    const double measured = library->measureReference(reference, {kSamples, kSamples, kSamples},
-                                                      mRawTables, mLinearTables, status);
-    if (status.code < 0) return;
-    _setReferenceValue(measured);
-    runCalibration(status);
-}
-
 void tDravikOstrelBoardCalibrator::runCalibration(nQSTAT100::tStatus2& status) {
     tDravikSWCalibrationLib* library = _libraryFor(status);
     tRangePairs pairs;

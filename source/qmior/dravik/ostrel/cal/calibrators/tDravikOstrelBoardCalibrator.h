@@ -17,13 +17,13 @@ class tDravikOstrelBoardCalibrator final : public tDravikOstrelCalibratorParts {
 
     tDravikOstrelBoardCalibrator() = default;
 
-    void selfCalibrate(nQSTAT100::tStatus2& status) override;
-    void adjustToReference(double reference, nQSTAT100::tStatus2& status) override;
-
     // The parameters and the 29-step sweep at 4000 Hz, 10000 samples a step.
     void calibrateLinearity(nQSTAT100::tStatus2& status);
-    // The gain and offset of every range and output, from the reference value.
-    void runCalibration(nQSTAT100::tStatus2& status);
+    void runCalibration(nQSTAT100::tStatus2& status) override;
+
+  private:
+    void _sweepLinearity(nQSTAT100::tStatus2& status) override { calibrateLinearity(status); }
+    uint32_t _referenceSamples() const override { return kSamplesPerStep; }
 };
 
 }  // namespace nQVELR100

@@ -49,6 +49,21 @@ tDravikSWCalibrationLib* tDravikOstrelCalibratorParts::_prepareLibrary(
     return library;
 }
 
+void tDravikOstrelCalibratorParts::_calibrate(const double* externalReference,
+                                              nQSTAT100::tStatus2& status) {
+    _sweepLinearity(status);
+    tDravikSWCalibrationLib* library = _libraryFor(status);
+    if (library == nullptr) return;
+    const uint32_t n = _referenceSamples();
+    const double reference = externalReference != nullptr
+                                 ? library->measureReference(*externalReference, {n, n, n},
+                                                             mRawTables, mLinearTables, status)
+                                 : library->readReferenceValue(status);
+    if (status.code < 0) return;
+    _setReferenceValue(reference);
+    runCalibration(status);
+}
+
 bool tDravikOstrelCalibratorParts::_allocatePairs(tRangePairs& pairs,
                                                   nQSTAT100::tStatus2& status) const {
     if (status.code < 0) return false;

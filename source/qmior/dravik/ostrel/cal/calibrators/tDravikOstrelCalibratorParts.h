@@ -31,6 +31,14 @@ class tDravikOstrelCalibratorParts : public tDravikBoardCalibrator {
                     const nQVELRLP100::tDeviceModelRecord* model,
                     nQSTAT100::tStatus2& status) override;
 
+    // Against the reference value stored in the EEPROM, or against an external one.
+    void selfCalibrate(nQSTAT100::tStatus2& status) override { _calibrate(nullptr, status); }
+    void adjustToReference(double reference, nQSTAT100::tStatus2& status) override {
+        _calibrate(&reference, status);
+    }
+    // The gain and offset of every range and output, from the reference value.
+    virtual void runCalibration(nQSTAT100::tStatus2& status) = 0;
+
     const std::vector<tLinearityTable>& getRawTables() const { return mRawTables; }
     const std::vector<tLinearityTable>& getLinearTables() const { return mLinearTables; }
     const std::vector<tCubicPolynomial>& getPolynomials() const { return mPolynomials; }
@@ -44,6 +52,13 @@ class tDravikOstrelCalibratorParts : public tDravikBoardCalibrator {
     };
 
     tDravikOstrelCalibratorParts() = default;
+
+    // The board's linearity sweep, parameters set first.
+    virtual void _sweepLinearity(nQSTAT100::tStatus2& status) = 0;
+    // Samples per reading of the reference measurement.
+    virtual uint32_t _referenceSamples() const = 0;
+    // The sweep; the reference value read, or measured against the external reference; the run.
+    void _calibrate(const double* externalReference, nQSTAT100::tStatus2& status);
 
     // The library with the sweep's parameters set; null (with -200157) when there is none.
     tDravikSWCalibrationLib* _prepareLibrary(nQSTAT100::tStatus2& status);

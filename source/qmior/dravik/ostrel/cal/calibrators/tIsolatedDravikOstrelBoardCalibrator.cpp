@@ -16,34 +16,11 @@ constexpr const char* kSource =
 constexpr uint32_t kStorageLine = 167;
 }  // namespace
 
-tDravikSWCalibrationLib* tIsolatedDravikOstrelBoardCalibrator::_calibrateLinearity(
-    nQSTAT100::tStatus2& status) {
+void tIsolatedDravikOstrelBoardCalibrator::_sweepLinearity(nQSTAT100::tStatus2& status) {
     tDravikSWCalibrationLib* library = _prepareLibrary(status);
-    if (library == nullptr) return nullptr;
+    if (library == nullptr) return;
     library->calibrateLinearity(kDravikPWMDutyCycleTable, mRawTables, mLinearTables, getChannels(),
                                 kLinearityFrequency, mPolynomials, status, 0, 0);
-    return status.code >= 0 ? library : nullptr;
-}
-
-void tIsolatedDravikOstrelBoardCalibrator::selfCalibrate(nQSTAT100::tStatus2& status) {
-    tDravikSWCalibrationLib* library = _calibrateLinearity(status);
-    if (library == nullptr) return;
-    const double reference = library->readReferenceValue(status);
-    if (status.code < 0) return;
-    _setReferenceValue(reference);
-    runCalibration(status);
-}
-
-void tIsolatedDravikOstrelBoardCalibrator::adjustToReference(double reference,
-                                                             nQSTAT100::tStatus2& status) {
-    tDravikSWCalibrationLib* library = _calibrateLinearity(status);
-    if (library == nullptr) return;
-    const double measured = library->measureReference(
-        reference, {kReferenceSamples, kReferenceSamples, kReferenceSamples}, mRawTables,
-        mLinearTables, status);
-    if (status.code < 0) return;
-    _setReferenceValue(measured);
-    runCalibration(status);
 }
 
 void tIsolatedDravikOstrelBoardCalibrator::runCalibration(nQSTAT100::tStatus2& status) {

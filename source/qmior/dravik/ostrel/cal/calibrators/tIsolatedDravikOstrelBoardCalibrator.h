@@ -17,15 +17,12 @@ class tIsolatedDravikOstrelBoardCalibrator final : public tDravikOstrelCalibrato
 
     tIsolatedDravikOstrelBoardCalibrator() = default;
 
-    void selfCalibrate(nQSTAT100::tStatus2& status) override;
-    void adjustToReference(double reference, nQSTAT100::tStatus2& status) override;
-
-    // The gain and offset of every range and output, from the reference value.
-    void runCalibration(nQSTAT100::tStatus2& status);
+    void runCalibration(nQSTAT100::tStatus2& status) override;
 
   private:
-    // The parameters and the linearity sweep; the library, or null on an error.
-    tDravikSWCalibrationLib* _calibrateLinearity(nQSTAT100::tStatus2& status);
+    // At 8500 Hz, each step as many samples as the PWM period has ticks.
+    void _sweepLinearity(nQSTAT100::tStatus2& status) override;
+    uint32_t _referenceSamples() const override { return kReferenceSamples; }
 };
 
 }  // namespace nQVELR100
