@@ -136,11 +136,9 @@ inline constexpr uint32_t kExcitationExternal = 2;
 inline constexpr uint32_t kExcitationNone = 3;
 // The three records every excitation sub-expert knows; a capability offers the external and the
 // no-excitation record by these addresses.
-inline constexpr tAIExcitationRecord kInitialExcitationRecord = {
-    kExcitationInitial, {0, 0, 1}, 10442};
-inline constexpr tAIExcitationRecord kExternalExcitationRecord = {
-    kExcitationExternal, {0, 0, 1}, 11456};
-inline constexpr tAIExcitationRecord kNoExcitationRecord = {kExcitationNone, {0, 0, 1}, 10442};
+extern const tAIExcitationRecord kInitialExcitationRecord;   // {0, 0 V, 10442}
+extern const tAIExcitationRecord kExternalExcitationRecord;  // {2, 0 V, 11456}
+extern const tAIExcitationRecord kNoExcitationRecord;        // {3, 0 V, 10442}
 
 // The largest current or voltage level; with flag 0 the largest level offered counts instead.
 struct tModelAIExcitationLimit {
