@@ -62,7 +62,7 @@ class tAIChannelExpert : public tScalingChannelExpert,
     static constexpr uint32_t kPiecewiseStageLine = 1237;
     static constexpr uint32_t kCurrentScaledCoefficientsLine = 1255;
     static constexpr uint32_t kCoefficientsLine = 1260;
-    // The auto-zero rules live in a part of their own, which reports under its own name.
+    // The auto-zero rules live in tAIChannelExpertInline.cpp, which reports under its name.
     static constexpr const char* kAutoZeroSourceFile = "tAIChannelExpertInline";
     static constexpr uint32_t kAutoZeroListLine = 33;
     static constexpr uint32_t kAutoZeroInternalTerminalLine = 36;
@@ -202,10 +202,16 @@ class tAIChannelExpert : public tScalingChannelExpert,
     void _reportConflict(nQEXP200::tAttribute<uint32_t>& attribute, uint32_t line,
                          nQSTAT100::tStatus2& status);
     bool _isScannedByAccessory(nQSTAT100::tStatus2& status) const;
+    // What the terminal sub-expert says of the channel's terminal; the record only while the
+    // status is good.
+    struct tTerminalFacts {
+        uint32_t measurementClass = 4;
+        const nQVELRLP100::tModelAIChannelDescriptor* record = nullptr;  // static board data
+        uint32_t measurementTypeCode = 33;
+    };
+    tTerminalFacts _terminalFacts(nQSTAT100::tStatus2& status);
     // The excitation choice into the input range's excitation scaling.
-    void _selectExcitation(uint32_t measurementClass,
-                           const nQVELRLP100::tModelAIChannelDescriptor* physicalTerminal,
-                           uint32_t measurementTypeCode, nQSTAT100::tStatus2& status);
+    void _selectExcitation(const tTerminalFacts& facts, nQSTAT100::tStatus2& status);
     // The result when it lies within the interval; else clipped with the flag, or -200077.
     double _clipToScaledRange(double result, uint32_t clip, const f64kInterval& interval,
                               nQSTAT100::tStatus2& status) const;

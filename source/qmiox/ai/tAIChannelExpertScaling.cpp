@@ -26,11 +26,6 @@ constexpr uint32_t kPolynomialUpperInputProducts[] = {0x5e31, 0x5e32};
 constexpr uint32_t kHighestPiecewiseInput = 7;
 constexpr double kPiecewiseBreakpoint = 32768.0;
 
-bool isVerified(const nQEXP200::iAttribute* attribute) {
-    const auto* base = nQOBJ100::checkedCast<const nQEXP200::tAttributeBase>(attribute);
-    return base != nullptr && base->getChangeWord() != 0;
-}
-
 }  // namespace
 
 void tAIChannelExpert::prepareScaling(const nQVELR100::tScaledRange** range, double* gain,
@@ -39,14 +34,12 @@ void tAIChannelExpert::prepareScaling(const nQVELR100::tScaledRange** range, dou
     if (!isReady(status)) return;
     const auto* frontEnd = channelFrontEndOf(mModel);
     // 1
-    const uint32_t measurementClass = mTerminal.getMeasurementClass(status);
-    const auto* terminalRecord =
-        status.isNotFatal()
-            ? mTerminal.findPhysicalTerminalRecord(mTerminal.getPhysicalTerminalName(), status)
-            : nullptr;
-    const uint32_t measurementTypeCode = mTerminal.getMeasurementTypeCode(status);
+    const tTerminalFacts facts = _terminalFacts(status);
+    const uint32_t measurementClass = facts.measurementClass;
+    const auto* terminalRecord = facts.record;
+    const uint32_t measurementTypeCode = facts.measurementTypeCode;
     // 2: the sub-expert does nothing while its attributes are verified.
-    _selectExcitation(measurementClass, terminalRecord, measurementTypeCode, status);
+    _selectExcitation(facts, status);
     // 3
     if (status.isFatal() || !mInterval.isAllVerified()) mExpressionChanged = 1;
     // 4
@@ -71,8 +64,8 @@ void tAIChannelExpert::prepareScaling(const nQVELR100::tScaledRange** range, dou
     // 7
     const bool autoZeroCapable =
         frontEnd != nullptr && (frontEnd->autoZeroCapability & kAutoZeroCapabilityBit) != 0;
-    if (status.isFatal() || !isVerified(&mFilter.enable()) || !isVerified(&mFilter.cutoff()) ||
-        (!isVerified(&m5984) && !autoZeroCapable) || !isVerified(&m6430))
+    if (status.isFatal() || !isVerified(mFilter.enable()) || !isVerified(mFilter.cutoff()) ||
+        (!isVerified(m5984) && !autoZeroCapable) || !isVerified(m6430))
         mExpressionChanged = 1;
     // 8
     if (childScaler != nullptr) {
@@ -81,14 +74,22 @@ void tAIChannelExpert::prepareScaling(const nQVELR100::tScaledRange** range, dou
     }
 }
 
-void tAIChannelExpert::_selectExcitation(
-    uint32_t measurementClass, const nQVELRLP100::tModelAIChannelDescriptor* physicalTerminal,
-    uint32_t measurementTypeCode, nQSTAT100::tStatus2& status) {
+tAIChannelExpert::tTerminalFacts tAIChannelExpert::_terminalFacts(nQSTAT100::tStatus2& status) {
+    tTerminalFacts facts;
+    facts.measurementClass = mTerminal.getMeasurementClass(status);
+    if (status.isNotFatal())
+        facts.record =
+            mTerminal.findPhysicalTerminalRecord(mTerminal.getPhysicalTerminalName(), status);
+    facts.measurementTypeCode = mTerminal.getMeasurementTypeCode(status);
+    return facts;
+}
+
+void tAIChannelExpert::_selectExcitation(const tTerminalFacts& facts, nQSTAT100::tStatus2& status) {
     uint32_t scaling = mInterval.getExcitationScaling();
     double divisor = mInterval.getExcitationDivisor();
     double multiplier = mInterval.getExcitationMultiplier();
-    mExcitation.selectExcitation(measurementClass, scaling, divisor, multiplier, physicalTerminal,
-                                 measurementTypeCode, status);
+    mExcitation.selectExcitation(facts.measurementClass, scaling, divisor, multiplier, facts.record,
+                                 facts.measurementTypeCode, status);
     mInterval.setExcitationScaling(scaling, divisor, multiplier);
 }
 
@@ -167,7 +168,7 @@ void tAIChannelExpert::buildInputExpression(uint32_t scanSize, uint32_t& byteOff
         const bool autoZeroCapable =
             frontEnd != nullptr && (frontEnd->autoZeroCapability & kAutoZeroCapabilityBit) != 0;
         if (!autoZeroCapable &&
-            (!isVerified(&m5984) || m5984.getCoercedValue(status) == kAutoZeroOnce))
+            (!isVerified(m5984) || m5984.getCoercedValue(status) == kAutoZeroOnce))
             mExpressionChanged = 1;
         if (mExpressionChanged == 0) {
             byteOffset += mRawSampleSize;

@@ -2,17 +2,14 @@
 // front end serves for all channels, the per-channel scan time, and whether two channels may
 // share one front-end configuration.
 #include <new>
-#include <vector>
 
 #include "qexp/attributeEnumerations.h"
 #include "qmior/status.h"
 #include "qmior/tGenericStatusDescription.h"
-#include "qmior/tRangeErrorDescription.h"
 #include "qmiorlp/tDeviceModelRecord.h"
 #include "qmiox/ai/channelFrontEnd.h"
 #include "qmiox/ai/tAIChannelExpert.h"
 #include "qmiox/reportItems.h"
-#include "qmiox/terminalNames.h"
 #include "qsig/tSynchronousScanningMaster.h"
 
 namespace nQVELX100 {
@@ -134,15 +131,10 @@ void tAIChannelExpert::compileChannel(tAIChannelCompileRecord& record,
     const bool bridgeChannel = frontEnd != nullptr && frontEnd->bridge != nullptr;
     const auto run = [&] {
         // 1, 2
-        const uint32_t measurementClass = mTerminal.getMeasurementClass(status);
-        const auto* terminalRecord =
-            status.isNotFatal()
-                ? mTerminal.findPhysicalTerminalRecord(mTerminal.getPhysicalTerminalName(), status)
-                : nullptr;
-        const uint32_t measurementTypeCode = mTerminal.getMeasurementTypeCode(status);
-        if (frontEnd != nullptr && frontEnd->excitation != nullptr) {
-            _selectExcitation(measurementClass, terminalRecord, measurementTypeCode, status);
-        }
+        const tTerminalFacts facts = _terminalFacts(status);
+        const uint32_t measurementClass = facts.measurementClass;
+        if (frontEnd != nullptr && frontEnd->excitation != nullptr)
+            _selectExcitation(facts, status);
         // 3, 4, 5
         verifySharedAttributes(shared, status);
         if (status.isFatal()) return;
@@ -186,7 +178,7 @@ void tAIChannelExpert::compileChannel(tAIChannelCompileRecord& record,
             mBridge.computeBridgeCodes(bridgeCode, shunt, shuntFlag, mTerminal.internalChannel(),
                                        mCoupling.coupling(), status);
         mFilter.computeFilterCode(record.filterCode, record.filterEnable, status);
-        record.measurementTypeCode = measurementTypeCode;
+        record.measurementTypeCode = facts.measurementTypeCode;
         const uint32_t value104 = m104.getCoercedValue(status);
         if (status.isFatal()) return;
         record.attribute104 = value104;
@@ -209,49 +201,6 @@ void tAIChannelExpert::compileChannel(tAIChannelCompileRecord& record,
     };
     run();
     addChannelNameToStatus(status);
-}
-
-uint32_t tAIChannelExpert::getAutoZeroCode(nQSTAT100::tStatus2& status) {
-    if (!isReady(status)) return 0;
-    constexpr int32_t kEveryRow = 10164;
-    constexpr int32_t kNone = 10230;
-    constexpr int32_t kOnce = 10244;
-    const tName& terminal = mTerminal.getPhysicalTerminalName();
-    const bool internal = terminal == terminalName(kTerminalCJTemp) ||
-                          terminal == terminalName(kTerminalAIGndVsAIGnd);
-    if (!internal) {
-        switch (m5984.getUserDesiredValue()) {
-            case kEveryRow:
-                return 2;
-            case kNone:
-                return 0;
-            case kOnce:
-                return 1;
-            default:
-                nQVELR100::setError(status, nQVELR100::kErrNotSupported, kAutoZeroSourceFile,
-                                    kAutoZeroUnknownLine);
-                return 0;
-        }
-    }
-    if (m5984.getState() == nQEXP200::iAttribute::kStateRequested &&
-        m5984.getUserDesiredValue() != kNone) {
-        try {
-            const std::vector<int32_t> valid = {kNone};
-            nQSTAT100::tStatus2 local;
-            const nQVELR100::nQGLORN_1_0::tDiscreteRangeErrorDescription<int32_t> description(
-                m5984.getUserDesiredValue(), kAutoZeroID, valid, local);
-            nQVELR100::setError(status, kErrValueNotAllowed, kAutoZeroSourceFile,
-                                kAutoZeroInternalTerminalLine, &description);
-            nQVELR100::mergeStatus(status, local);
-        } catch (const std::bad_alloc&) {
-            nQVELR100::setError(status, nQVELR100::kErrAllocationFailed, kAutoZeroSourceFile,
-                                kAutoZeroListLine);
-        }
-        return 0;
-    }
-    if (status.isNotFatal() && m5984.peekCoercedValue() != kNone)
-        m5984.setCoercedValue(kNone, status);
-    return 0;
 }
 
 void tAIChannelExpert::setScanTimeOffset(const f64k& offset, nQSTAT100::tStatus2& status) {

@@ -26,16 +26,6 @@ constexpr uint64_t kOnPositiveInput = 0;
 constexpr uint64_t kOnNegativeInput = 1;
 constexpr uint64_t kOnMeasurementType = 2;
 
-bool isVerified(const nQEXP200::tAttributeBase& attribute) {
-    return attribute.getChangeWord() != 0;
-}
-
-void setCoercedIfDifferent(nQEXP200::tAttribute<double>& attribute, double value,
-                           nQSTAT100::tStatus2& status) {
-    if (status.isFatal() || attribute.peekCoercedValue() == value) return;
-    attribute.setCoercedValue(value, status);
-}
-
 double valueOf(const tRecord& record) { return tScaledValue::toDouble(record.value); }
 
 bool isLevelOfUnit(const tRecord& record, uint32_t unit) {
