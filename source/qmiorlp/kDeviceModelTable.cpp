@@ -1179,4 +1179,11 @@ const tDeviceModelRecord* findDeviceModelRecord(uint32_t productId, int32_t& sta
     return nullptr;
 }
 
+// Compared by address: one definition for the whole library.
+constinit const tAIExcitationRecord kInitialExcitationRecord = {
+    kExcitationInitial, {0, 0, 1}, 10442};
+constinit const tAIExcitationRecord kExternalExcitationRecord = {
+    kExcitationExternal, {0, 0, 1}, 11456};
+constinit const tAIExcitationRecord kNoExcitationRecord = {kExcitationNone, {0, 0, 1}, 10442};
+
 }  // namespace nQVELRLP100

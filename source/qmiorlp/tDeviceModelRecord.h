@@ -123,8 +123,46 @@ struct tModelAIBridgeRecord {
     double lowerLimit;
 };
 
-// The excitation table's layout is the excitation sub-expert's.
-struct tModelAIExcitationTable;
+// One excitation a front end can give: its kind (0 nothing chosen yet, 1 an internal level,
+// 2 external, 3 none), its value and a code carried into the scanning front end's record.
+struct tAIExcitationRecord {
+    uint32_t kind;
+    nQVELR100::tScaledValue value;
+    uint32_t code;
+};
+inline constexpr uint32_t kExcitationInitial = 0;
+inline constexpr uint32_t kExcitationInternal = 1;
+inline constexpr uint32_t kExcitationExternal = 2;
+inline constexpr uint32_t kExcitationNone = 3;
+// The three records every excitation sub-expert knows; a capability offers the external and the
+// no-excitation record by these addresses.
+extern const tAIExcitationRecord kInitialExcitationRecord;   // {0, 0 V, 10442}
+extern const tAIExcitationRecord kExternalExcitationRecord;  // {2, 0 V, 11456}
+extern const tAIExcitationRecord kNoExcitationRecord;        // {3, 0 V, 10442}
+
+// The largest current or voltage level; with flag 0 the largest level offered counts instead.
+struct tModelAIExcitationLimit {
+    uint32_t flag;
+    nQVELR100::tScaledValue maximum;
+};
+
+// A level offered only when the channel's positive input code (condition 0), negative input
+// code (1) or measurement-type code (2) equals the value; any other condition never.
+struct tModelAIExcitationCondition {
+    uint64_t condition;
+    const tAIExcitationRecord* record;
+    uint32_t value;
+};
+
+struct tModelAIExcitationTable {
+    const void* unusedFirst;
+    const tModelAIExcitationLimit* currentLimit;
+    const void* unusedThird;
+    const tModelAIExcitationLimit* voltageLimit;
+    const tAIExcitationRecord* const* available;            // null-terminated; always offered
+    const tModelAIExcitationCondition* const* conditional;  // null-terminated
+};
+
 struct tModelAIExcitationRecord {
     const tModelAIExcitationTable* table;
     uint32_t perChannelFlag;  // non-zero: channels may differ

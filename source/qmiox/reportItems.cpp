@@ -54,6 +54,17 @@ void addEnumListReportItem(uint32_t attributeID, const std::vector<int32_t>& val
                                             values);
 }
 
+void addPropertyIDReportItem(uint32_t kind, uint32_t attributeID,
+                             nQSTAT100::tStatus2Description& description,
+                             nQSTAT100::tStatus2& status) {
+    add<nQSTAT100::tPropertyIDReportable>(description, status, kind, attributeID);
+}
+
+void addU32ReportItem(uint32_t kind, uint32_t value, nQSTAT100::tStatus2Description& description,
+                      nQSTAT100::tStatus2& status) {
+    addIntrinsic<uint32_t>(description, status, kind, value);
+}
+
 void addU64ReportItem(nQSTAT100::tStatus2Description& description, uint32_t kind, uint64_t value,
                       nQSTAT100::tStatus2& status) {
     addIntrinsic<uint64_t>(description, status, kind, value);

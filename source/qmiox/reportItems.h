@@ -31,6 +31,13 @@ void addEnumOrNumberReportItem(uint32_t attributeID, int32_t value,
                                nQSTAT100::tStatus2Description& description,
                                nQSTAT100::tStatus2& status);
 
+// An attribute id as the item of that kind.
+void addPropertyIDReportItem(uint32_t kind, uint32_t attributeID,
+                             nQSTAT100::tStatus2Description& description,
+                             nQSTAT100::tStatus2& status);
+void addU32ReportItem(uint32_t kind, uint32_t value, nQSTAT100::tStatus2Description& description,
+                      nQSTAT100::tStatus2& status);
+
 // One report item carrying a u64 value.
 void addU64ReportItem(nQSTAT100::tStatus2Description& description, uint32_t kind, uint64_t value,
                       nQSTAT100::tStatus2& status);

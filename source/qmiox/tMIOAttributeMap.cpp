@@ -71,4 +71,10 @@ void tMIOAttributeMap::exportAttributes(nQOBJ100::iObjectWriter& writer,
     }
 }
 
+void tMIOAttributeMap::markAllVerified() {
+    // Only attributes registered through registerAttribute are held.
+    for (nQEXP200::iAttribute* entry : mEntries)
+        if (entry != nullptr) static_cast<nQEXP200::tAttributeBase*>(entry)->setChangeWord(1);
+}
+
 }  // namespace nQVELX100

@@ -42,6 +42,9 @@ class tMIOAttributeMap : public nQEXP200::iAttributeProvider {
     // The user-desired value of every registered attribute, in the hash's iteration order.
     void exportAttributes(nQOBJ100::iObjectWriter& writer, nQSTAT100::tStatus2& status) const;
 
+    // Sets the verified mark of every registered attribute.
+    void markAllVerified();
+
     const iAttributeHash* getHash() const { return mHash; }
     nQEXP200::iTaskFacade* getOwner() const { return mOwner; }
 

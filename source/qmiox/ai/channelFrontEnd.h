@@ -3,6 +3,7 @@
 #pragma once
 #include <initializer_list>
 
+#include "qexp/tAttribute.h"
 #include "qexp/tAttributeBase.h"
 #include "qmiorlp/tDeviceModelRecord.h"
 #include "qmiox/tInitializationState.h"
@@ -17,6 +18,18 @@ inline const nQVELRLP100::tModelAIInputRecord* channelFrontEndOf(
         model->analogInput->frontEnd == nullptr)
         return nullptr;
     return model->analogInput->frontEnd->input;
+}
+
+// The verified mark.
+inline bool isVerified(const nQEXP200::tAttributeBase& attribute) {
+    return attribute.getChangeWord() != 0;
+}
+
+// The coerced value, only while the status is good and when it differs.
+inline void setCoercedIfDifferent(nQEXP200::tAttribute<double>& attribute, double value,
+                                  nQSTAT100::tStatus2& status) {
+    if (status.isFatal() || attribute.peekCoercedValue() == value) return;
+    attribute.setCoercedValue(value, status);
 }
 
 // Each while the status is good; the map reports a foreign id or a taken slot.

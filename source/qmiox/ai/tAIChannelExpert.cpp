@@ -293,28 +293,4 @@ nQOBJ100::tObject* tAIChannelExpert::queryChannelExpertInterface(
     return tScalingChannelExpert::queryChannelExpertInterface(interfaceClass, status);
 }
 
-double tAIChannelExpert::scaleRawToScaled(double value, uint32_t, uint32_t, uint32_t*,
-                                          nQSTAT100::tStatus2&) {
-    return value;
-}
-
-double tAIChannelExpert::scaleScaledToRaw(double value, uint32_t, uint32_t, uint32_t*,
-                                          nQSTAT100::tStatus2&) {
-    return value;
-}
-
-void tAIChannelExpert::setScanTimeOffset(const f64k& offset, nQSTAT100::tStatus2& status) {
-    if (!isReady(status)) return;
-    f64k value = offset;
-    if (!value.isKnown() && status.code >= 0) value = 0.0;
-    if (mTrackHoldProtocol && status.code >= 0 && mTrackHoldProtocol->isActive(status))
-        value = mTrackHoldProtocol->getScanTime(status);
-    const double seconds = value.getValue(status);
-    if (status.code < 0) return;
-    if (m8552.getState() == nQEXP200::iAttribute::kStateUserSet &&
-        m8552.getUserDesiredValue() == seconds && m8552.getCommittalStrategy() == nullptr)
-        return;
-    m8552.setUserDesiredValue(seconds, status);
-}
-
 }  // namespace nQVELX100

@@ -15,6 +15,7 @@
 #include "qexp/tAttribute.h"
 #include "qexp/tPhysicalChannelConfiguration.h"
 #include "qmiox/ai/tAIBridgeSubExpert.h"
+#include "qmiox/ai/tAIChannelCompileRecord.h"
 #include "qmiox/ai/tAICouplingSubExpert.h"
 #include "qmiox/ai/tAIExcitationSubExpert.h"
 #include "qmiox/ai/tAIFilterSubExpert.h"
@@ -49,12 +50,35 @@ class tAIChannelExpert : public tScalingChannelExpert,
     static constexpr const char* kSourceFile = "tAIChannelExpert";
     static constexpr uint32_t kNameCopyFailedLine = 139;
     static constexpr uint32_t kNotConstructedLine = 145;
+    static constexpr uint32_t kTransferMechanismConflictLine = 683;
+    static constexpr uint32_t k6284ConflictLine = 695;
+    static constexpr uint32_t kTransferConditionConflictLine = 711;
+    static constexpr uint32_t kFIFOThresholdAboveDepthLine = 753;
+    static constexpr uint32_t kFIFOThresholdConflictLine = 758;
+    static constexpr uint32_t kOutsideScaledRangeLine = 474;
+    static constexpr uint32_t kPiecewiseSegmentLine = 1222;
+    static constexpr uint32_t kPiecewiseSegmentsLine = 1227;
+    static constexpr uint32_t kPiecewiseBreakpointsLine = 1232;
+    static constexpr uint32_t kPiecewiseStageLine = 1237;
+    static constexpr uint32_t kCurrentScaledCoefficientsLine = 1255;
+    static constexpr uint32_t kCoefficientsLine = 1260;
+    // The auto-zero rules live in tAIChannelExpertInline.cpp, which reports under its name.
+    static constexpr const char* kAutoZeroSourceFile = "tAIChannelExpertInline";
+    static constexpr uint32_t kAutoZeroListLine = 33;
+    static constexpr uint32_t kAutoZeroInternalTerminalLine = 36;
+    static constexpr uint32_t kAutoZeroUnknownLine = 64;
+
+    static constexpr int32_t kErrChannelsDisagree = -200106;
+    static constexpr int32_t kErrValueNotAllowed = -200077;
+    static constexpr int32_t kErrUnknownTerminalConfiguration = -223744;
 
     static constexpr nQATTR100::tAttributeID kTransferMechanismID = 6177;
     static constexpr nQATTR100::tAttributeID kInputDataTransferConditionID = 6283;
     static constexpr nQATTR100::tAttributeID kFIFOThresholdID = 8972;
     static constexpr nQATTR100::tAttributeID k6284ID = 6284;
     static constexpr nQATTR100::tAttributeID kScanTimeID = 8552;
+    static constexpr nQATTR100::tAttributeID kAutoZeroID = 5984;
+    static constexpr nQATTR100::tAttributeID kActiveID = 8586;
 
     // What the registered creator makes: nothing bound, every attribute unset, every operation
     // refused with -50004.
@@ -89,10 +113,34 @@ class tAIChannelExpert : public tScalingChannelExpert,
     const nQMEX200::iInputExpression* getScaledInputExpression(
         uint32_t& count, nQSTAT100::tStatus2& status) override;
 
+    // The channel's front-end codes into the record, after the shared values are checked
+    // against the first channel's. The outs may be null; the input-expression out is the
+    // scaler the chain below this channel offers. Every error names the channel.
+    void compileChannel(tAIChannelCompileRecord& record, tAIChannelSharedValues& shared,
+                        nQEXP200::iChannelExpertScaler** inputExpression,
+                        f64kInterval* scaledInterval, uint32_t* thirdCode, uint32_t* couplingValue,
+                        const nQVELR100::tScaledRange** range, nQSTAT100::tStatus2& status);
+    // An inactive channel (8586 = 0) or one scanned by its accessory takes no part.
+    void verifySharedAttributes(tAIChannelSharedValues& shared, nQSTAT100::tStatus2& status);
+    // 2, 0 or 1 from 5984; the internal terminals take no auto-zero.
+    uint32_t getAutoZeroCode(nQSTAT100::tStatus2& status);
+    bool canShareFrontEnd(tAIChannelExpert& other, nQSTAT100::tStatus2& status);
+
+    // Brings excitation and input range up to date and marks the expression for a rebuild
+    // where they changed; any out may be null.
+    void prepareScaling(const nQVELR100::tScaledRange** range, double* gain, double* offset,
+                        nQEXP200::iChannelExpertScaler** childScaler, f64kInterval* scaledInterval,
+                        nQSTAT100::tStatus2& status);
+    // Rebuilds the input expression where it changed; the offset moves on by the channel's
+    // raw sample size unless an error stops it first.
+    void buildInputExpression(uint32_t scanSize, uint32_t& byteOffset, nQSTAT100::tStatus2& status);
+
     // Creates, attaches and builds the wiring sub-expert once, before any wiring query.
     void ensureWiringSubExpert(nQSTAT100::tStatus2& status);
 
-    // The scaling stages pass values through unchanged until the channel's scaling exists.
+    // Raw codes and volts through the selected range's nominal gain and offset. The mode is the
+    // clip flag: a value outside the scaled range is clipped to it with the flag, refused
+    // (-200077) without; the bound selector and flags are not used.
     double scaleRawToScaled(double value, uint32_t boundSelector, uint32_t mode, uint32_t* flags,
                             nQSTAT100::tStatus2& status) override;
     double scaleScaledToRaw(double value, uint32_t boundSelector, uint32_t mode, uint32_t* flags,
@@ -147,6 +195,29 @@ class tAIChannelExpert : public tScalingChannelExpert,
     nQEXP200::tAttribute<double>& scanTime() { return m8552; }
 
   private:
+    // -200106 naming the attribute and its coerced value, as an enumeration value or as a
+    // number where it is negative.
+    void _reportConflict(nQEXP200::tAttribute<int32_t>& attribute, uint32_t line,
+                         nQSTAT100::tStatus2& status);
+    void _reportConflict(nQEXP200::tAttribute<uint32_t>& attribute, uint32_t line,
+                         nQSTAT100::tStatus2& status);
+    bool _isScannedByAccessory(nQSTAT100::tStatus2& status) const;
+    // What the terminal sub-expert says of the channel's terminal; the record only while the
+    // status is good.
+    struct tTerminalFacts {
+        uint32_t measurementClass = 4;
+        const nQVELRLP100::tModelAIChannelDescriptor* record = nullptr;  // static board data
+        uint32_t measurementTypeCode = 33;
+    };
+    tTerminalFacts _terminalFacts(nQSTAT100::tStatus2& status);
+    // The excitation choice into the input range's excitation scaling.
+    void _selectExcitation(const tTerminalFacts& facts, nQSTAT100::tStatus2& status);
+    // The result when it lies within the interval; else clipped with the flag, or -200077.
+    double _clipToScaledRange(double result, uint32_t clip, const f64kInterval& interval,
+                              nQSTAT100::tStatus2& status) const;
+    // The piecewise stage from the coefficients; false (-50150) for a resolution it cannot use.
+    bool _setPiecewiseStage(nQSTAT100::tStatus2& status);
+    void _setCoefficientsAttribute(nQSTAT100::tStatus2& status);
     void _construct(nQEXP200::iTaskFacade& facade,
                     const nQEXP200::tPhysicalChannelConfiguration& physicalChannels,
                     tAIChannelExpert* firstChannel, const tName* deviceIdentifier,

@@ -13,6 +13,7 @@ class tAICouplingSubExpert {
   public:
     static constexpr const char* kSourceFile = "tAICouplingSubExpert";
     static constexpr uint32_t kSecondAttachLine = 40;
+    static constexpr uint32_t kUnknownCouplingLine = 87;
     static constexpr nQATTR100::tAttributeID kCouplingID = 100;
 
     tAICouplingSubExpert() = default;
@@ -22,6 +23,9 @@ class tAICouplingSubExpert {
 
     void attach(tMIOAttributeMap& map, const nQVELRLP100::tDeviceModelRecord* model,
                 nQSTAT100::tStatus2& status);
+
+    // 10045 (AC) -> 1, 10050 (DC) -> 0; any other coupling -50150, the code left as it was.
+    void computeCouplingCode(uint32_t& code, nQSTAT100::tStatus2& status);
 
     nQEXP200::tAttributeEnum<nQATTR100::tCoupling>& coupling() { return m100; }
 

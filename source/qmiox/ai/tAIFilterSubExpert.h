@@ -14,6 +14,8 @@ class tAIFilterSubExpert {
   public:
     static constexpr const char* kSourceFile = "tAIFilterSubExpert";
     static constexpr uint32_t kSecondAttachLine = 40;
+    static constexpr uint32_t kSharedFilterLine = 152;
+    static constexpr int32_t kErrChannelsDisagree = -200106;
     static constexpr nQATTR100::tAttributeID kEnableID = 6146;
     static constexpr nQATTR100::tAttributeID kCutoffID = 6147;
 
@@ -26,7 +28,17 @@ class tAIFilterSubExpert {
     void attach(tMIOAttributeMap& map, const nQVELRLP100::tModelAIInputRecord* frontEnd,
                 nQSTAT100::tStatus2& status);
 
+    // Enable 0: code 0. Else 1 + the index of the first cutoff not below the requested one;
+    // the code is left as it was when no cutoff applies.
+    void computeFilterCode(uint32_t& filterCode, uint32_t& enable, nQSTAT100::tStatus2& status);
+    // On a front end with one filter for all channels, a later channel must enable it as the
+    // first did.
+    void verifySharedFilter(uint32_t firstChannel, uint32_t& enableRequested,
+                            uint32_t& enableReference, nQSTAT100::tStatus2& status);
+
     uint32_t getCutoffCount() const { return mCutoffCount; }
+    nQEXP200::tAttribute<uint32_t>& enable() { return m6146; }
+    nQEXP200::tAttribute<double>& cutoff() { return m6147; }
 
   private:
     tInitializationState mInit;

@@ -30,16 +30,6 @@ constexpr double kProbeWidth = 0x1p-52;
 
 constexpr tScaledRange kZeroRange = {{0, 0, 0}, {0, 0, 0}};
 
-bool isVerified(const nQEXP200::tAttributeBase& attribute) {
-    return attribute.getChangeWord() != 0;
-}
-
-void setIfDifferent(nQEXP200::tAttribute<double>& attribute, double value,
-                    nQSTAT100::tStatus2& status) {
-    if (status.isFatal() || attribute.peekCoercedValue() == value) return;
-    attribute.setCoercedValue(value, status);
-}
-
 std::vector<double> endsOf(const std::vector<const tScaledRange*>& candidates, bool upper) {
     std::vector<double> ends;
     ends.reserve(candidates.size());
@@ -194,8 +184,8 @@ void tAIIntervalSubExpert::computeInterval(
     }
     mInverted = lower > upper ? 1 : 0;
     if (mInverted != 0) std::swap(lower, upper);
-    setIfDifferent(m8901, lower, status);
-    setIfDifferent(m8902, upper, status);
+    setCoercedIfDifferent(m8901, lower, status);
+    setCoercedIfDifferent(m8902, upper, status);
 
     double checkLower = limitLower;
     double checkUpper = limitUpper;
@@ -217,8 +207,8 @@ void tAIIntervalSubExpert::computeInterval(
     }
     const double rangeLower = nQVELR100::tScaledValue::toDouble(mSelectedRange->minimum);
     const double rangeUpper = nQVELR100::tScaledValue::toDouble(mSelectedRange->maximum);
-    setIfDifferent(m6166, rangeLower, status);
-    setIfDifferent(m6165, rangeUpper, status);
+    setCoercedIfDifferent(m6166, rangeLower, status);
+    setCoercedIfDifferent(m6165, rangeUpper, status);
     double coercedLow = std::max(rangeLower, limitLower);
     double coercedHigh = std::min(rangeUpper, limitUpper);
     if (mExcitationScaling != 0) {
@@ -226,8 +216,8 @@ void tAIIntervalSubExpert::computeInterval(
         coercedHigh *= mExcitationMultiplier;
     }
     if (coercedLow > coercedHigh) std::swap(coercedLow, coercedHigh);
-    setIfDifferent(m6110, coercedLow, status);
-    setIfDifferent(m6109, coercedHigh, status);
+    setCoercedIfDifferent(m6110, coercedLow, status);
+    setCoercedIfDifferent(m6109, coercedHigh, status);
     if (status.isFatal()) return;
 
     // Some devices keep the two extreme codes for themselves.
@@ -376,8 +366,8 @@ void tAIIntervalSubExpert::applyCommittedRange(double low, double high,
     selectRange(selected, f64kInterval(low, high), chosen, limits, status);
     const double selectedLow = selected.lower.getValue(status);
     const double selectedHigh = selected.upper.getValue(status);
-    setIfDifferent(m6166, selectedLow, status);
-    setIfDifferent(m6165, selectedHigh, status);
+    setCoercedIfDifferent(m6166, selectedLow, status);
+    setCoercedIfDifferent(m6165, selectedHigh, status);
     if (status.isFatal() || chosen == mSelectedRange) return;
     iCommittedAttributeChangeHandler* digitizer = mDigitizer.get();
     // With the device flag set the change is stored without a control.

@@ -94,6 +94,12 @@ class tAIIntervalSubExpert : public nQEXP200::iAttributeCommittalStrategy {
         mExcitationMultiplier = multiplier;
     }
     uint32_t getExcitationScaling() const { return mExcitationScaling; }
+    double getExcitationDivisor() const { return mExcitationDivisor; }
+    // True when all nine attributes are verified.
+    bool isAllVerified() const { return _allVerified(); }
+    // The selected range's nominal scaling from raw codes to volts.
+    double getGain() const { return mGain; }
+    double getOffset() const { return mOffset; }
     double getExcitationMultiplier() const { return mExcitationMultiplier; }
     const nQVELR100::tScaledRange* getSelectedRange() const { return mSelectedRange; }
     uint32_t getInverted() const { return mInverted; }

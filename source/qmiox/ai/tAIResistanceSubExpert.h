@@ -13,6 +13,9 @@ class tAIResistanceSubExpert {
   public:
     static constexpr const char* kSourceFile = "tAIResistanceSubExpert";
     static constexpr uint32_t kSecondAttachLine = 40;
+    static constexpr uint32_t kUnknownMeasurementTypeLine = 81;
+    static constexpr uint32_t kNotInListLine = 104;
+    static constexpr int32_t kErrNotInList = -200077;
     static constexpr nQATTR100::tAttributeID kResistanceConfigurationID = 6273;
 
     tAIResistanceSubExpert() = default;
@@ -22,6 +25,11 @@ class tAIResistanceSubExpert {
 
     void attach(tMIOAttributeMap& map, const nQVELRLP100::tDeviceModelRecord* model,
                 nQSTAT100::tStatus2& status);
+
+    // The requested 6273 when the front end's list for the measurement type (10278 or 10301)
+    // holds it; else -200077 with the list as the valid values.
+    void verifyResistanceConfiguration(uint32_t& configuration, int32_t measurementType,
+                                       nQSTAT100::tStatus2& status);
 
     nQEXP200::tAttributeEnum<nQATTR100::tResistanceConfiguration>& resistanceConfiguration() {
         return m6273;
