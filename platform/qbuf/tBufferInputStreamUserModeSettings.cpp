@@ -25,6 +25,8 @@ tBufferInputStreamUserModeSettings& tBufferInputStreamUserModeSettings::operator
     mTotal = other.mTotal;
     mRate = other.mRate;
     mDispatcherName = other.mDispatcherName;
+    std::memcpy(mFields, other.mFields, sizeof mFields);
+    mPreReferenceTrigger = other.mPreReferenceTrigger;
     mLinksModified = other.mLinksModified;
     nQRTL100::tPrimitiveSettings::operator=(other);
     return *this;
@@ -57,6 +59,8 @@ void tBufferInputStreamUserModeSettings::writeExternal(nQOBJ100::iObjectWriter& 
     std::memcpy(&rateBits, &mRate, sizeof rateBits);
     writer.writeU64(rateBits, status);
     writer.writeString(mDispatcherName, status);
+    for (uint32_t field : mFields) writer.writeU32(field, status);
+    writer.writeU64(mPreReferenceTrigger, status);
 }
 
 void tBufferInputStreamUserModeSettings::readExternal(nQOBJ100::iObjectReader& reader,
@@ -75,6 +79,8 @@ void tBufferInputStreamUserModeSettings::readExternal(nQOBJ100::iObjectReader& r
     } catch (const std::bad_alloc&) {
         if (status >= 0) status = -50352;
     }
+    for (uint32_t& field : mFields) reader.readU32(field, status);
+    reader.readU64(mPreReferenceTrigger, status);
 }
 
 namespace {

@@ -25,8 +25,42 @@ class tBufferInputStreamUserModeSettings : public nQRTL100::tPrimitiveSettings {
     virtual uint32_t requiresModifiedLinks() const { return mLinksModified ? 1 : 0; }
     virtual void acceptChanges();
 
+    // The u32 fields beside the kernel id and the continuous flag, in written order.
+    enum tField : uint32_t {
+        kBehavior,
+        kSleepTime,
+        kMainBufferSizeInSampleAggregates,
+        kMirrorBufferSizeInSampleAggregates,
+        kSampleAggregateSizeInBytes,
+        kAccessorDeployment,
+        kIsOverwritingInMainBufferAllowed,
+        kIsDAQEventMessagingEnabled,
+        kFieldCount
+    };
+
     void setKernelPrimitiveID(uint32_t id);
     void setIsContinuous(uint32_t value) { mIsContinuous = value; }
+    void setBehavior(uint32_t value) { mFields[kBehavior] = value; }
+    void setSleepTime(uint32_t milliseconds) { mFields[kSleepTime] = milliseconds; }
+    void setMainBufferSizeInSampleAggregates(uint32_t value) {
+        mFields[kMainBufferSizeInSampleAggregates] = value;
+    }
+    void setMirrorBufferSizeInSampleAggregates(uint32_t value) {
+        mFields[kMirrorBufferSizeInSampleAggregates] = value;
+    }
+    void setSampleAggregateSizeInBytes(uint32_t value) {
+        mFields[kSampleAggregateSizeInBytes] = value;
+    }
+    void setAccessorDeployment(uint32_t value) { mFields[kAccessorDeployment] = value; }
+    void setIsOverwritingInMainBufferAllowed(uint32_t value) {
+        mFields[kIsOverwritingInMainBufferAllowed] = value;
+    }
+    void setIsDAQEventMessagingEnabled(uint32_t value) {
+        mFields[kIsDAQEventMessagingEnabled] = value;
+    }
+    void setPreReferenceTriggerSampleAggregates(uint64_t value) { mPreReferenceTrigger = value; }
+    uint32_t getField(tField field) const { return mFields[field]; }
+    uint64_t getPreReferenceTriggerSampleAggregates() const { return mPreReferenceTrigger; }
     void setTotalSampleAggregatesToAcquire(uint64_t value) { mTotal = value; }
     void setSampleAggregatesPerSecond(double value) { mRate = value; }
     void setBufferUpdaterDispatcherName(const std::string& name) { mDispatcherName = name; }
@@ -39,7 +73,8 @@ class tBufferInputStreamUserModeSettings : public nQRTL100::tPrimitiveSettings {
     uint32_t getAcceptChangesCount() const { return mAccepted; }
 
     nQOBJ100::iCloneable* clone(int32_t& status) const override;
-    // Base part, kernel id, continuous flag, total (u64), rate (its u64 bits), dispatcher name.
+    // Base part, kernel id, continuous flag, total (u64), rate (its u64 bits), dispatcher name,
+    // the u32 fields, the pre-reference count (u64).
     void writeExternal(nQOBJ100::iObjectWriter& writer, int32_t& status) const override;
     void readExternal(nQOBJ100::iObjectReader& reader, int32_t& status) override;
 
@@ -49,6 +84,8 @@ class tBufferInputStreamUserModeSettings : public nQRTL100::tPrimitiveSettings {
     uint64_t mTotal = 0;
     double mRate = 0.0;
     std::string mDispatcherName;
+    uint32_t mFields[kFieldCount] = {};
+    uint64_t mPreReferenceTrigger = 0;
     bool mLinksModified = false;
     uint32_t mAccepted = 0;
 };

@@ -50,6 +50,8 @@ void tDigChannelExpert::initialize(nQEXP200::iTaskFacade& facade,
         mParent = parent;
         mChannelType.setOwner(&facade);
         mTristate.setOwner(&facade);
+        mClockable.setOwner(&facade);
+        mClockable.setDefault(1, status);
         mChannelType.setDefault(deviceExpert.getChannelType(), status);
         mChannelType.setRange(
             nQEXP200::tRangeFactory::getRangeInstancePtr(kChannelTypeRange, status));
@@ -113,6 +115,7 @@ nQEXP200::iAttribute* tDigChannelExpert::queryChannelAttributePtr(nQATTR100::tAt
     if (!mOnce.check(status, kSource, __LINE__)) return nullptr;
     if (id == kChannelTypeAttributeID) return &mChannelType;
     if (id == kTristateAttributeID) return &mTristate;
+    if (id == kClockableAttributeID) return &mClockable;
     if (mParent != nullptr) return mParent->queryChannelAttributePtr(id, status);
     return nullptr;
 }

@@ -22,6 +22,9 @@ class tLineTree;
 inline constexpr nQATTR100::tAttributeID kChannelTypeAttributeID = 6271;
 // The stand-in's id of the tristate attribute.
 inline constexpr nQATTR100::tAttributeID kTristateAttributeID = 6323;
+// Whether the channel's lines can be sampled by a clock: 1 on every line of the stand-in, which
+// a test may change through the attribute.
+inline constexpr nQATTR100::tAttributeID kClockableAttributeID = 6288;
 inline constexpr int32_t kChannelTypeInput = 10151;
 inline constexpr int32_t kChannelTypeOutput = 10153;
 
@@ -117,6 +120,7 @@ class tDigChannelExpert : public virtual nQOBJ100::tObject,
     uint32_t mTristateDefault = 1;
     nQEXP200::tAttribute<int32_t> mChannelType{kChannelTypeAttributeID};
     nQEXP200::tAttribute<uint32_t> mTristate{kTristateAttributeID};
+    nQEXP200::tAttribute<uint32_t> mClockable{kClockableAttributeID};
     tLiveCount mLive;
 };
 

@@ -1,5 +1,7 @@
 #include "qdig/tDigControlProviderExpert.h"
 
+#include <vector>
+
 #include <new>
 
 #include "qdig/qdigStatus.h"
@@ -23,6 +25,12 @@ void tDigControlProviderExpert::registerControlProvider(nQEXP200::iControlProvid
                                                         nQSTAT100::tStatus2& status) {
     if (status.code < 0) return;
     journal("registerControlProvider", (uint64_t{startStop} << 1) | (commitUncommit & 1));
+    for (auto& entry : mProviders) {
+        if (entry.provider != &provider) continue;
+        entry.startStop = startStop;
+        entry.commitUncommit = commitUncommit;
+        return;
+    }
     try {
         mProviders.push_back({&provider, startStop, commitUncommit});
     } catch (const std::bad_alloc&) {
@@ -34,6 +42,11 @@ void tDigControlProviderExpert::onDeviceCompile(nQSTAT100::tStatus2& status) {
     if (status.code < 0) return;
     journal("onDeviceCompile");
     ++mDeviceCompiles;
+}
+
+void tDigControlProviderExpert::unregisterControlProvider(
+    nQEXP200::iControlProviderExpert& provider) {
+    std::erase_if(mProviders, [&](const tEntry& entry) { return entry.provider == &provider; });
 }
 
 void tDigControlProviderExpert::addCommitOperations(tAdder& adder, nQSTAT100::tStatus2& status) {

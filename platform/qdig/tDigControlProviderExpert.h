@@ -18,6 +18,7 @@ class tDigControlProviderExpert : public virtual iDigControlProviderExpert,
     void registerControlProvider(nQEXP200::iControlProviderExpert& provider, uint32_t startStop,
                                  uint32_t commitUncommit, nQSTAT100::tStatus2& status) override;
     void onDeviceCompile(nQSTAT100::tStatus2& status) override;
+    void unregisterControlProvider(nQEXP200::iControlProviderExpert& provider) override;
 
     void addCommitOperations(tAdder& adder, nQSTAT100::tStatus2& status) override;
     void addStartOperations(tAdder& adder, nQSTAT100::tStatus2& status) override;

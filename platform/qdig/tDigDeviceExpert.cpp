@@ -25,15 +25,22 @@ T* make(nQSTAT100::tStatus2& status) {
 QOBJ_DEFINE_CLASS_FRAME(tDigDeviceExpert, nQOBJ100::tObject, nQEXP200::iDeviceExpert,
                         nQEXP200::iDeviceExpertAccessor)
 
-void tDigDeviceExpert::tChannelDeleter::operator()(tDigChannelExpert* channel) const {
-    if (channel == nullptr) return;
+void tDigDeviceExpert::tClassDeleter::operator()(nQOBJ100::tObject* object) const {
+    if (object == nullptr) return;
     int32_t status = 0;
-    nQOBJ100::tObject* object = static_cast<nQOBJ100::tObject*>(channel);
     if (nQOBJ100::tClass* cls = object->getClass(status); cls != nullptr) {
         cls->deleteInstance(object, status);
         return;
     }
-    delete channel;
+    delete object;
+}
+
+void tDigDeviceExpert::tChannelDeleter::operator()(tDigChannelExpert* channel) const {
+    tClassDeleter()(channel);
+}
+
+void tDigDeviceExpert::tStreamBuilderDeleter::operator()(iDigStreamBuilder* builder) const {
+    tClassDeleter()(builder);
 }
 
 tDigDeviceExpert::tDigDeviceExpert() {
@@ -109,7 +116,7 @@ nQEXP200::iChannelExpert* tDigDeviceExpert::createChannel(
                      tristate, status);
     if (status.code < 0) return nullptr;
     // A new channel makes the group of the last compile stale.
-    _destroyChannelGroup(mGroup.release());
+    _dropChannelGroup();
     mChannels.push_back(std::move(made));
     return mChannels.back().get();
 }
@@ -118,7 +125,7 @@ void tDigDeviceExpert::disableChannel(const tName& channel, nQSTAT100::tStatus2&
     if (!_ready(status)) return;
     for (auto it = mChannels.begin(); it != mChannels.end(); ++it) {
         if (!((*it)->getName() == channel)) continue;
-        _destroyChannelGroup(mGroup.release());
+        _dropChannelGroup();
         (*it)->removeNodesFromLineTree(status);
         mChannels.erase(it);
         for (tSubdeviceNode* unused : mTree->getUnusedSubdevices()) {
@@ -142,8 +149,26 @@ void tDigDeviceExpert::analyzeTiming(nQSTAT100::tStatus2& status) { _ready(statu
 void tDigDeviceExpert::compile(nQSTAT100::tStatus2& status) {
     if (!_ready(status)) return;
     journal("tDigDeviceExpert::compile", mChannels.size());
-    _destroyChannelGroup(mGroup.release());
+    _compileChannelGroup(status);
+    if (status.code < 0 || !_ensureControlProviderExpert(status)) return;
+    mControlProvider->onDeviceCompile(status);
+    if (!_ensureImmedSettingsBuilder(status)) return;
+    mImmedBuilder->compile(status);
+    if (!mStreamBuilder && status.code >= 0) {
+        iDigStreamBuilder* builder = _createStreamBuilder(status);
+        if (status.code < 0) return tStreamBuilderDeleter()(builder);
+        _replaceStreamBuilder(builder, status);
+        if (status.code < 0) return;
+    }
+    if (mStreamBuilder) mStreamBuilder->compile(status);
+    mGroup->setCoercedAndMarkVerified(status);
+}
+
+void tDigDeviceExpert::_compileChannelGroup(nQSTAT100::tStatus2& status) {
+    if (status.code < 0) return;
+    _dropChannelGroup();
     mGroup.reset(_createChannelGroup(status));
+    if (mStreamBuilder && mGroup) mStreamBuilder->setChannelGroup(mGroup.get());
     if (status.code >= 0 && !mGroup) setDigError(status, kErrNullPointer, kSource, __LINE__);
     if (status.code < 0) return;
     try {
@@ -153,40 +178,64 @@ void tDigDeviceExpert::compile(nQSTAT100::tStatus2& status) {
         setDigError(status, kErrAllocationFailed, kSource, __LINE__);
     }
     mGroup->compile(status);
-    if (status.code < 0) return;
+}
 
-    if (!mControlProvider) {
-        mControlProvider.reset(_createControlProviderExpert(status));
-        if (status.code >= 0 && !mControlProvider)
-            setDigError(status, kErrNullPointer, kSource, __LINE__);
-        if (status.code < 0) return;
-    }
-    mControlProvider->onDeviceCompile(status);
+void tDigDeviceExpert::_dropChannelGroup() {
+    if (mStreamBuilder) mStreamBuilder->setChannelGroup(nullptr);
+    _destroyChannelGroup(mGroup.release());
+}
 
+bool tDigDeviceExpert::_ensureControlProviderExpert(nQSTAT100::tStatus2& status) {
+    if (status.code < 0) return false;
+    if (mControlProvider) return true;
+    mControlProvider.reset(_createControlProviderExpert(status));
+    if (status.code >= 0 && !mControlProvider)
+        setDigError(status, kErrNullPointer, kSource, __LINE__);
+    return status.code >= 0;
+}
+
+bool tDigDeviceExpert::_ensureImmedSettingsBuilder(nQSTAT100::tStatus2& status) {
+    if (status.code < 0 || !mGroup || !_ensureControlProviderExpert(status)) return false;
     if (!mImmedBuilder) {
         std::unique_ptr<iImmedDigSettingsBuilder, tDelete> builder(
             _createImmedSettingsBuilder(status));
         if (status.code >= 0 && !builder) setDigError(status, kErrNullPointer, kSource, __LINE__);
-        if (status.code < 0) return;
+        if (status.code < 0) return false;
         if (auto* base = nQOBJ100::checkedCast<tImmedDigSettingsBuilder>(builder.get()))
             base->setPrimitiveTypeName(_primitiveName());
         builder->initialize(*mFacade, *mControlProvider, *mCapabilities, *mTree, *mGroup, status);
-        if (status.code < 0) return _destroyImmedSettingsBuilder(builder.release());
+        if (status.code < 0) {
+            if (auto* provider = nQOBJ100::checkedCast<nQEXP200::iControlProviderExpert>(
+                    static_cast<nQOBJ100::tObject*>(builder.get())))
+                mControlProvider->unregisterControlProvider(*provider);
+            _destroyImmedSettingsBuilder(builder.release());
+            return false;
+        }
         mImmedBuilder = std::move(builder);
     }
     mImmedBuilder->setChannelGroup(*mGroup);
-    mImmedBuilder->compile(status);
+    return true;
+}
 
-    if (!mStreamBuilder && status.code >= 0) {
-        std::unique_ptr<iDigStreamBuilder, tDelete> builder(_createStreamBuilder(status));
-        if (status.code >= 0 && !builder) setDigError(status, kErrNullPointer, kSource, __LINE__);
-        if (status.code < 0) return;
-        builder->initialize(*mFacade, *mControlProvider, *mCapabilities, *mTree, *mGroup, status);
-        if (status.code < 0) return;
-        mStreamBuilder = std::move(builder);
+void tDigDeviceExpert::_replaceStreamBuilder(iDigStreamBuilder* builder,
+                                             nQSTAT100::tStatus2& status) {
+    std::unique_ptr<iDigStreamBuilder, tStreamBuilderDeleter> made(builder);
+    if (status.code < 0) return;
+    if (!made) return setDigError(status, kErrNullPointer, kSource, __LINE__);
+    if (!mGroup || !_ensureControlProviderExpert(status)) {
+        if (status.code >= 0) setDigError(status, kErrNullPointer, kSource, __LINE__);
+        return;
     }
-    if (mStreamBuilder) mStreamBuilder->compile(status);
-    mGroup->setCoercedAndMarkVerified(status);
+    if (mStreamBuilder) {
+        nQSTAT100::tStatus2 ignored;
+        mStreamBuilder->removeAllSettingsFromRuntime(ignored);
+        if (auto* provider = nQOBJ100::checkedCast<nQEXP200::iControlProviderExpert>(
+                static_cast<nQOBJ100::tObject*>(mStreamBuilder.get())))
+            mControlProvider->unregisterControlProvider(*provider);
+    }
+    mStreamBuilder = std::move(made);
+    mStreamBuilder->initialize(*mFacade, *mControlProvider, *mCapabilities, *mTree, *mGroup,
+                               status);
 }
 
 std::vector<tDigChannelExpert*> tDigDeviceExpert::getChannelExperts() const {

@@ -84,7 +84,13 @@ class tDigDeviceExpert : public virtual nQOBJ100::tObject,
     iDigControlProviderExpert* getControlProviderExpert() const { return mControlProvider.get(); }
     nQEXP200::iTaskFacade* getTaskFacade() const { return mFacade; }
     std::vector<tDigChannelExpert*> getChannelExperts() const;
+    // Null while the task has no channel.
+    tDigChannelExpert* getFirstChannelExpert() const {
+        return mChannels.empty() ? nullptr : mChannels.front().get();
+    }
     bool isInitialized() const { return mOnce.isReady(); }
+    // Set by derived experts' compiles.
+    uint32_t getCompileMark() const { return mCompileMark; }
 
   protected:
     const void* _getClassIDWord() const override { return &kClassIDWord; }
@@ -109,9 +115,28 @@ class tDigDeviceExpert : public virtual nQOBJ100::tObject,
     // The tristate default of new channels: 1, a line is tristated until the task drives it.
     virtual uint32_t _createTristateHelper(nQSTAT100::tStatus2& status);
 
+    // The steps of compile, for derived experts that run them in another order.
+    // A fresh channel group over the channels, with the task's direction, compiled.
+    void _compileChannelGroup(nQSTAT100::tStatus2& status);
+    // Each made and set up once; false with an error in the status.
+    bool _ensureControlProviderExpert(nQSTAT100::tStatus2& status);
+    bool _ensureImmedSettingsBuilder(nQSTAT100::tStatus2& status);
+    // Takes the new builder (null is an error): the current one gives its settings back to the
+    // runtime, leaves the control lists and is deleted through its class; then the new one is
+    // set up on this expert's parts.
+    void _replaceStreamBuilder(iDigStreamBuilder* builder, nQSTAT100::tStatus2& status);
+    void _setCompileMark(uint32_t mark) { mCompileMark = mark; }
+
   private:
+    // Parts made through a registered class are deleted through it again.
+    struct tClassDeleter {
+        void operator()(nQOBJ100::tObject* object) const;
+    };
     struct tChannelDeleter {
         void operator()(tDigChannelExpert* channel) const;
+    };
+    struct tStreamBuilderDeleter {
+        void operator()(iDigStreamBuilder* builder) const;
     };
     struct tDelete {
         template <class T>
@@ -120,6 +145,8 @@ class tDigDeviceExpert : public virtual nQOBJ100::tObject,
         }
     };
     void _releaseParts();
+    // The stream builder lets go of the group before it goes.
+    void _dropChannelGroup();
 
     tOnce mOnce;
     nQEXP200::iTaskFacade* mFacade = nullptr;  // the framework's, which outlives its experts
@@ -131,7 +158,8 @@ class tDigDeviceExpert : public virtual nQOBJ100::tObject,
     std::unique_ptr<tChannelGroup, tDelete> mGroup;
     std::unique_ptr<iDigControlProviderExpert, tDelete> mControlProvider;
     std::unique_ptr<iImmedDigSettingsBuilder, tDelete> mImmedBuilder;
-    std::unique_ptr<iDigStreamBuilder, tDelete> mStreamBuilder;
+    std::unique_ptr<iDigStreamBuilder, tStreamBuilderDeleter> mStreamBuilder;
+    uint32_t mCompileMark = 0;
     tLiveCount mLive;
 };
 
