@@ -714,3 +714,50 @@ TEST_F(CDIOExpert, AClockedCompileHoldsUpUnderAllocationFailure) {
 }
 
 }  // namespace
+
+namespace {
+
+class CDIOOnEveryBoard : public CDIOExpert,
+                         public ::testing::WithParamInterface<const nQVELRLP100::tDeviceModelRecord*> {
+};
+
+TEST_P(CDIOOnEveryBoard, CompilesStaticAndClockedInBothDirections) {
+    const nQVELRLP100::tDeviceModelRecord& model = *GetParam();
+    if (model.clockedDIO == nullptr) GTEST_SKIP() << "no correlated digital I/O";
+    for (const int32_t type : {kInput, kOutput}) {
+        SCOPED_TRACE(type);
+        start(model.modelName, type);
+        ASSERT_EQ(compile(), 0) << mStatus.code;
+        EXPECT_NE(builder<nQDIGX100::tStaticDigStreamBuilder>(), nullptr);
+        clocked();
+        ASSERT_EQ(compile(), 0) << mStatus.code;
+        const uint32_t fifoDepth = model.clockedDIO->fifoDepth;
+        if (type == kInput) {
+            auto* input = builder<tCDIOInputStreamSettingsBuilder>();
+            ASSERT_NE(input, nullptr);
+            EXPECT_EQ(input->dmaTap.committed, 1u);
+            EXPECT_EQ(input->fifo.supervisorClassName, model.clockedDIO->classes->inputFIFOSupervisor);
+        } else {
+            auto* output = builder<tCDIOOutputStreamSettingsBuilder>();
+            ASSERT_NE(output, nullptr);
+            EXPECT_EQ(output->dmaTap.settings.threshold, 0u);  // continuous: left as it was
+            EXPECT_EQ(output->fifo.supervisorClassName,
+                      model.clockedDIO->classes->outputFIFOSupervisor);
+        }
+        EXPECT_EQ(fifoDepth, std::string(model.modelName) == "PXIe-Z866" ? 2047u : 2044u);
+        mExpert.reset();
+        TearDown();
+        SetUp();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, CDIOOnEveryBoard,
+                         ::testing::ValuesIn(nQVELRLP100::kDeviceModelTable),
+                         [](const auto& info) {
+                             std::string name = info.param->modelName;
+                             for (char& c : name)
+                                 if (c == '-') c = '_';
+                             return name;
+                         });
+
+}  // namespace
