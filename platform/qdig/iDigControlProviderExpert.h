@@ -13,18 +13,18 @@ class iDigControlProviderExpert : public virtual nQOBJ100::tObject {
     static nQOBJ100::tClassIDWord kClassIDWord;
     void* ___CPPKRLDynamicCast(const void* classID) override;
 
-    // Operation 9: the provider's lists join the task's; a provider registered again keeps its
-    // place and takes the new flags. With startStop 0 its start and stop
-    // operations are left out, with commitUncommit 0 its commit and uncommit operations. The
-    // provider is a part of the same device expert and stays as long as this expert.
+    // Operation 9: the provider's lists join the task's until the next device compile. With
+    // startStop 0 its start and stop operations are left out, with commitUncommit 0 its commit
+    // and uncommit operations. A provider registered again keeps its place and takes the new
+    // flags. The provider is a part of the same device expert.
     virtual void registerControlProvider(nQEXP200::iControlProviderExpert& provider,
                                          uint32_t startStop, uint32_t commitUncommit,
                                          nQSTAT100::tStatus2& status) = 0;
-    // Operation 10: at every device compile, before the builders compile.
+    // Operation 10: at every device compile, before the parts compile and register again:
+    // every registration ends.
     virtual void onDeviceCompile(nQSTAT100::tStatus2& status) = 0;
-    // A part that is about to go leaves the lists (no numbered operation: the device expert
-    // calls it before it deletes a builder).
-    virtual void unregisterControlProvider(nQEXP200::iControlProviderExpert& provider) = 0;
+    // A provider about to be deleted leaves the lists.
+    virtual void unregisterControlProvider(const nQEXP200::iControlProviderExpert& provider) = 0;
 
   protected:
     const void* _getClassIDWord() const override { return &kClassIDWord; }

@@ -31,9 +31,6 @@ class iDigStreamBuilder : public virtual nQOBJ100::tObject {
     virtual void compile(nQSTAT100::tStatus2& status) = 0;
     virtual void removeSubdevice(tSubdeviceNode& subdevice, nQSTAT100::tStatus2& status) = 0;
     virtual void removeAllSettingsFromRuntime(nQSTAT100::tStatus2& status) = 0;
-    // The device expert makes a new group when its channels change and hands it on; null
-    // while it has none. (No numbered operation.)
-    virtual void setChannelGroup(tChannelGroup* group) = 0;
 
   protected:
     const void* _getClassIDWord() const override { return &kClassIDWord; }
@@ -57,7 +54,6 @@ class tStaticDigStreamBuilder : public iDigStreamBuilder {
     void compile(nQSTAT100::tStatus2& status) override;
     void removeSubdevice(tSubdeviceNode& subdevice, nQSTAT100::tStatus2& status) override;
     void removeAllSettingsFromRuntime(nQSTAT100::tStatus2& status) override;
-    void setChannelGroup(tChannelGroup*) override {}
 
     uint32_t getCompileCount() const { return mCompiles; }
 

@@ -23,26 +23,40 @@ void tChannelGroup::initialize(tDigDeviceCapabilities& capabilities,
                                nQSTAT100::tStatus2& status) {
     if (!mOnce.begin(status, kSource, __LINE__)) return;
     journal("tChannelGroup::initialize", channels.size());
-    uint32_t direction = channels.empty() ? 0 : channels.front()->getChannelType();
-    for (const tDigChannelExpert* channel : channels)
-        if (channel->getChannelType() != direction)
-            setDigError(status, kErrNotSupported, kSource, __LINE__);
     try {
-        if (status.code >= 0) mChannels = channels;
+        mChannels = channels;
     } catch (const std::bad_alloc&) {
         setDigError(status, kErrAllocationFailed, kSource, __LINE__);
     }
     if (status.code >= 0) {
         mCapabilities = &capabilities;
         mTree = &tree;
-        mDirection = direction;
+        if (!mChannels.empty()) mDirection = mChannels.front()->getChannelType();
     }
     mOnce.end(status);
+}
+
+void tChannelGroup::addChannelExpert(tDigChannelExpert& channel, nQSTAT100::tStatus2& status) {
+    if (!_ready(status)) return;
+    try {
+        mChannels.push_back(&channel);
+    } catch (const std::bad_alloc&) {
+        return setDigError(status, kErrAllocationFailed, kSource, __LINE__);
+    }
+    mDirection = mChannels.front()->getChannelType();
+}
+
+void tChannelGroup::removeChannelExpert(const tDigChannelExpert& channel) {
+    std::erase(mChannels, &channel);
+    if (!mChannels.empty()) mDirection = mChannels.front()->getChannelType();
 }
 
 void tChannelGroup::compile(nQSTAT100::tStatus2& status) {
     if (!_ready(status)) return;
     journal("tChannelGroup::compile");
+    for (const tDigChannelExpert* channel : mChannels)
+        if (channel->getChannelType() != mDirection)
+            return setDigError(status, kErrNotSupported, kSource, __LINE__);
     for (tDigChannelExpert* channel : mChannels) channel->compile(status);
 }
 

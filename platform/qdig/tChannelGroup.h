@@ -26,12 +26,16 @@ class tChannelGroup : public virtual nQOBJ100::tObject {
     tChannelGroup(const tChannelGroup&) = delete;
     tChannelGroup& operator=(const tChannelGroup&) = delete;
 
-    // The device expert owns the capabilities, channels and tree and deletes the group first.
-    // Channels of both directions in one group are -50150. Once.
+    // The device expert owns the capabilities, channels and tree and deletes the group before
+    // them. Once.
     virtual void initialize(tDigDeviceCapabilities& capabilities,
                             const std::vector<tDigChannelExpert*>& channels, tLineTree& tree,
                             nQSTAT100::tStatus2& status);
-    // Compiles every channel in order.
+    // Channels as the device expert creates and disables them; the group's direction is its
+    // first channel's.
+    void addChannelExpert(tDigChannelExpert& channel, nQSTAT100::tStatus2& status);
+    void removeChannelExpert(const tDigChannelExpert& channel);
+    // Compiles every channel in order; channels of both directions in one group are -50150.
     virtual void compile(nQSTAT100::tStatus2& status);
     virtual void setCoercedAndMarkVerified(nQSTAT100::tStatus2& status);
     // Hands the id on to every channel of the group's direction.

@@ -1,7 +1,5 @@
 #include "qdig/tDigControlProviderExpert.h"
 
-#include <vector>
-
 #include <new>
 
 #include "qdig/qdigStatus.h"
@@ -42,10 +40,11 @@ void tDigControlProviderExpert::onDeviceCompile(nQSTAT100::tStatus2& status) {
     if (status.code < 0) return;
     journal("onDeviceCompile");
     ++mDeviceCompiles;
+    mProviders.clear();
 }
 
 void tDigControlProviderExpert::unregisterControlProvider(
-    nQEXP200::iControlProviderExpert& provider) {
+    const nQEXP200::iControlProviderExpert& provider) {
     std::erase_if(mProviders, [&](const tEntry& entry) { return entry.provider == &provider; });
 }
 

@@ -1,5 +1,5 @@
-// The library's control-provider expert: the lists of every registered part, in the order the
-// parts registered.
+// The library's control-provider expert: the lists of every part registered since the last
+// device compile, in the order the parts first registered.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -18,7 +18,7 @@ class tDigControlProviderExpert : public virtual iDigControlProviderExpert,
     void registerControlProvider(nQEXP200::iControlProviderExpert& provider, uint32_t startStop,
                                  uint32_t commitUncommit, nQSTAT100::tStatus2& status) override;
     void onDeviceCompile(nQSTAT100::tStatus2& status) override;
-    void unregisterControlProvider(nQEXP200::iControlProviderExpert& provider) override;
+    void unregisterControlProvider(const nQEXP200::iControlProviderExpert& provider) override;
 
     void addCommitOperations(tAdder& adder, nQSTAT100::tStatus2& status) override;
     void addStartOperations(tAdder& adder, nQSTAT100::tStatus2& status) override;

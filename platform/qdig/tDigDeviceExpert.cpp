@@ -35,14 +35,6 @@ void tDigDeviceExpert::tClassDeleter::operator()(nQOBJ100::tObject* object) cons
     delete object;
 }
 
-void tDigDeviceExpert::tChannelDeleter::operator()(tDigChannelExpert* channel) const {
-    tClassDeleter()(channel);
-}
-
-void tDigDeviceExpert::tStreamBuilderDeleter::operator()(iDigStreamBuilder* builder) const {
-    tClassDeleter()(builder);
-}
-
 tDigDeviceExpert::tDigDeviceExpert() {
     nQSTAT100::tStatus2 status;
     mChannelType.setDefault(kChannelTypeInput, status);
@@ -73,14 +65,59 @@ void tDigDeviceExpert::initialize(nQEXP200::iTaskFacade& facade,
     if (status.code >= 0) mTree.reset(_createLineTree(status));
     if (status.code >= 0 && !mTree) setDigError(status, kErrNullPointer, kSource, __LINE__);
     if (status.code >= 0) mTree->initialize(status);
+    _makeParts(status);
     if (status.code < 0) _releaseParts();
     mOnce.end(status);
 }
 
+// The parts a compile works with exist from initialize on, so that the builders may keep the
+// group and the control-provider expert for their whole life.
+void tDigDeviceExpert::_makeParts(nQSTAT100::tStatus2& status) {
+    if (status.code < 0) return;
+    mGroup.reset(_createChannelGroup(status));
+    if (status.code >= 0 && !mGroup) setDigError(status, kErrNullPointer, kSource, __LINE__);
+    if (status.code < 0) return;
+    mGroup->initialize(*mCapabilities, {}, *mTree, status);
+    mGroup->setDirection(getChannelType() == kChannelTypeOutput ? 1 : 0);
+
+    mControlProvider.reset(_createControlProviderExpert(status));
+    if (status.code >= 0 && !mControlProvider)
+        setDigError(status, kErrNullPointer, kSource, __LINE__);
+    if (status.code < 0) return;
+
+    mImmedBuilder.reset(_createImmedSettingsBuilder(status));
+    if (status.code >= 0 && !mImmedBuilder) setDigError(status, kErrNullPointer, kSource, __LINE__);
+    if (status.code < 0) return;
+    if (auto* base = nQOBJ100::checkedCast<tImmedDigSettingsBuilder>(mImmedBuilder.get()))
+        base->setPrimitiveTypeName(_primitiveName());
+    mImmedBuilder->initialize(*mFacade, *mControlProvider, *mCapabilities, *mTree, *mGroup, status);
+
+    if (status.code < 0) return;
+    mStreamBuilder.reset(_createStreamBuilder(status));
+    if (status.code >= 0 && !mStreamBuilder)
+        setDigError(status, kErrNullPointer, kSource, __LINE__);
+    if (status.code < 0) return;
+    mStreamBuilder->initialize(*mFacade, *mControlProvider, *mCapabilities, *mTree, *mGroup,
+                               status);
+}
+
 void tDigDeviceExpert::_releaseParts() {
+    mStreamBuilder.reset();
+    _destroyImmedSettingsBuilder(mImmedBuilder.release());
+    mControlProvider.reset();
+    _destroyChannelGroup(mGroup.release());
     mChannels.clear();
     _destroyLineTree(mTree.release());
     _destroyDeviceCapabilities(mCapabilities.release());
+}
+
+void tDigDeviceExpert::_replaceStreamBuilder(iDigStreamBuilder* builder) {
+    if (mStreamBuilder && mControlProvider) {
+        if (auto* provider =
+                nQOBJ100::checkedCast<nQEXP200::iControlProviderExpert>(mStreamBuilder.get()))
+            mControlProvider->unregisterControlProvider(*provider);
+    }
+    mStreamBuilder.reset(builder);
 }
 
 void tDigDeviceExpert::setParentExpert(nQEXP200::iDeviceExpert*, nQSTAT100::tStatus2& status) {
@@ -108,15 +145,14 @@ nQEXP200::iChannelExpert* tDigDeviceExpert::createChannel(
         setDigError(status, kErrAllocationFailed, kSource, __LINE__);
         return nullptr;
     }
-    std::unique_ptr<tDigChannelExpert, tChannelDeleter> made(_createChannelExpert(status));
+    std::unique_ptr<tDigChannelExpert, tClassDeleter> made(_createChannelExpert(status));
     if (status.code >= 0 && !made) setDigError(status, kErrNullPointer, kSource, __LINE__);
     if (status.code < 0) return nullptr;
     const uint32_t tristate = _createTristateHelper(status);
     made->initialize(*mFacade, mCapabilities.get(), nullptr, *mTree, channel, *configuration, *this,
                      tristate, status);
+    mGroup->addChannelExpert(*made, status);
     if (status.code < 0) return nullptr;
-    // A new channel makes the group of the last compile stale.
-    _dropChannelGroup();
     mChannels.push_back(std::move(made));
     return mChannels.back().get();
 }
@@ -125,14 +161,20 @@ void tDigDeviceExpert::disableChannel(const tName& channel, nQSTAT100::tStatus2&
     if (!_ready(status)) return;
     for (auto it = mChannels.begin(); it != mChannels.end(); ++it) {
         if (!((*it)->getName() == channel)) continue;
-        _dropChannelGroup();
+        mGroup->removeChannelExpert(**it);
         (*it)->removeNodesFromLineTree(status);
         mChannels.erase(it);
-        for (tSubdeviceNode* unused : mTree->getUnusedSubdevices()) {
-            if (mImmedBuilder) mImmedBuilder->removeSubdevice(*unused, status);
-            if (mStreamBuilder) mStreamBuilder->removeSubdevice(*unused, status);
-            mTree->removeSubdevice(unused, status);
+        std::vector<tSubdeviceNode*> unused;
+        try {
+            unused = mTree->getUnusedSubdevices();
+        } catch (const std::bad_alloc&) {
+            return setDigError(status, kErrAllocationFailed, kSource, __LINE__);
         }
+        for (tSubdeviceNode* each : unused) {
+            mImmedBuilder->removeSubdevice(*each, status);
+            if (mStreamBuilder) mStreamBuilder->removeSubdevice(*each, status);
+        }
+        mTree->removeUnusedSubdevices(status);
         return;
     }
 }
@@ -149,93 +191,13 @@ void tDigDeviceExpert::analyzeTiming(nQSTAT100::tStatus2& status) { _ready(statu
 void tDigDeviceExpert::compile(nQSTAT100::tStatus2& status) {
     if (!_ready(status)) return;
     journal("tDigDeviceExpert::compile", mChannels.size());
-    _compileChannelGroup(status);
-    if (status.code < 0 || !_ensureControlProviderExpert(status)) return;
+    mCompileMark = 1;
+    mGroup->setDirection(getChannelType() == kChannelTypeOutput ? 1 : 0);
     mControlProvider->onDeviceCompile(status);
-    if (!_ensureImmedSettingsBuilder(status)) return;
+    mGroup->compile(status);
     mImmedBuilder->compile(status);
-    if (!mStreamBuilder && status.code >= 0) {
-        iDigStreamBuilder* builder = _createStreamBuilder(status);
-        if (status.code < 0) return tStreamBuilderDeleter()(builder);
-        _replaceStreamBuilder(builder, status);
-        if (status.code < 0) return;
-    }
     if (mStreamBuilder) mStreamBuilder->compile(status);
     mGroup->setCoercedAndMarkVerified(status);
-}
-
-void tDigDeviceExpert::_compileChannelGroup(nQSTAT100::tStatus2& status) {
-    if (status.code < 0) return;
-    _dropChannelGroup();
-    mGroup.reset(_createChannelGroup(status));
-    if (mStreamBuilder && mGroup) mStreamBuilder->setChannelGroup(mGroup.get());
-    if (status.code >= 0 && !mGroup) setDigError(status, kErrNullPointer, kSource, __LINE__);
-    if (status.code < 0) return;
-    try {
-        mGroup->initialize(*mCapabilities, getChannelExperts(), *mTree, status);
-        mGroup->setDirection(getChannelType() == kChannelTypeOutput ? 1 : 0);
-    } catch (const std::bad_alloc&) {
-        setDigError(status, kErrAllocationFailed, kSource, __LINE__);
-    }
-    mGroup->compile(status);
-}
-
-void tDigDeviceExpert::_dropChannelGroup() {
-    if (mStreamBuilder) mStreamBuilder->setChannelGroup(nullptr);
-    _destroyChannelGroup(mGroup.release());
-}
-
-bool tDigDeviceExpert::_ensureControlProviderExpert(nQSTAT100::tStatus2& status) {
-    if (status.code < 0) return false;
-    if (mControlProvider) return true;
-    mControlProvider.reset(_createControlProviderExpert(status));
-    if (status.code >= 0 && !mControlProvider)
-        setDigError(status, kErrNullPointer, kSource, __LINE__);
-    return status.code >= 0;
-}
-
-bool tDigDeviceExpert::_ensureImmedSettingsBuilder(nQSTAT100::tStatus2& status) {
-    if (status.code < 0 || !mGroup || !_ensureControlProviderExpert(status)) return false;
-    if (!mImmedBuilder) {
-        std::unique_ptr<iImmedDigSettingsBuilder, tDelete> builder(
-            _createImmedSettingsBuilder(status));
-        if (status.code >= 0 && !builder) setDigError(status, kErrNullPointer, kSource, __LINE__);
-        if (status.code < 0) return false;
-        if (auto* base = nQOBJ100::checkedCast<tImmedDigSettingsBuilder>(builder.get()))
-            base->setPrimitiveTypeName(_primitiveName());
-        builder->initialize(*mFacade, *mControlProvider, *mCapabilities, *mTree, *mGroup, status);
-        if (status.code < 0) {
-            if (auto* provider = nQOBJ100::checkedCast<nQEXP200::iControlProviderExpert>(
-                    static_cast<nQOBJ100::tObject*>(builder.get())))
-                mControlProvider->unregisterControlProvider(*provider);
-            _destroyImmedSettingsBuilder(builder.release());
-            return false;
-        }
-        mImmedBuilder = std::move(builder);
-    }
-    mImmedBuilder->setChannelGroup(*mGroup);
-    return true;
-}
-
-void tDigDeviceExpert::_replaceStreamBuilder(iDigStreamBuilder* builder,
-                                             nQSTAT100::tStatus2& status) {
-    std::unique_ptr<iDigStreamBuilder, tStreamBuilderDeleter> made(builder);
-    if (status.code < 0) return;
-    if (!made) return setDigError(status, kErrNullPointer, kSource, __LINE__);
-    if (!mGroup || !_ensureControlProviderExpert(status)) {
-        if (status.code >= 0) setDigError(status, kErrNullPointer, kSource, __LINE__);
-        return;
-    }
-    if (mStreamBuilder) {
-        nQSTAT100::tStatus2 ignored;
-        mStreamBuilder->removeAllSettingsFromRuntime(ignored);
-        if (auto* provider = nQOBJ100::checkedCast<nQEXP200::iControlProviderExpert>(
-                static_cast<nQOBJ100::tObject*>(mStreamBuilder.get())))
-            mControlProvider->unregisterControlProvider(*provider);
-    }
-    mStreamBuilder = std::move(made);
-    mStreamBuilder->initialize(*mFacade, *mControlProvider, *mCapabilities, *mTree, *mGroup,
-                               status);
 }
 
 std::vector<tDigChannelExpert*> tDigDeviceExpert::getChannelExperts() const {

@@ -38,14 +38,15 @@ class tDigDeviceExpert : public virtual nQOBJ100::tObject,
     tDigDeviceExpert(const tDigDeviceExpert&) = delete;
     tDigDeviceExpert& operator=(const tDigDeviceExpert&) = delete;
 
-    // iDeviceExpert. initialize makes and initializes the capabilities and the line tree; once.
+    // iDeviceExpert. initialize makes and initializes the capabilities and the line tree, then
+    // the channel group, the control-provider expert and the two builders; once.
     void initialize(nQEXP200::iTaskFacade& facade, nCFGDB::IcfgdbObjectEZPtr configuration,
                     nQSTAT100::tStatus2& status) override;
     // The stand-in keeps no device links: digital experts have no parent or children.
     void setParentExpert(nQEXP200::iDeviceExpert* parent, nQSTAT100::tStatus2& status) override;
     void addChildExpert(nQEXP200::iDeviceExpert* child, nQSTAT100::tStatus2& status) override;
     // A channel of the task's channel type (device attribute 6271), its lines from the first
-    // physical channel configuration. The expert owns it.
+    // physical channel configuration. The expert owns it; it joins the channel group.
     nQEXP200::iChannelExpert* createChannel(
         const tName& channel, const nQEXP200::tPhysicalChannelConfigurationItr& physicalChannels,
         nQSTAT100::tStatus2& status) override;
@@ -55,8 +56,8 @@ class tDigDeviceExpert : public virtual nQOBJ100::tObject,
                                 nQSTAT100::tStatus2& status) override;
     void analyzeChannels(nQSTAT100::tStatus2& status) override;
     void analyzeTiming(nQSTAT100::tStatus2& status) override;
-    // Builds the group (once; compiled every time), the immediate and stream builders and the
-    // control-provider expert, then brings the group's decisions back into the channels.
+    // Sets the compile mark, tells the control-provider expert (operation 10), compiles the
+    // group and both builders, then brings the group's decisions back into the channels.
     void compile(nQSTAT100::tStatus2& status) override;
 
     // iDeviceExpertAccessor: the control-provider expert as iControlProviderExpert.
@@ -84,12 +85,8 @@ class tDigDeviceExpert : public virtual nQOBJ100::tObject,
     iDigControlProviderExpert* getControlProviderExpert() const { return mControlProvider.get(); }
     nQEXP200::iTaskFacade* getTaskFacade() const { return mFacade; }
     std::vector<tDigChannelExpert*> getChannelExperts() const;
-    // Null while the task has no channel.
-    tDigChannelExpert* getFirstChannelExpert() const {
-        return mChannels.empty() ? nullptr : mChannels.front().get();
-    }
     bool isInitialized() const { return mOnce.isReady(); }
-    // Set by derived experts' compiles.
+    // 1 once a compile began; derived experts set it in their own compile.
     uint32_t getCompileMark() const { return mCompileMark; }
 
   protected:
@@ -115,28 +112,22 @@ class tDigDeviceExpert : public virtual nQOBJ100::tObject,
     // The tristate default of new channels: 1, a line is tristated until the task drives it.
     virtual uint32_t _createTristateHelper(nQSTAT100::tStatus2& status);
 
-    // The steps of compile, for derived experts that run them in another order.
-    // A fresh channel group over the channels, with the task's direction, compiled.
-    void _compileChannelGroup(nQSTAT100::tStatus2& status);
-    // Each made and set up once; false with an error in the status.
-    bool _ensureControlProviderExpert(nQSTAT100::tStatus2& status);
-    bool _ensureImmedSettingsBuilder(nQSTAT100::tStatus2& status);
-    // Takes the new builder (null is an error): the current one gives its settings back to the
-    // runtime, leaves the control lists and is deleted through its class; then the new one is
-    // set up on this expert's parts.
-    void _replaceStreamBuilder(iDigStreamBuilder* builder, nQSTAT100::tStatus2& status);
     void _setCompileMark(uint32_t mark) { mCompileMark = mark; }
+    // The new builder (initialized by the caller, or to be) takes the old one's place; the
+    // old one, whose settings the caller has taken out of the runtime, leaves the
+    // control-provider expert and is deleted through its class when it has one.
+    void _replaceStreamBuilder(iDigStreamBuilder* builder);
 
   private:
-    // Parts made through a registered class are deleted through it again.
+    // Deletes through the object's class when it has one, else through the destructor.
     struct tClassDeleter {
         void operator()(nQOBJ100::tObject* object) const;
-    };
-    struct tChannelDeleter {
-        void operator()(tDigChannelExpert* channel) const;
-    };
-    struct tStreamBuilderDeleter {
-        void operator()(iDigStreamBuilder* builder) const;
+        void operator()(tDigChannelExpert* channel) const {
+            (*this)(static_cast<nQOBJ100::tObject*>(channel));
+        }
+        void operator()(iDigStreamBuilder* builder) const {
+            (*this)(static_cast<nQOBJ100::tObject*>(builder));
+        }
     };
     struct tDelete {
         template <class T>
@@ -145,8 +136,7 @@ class tDigDeviceExpert : public virtual nQOBJ100::tObject,
         }
     };
     void _releaseParts();
-    // The stream builder lets go of the group before it goes.
-    void _dropChannelGroup();
+    void _makeParts(nQSTAT100::tStatus2& status);
 
     tOnce mOnce;
     nQEXP200::iTaskFacade* mFacade = nullptr;  // the framework's, which outlives its experts
@@ -154,11 +144,11 @@ class tDigDeviceExpert : public virtual nQOBJ100::tObject,
     // Declared so that they die in the order they depend on one another.
     std::unique_ptr<tDigDeviceCapabilities, tDelete> mCapabilities;
     std::unique_ptr<tLineTree, tDelete> mTree;
-    std::vector<std::unique_ptr<tDigChannelExpert, tChannelDeleter>> mChannels;
+    std::vector<std::unique_ptr<tDigChannelExpert, tClassDeleter>> mChannels;
     std::unique_ptr<tChannelGroup, tDelete> mGroup;
     std::unique_ptr<iDigControlProviderExpert, tDelete> mControlProvider;
     std::unique_ptr<iImmedDigSettingsBuilder, tDelete> mImmedBuilder;
-    std::unique_ptr<iDigStreamBuilder, tStreamBuilderDeleter> mStreamBuilder;
+    std::unique_ptr<iDigStreamBuilder, tClassDeleter> mStreamBuilder;
     uint32_t mCompileMark = 0;
     tLiveCount mLive;
 };

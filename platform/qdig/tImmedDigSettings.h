@@ -30,8 +30,8 @@ class tImmedDigSettings : public nQRTL100::tPrimitiveSettings {
     uint32_t mode = kModeStaticRead;
     nQRTL100::tGeneralIdentifier identifier;
     uint32_t port = 0;
-    uint32_t lineMask = 0;
-    uint32_t tristate = 0;
+    uint32_t lineMask = 0;  // bit n: line n of the port is in the task
+    uint32_t tristate = 0;  // bit n: line n is tristated
 
     nQOBJ100::iCloneable* clone(int32_t& status) const override;
     // Mode, identifier, port, line mask, tristate, then the base part.

@@ -46,15 +46,17 @@ void tImmedDigSettingsBuilder::initialize(nQEXP200::iTaskFacade& facade,
         mCapabilities = &capabilities;
         mTree = &tree;
         mGroup = &group;
+        mControlProvider = &controlProvider;
         _setupControlProviderExpert(controlProvider, status);
     }
     mOnce.end(status);
 }
 
-// The group is the device expert's current one; it is set again before every compile.
+// The device compile that comes before ended every registration.
 void tImmedDigSettingsBuilder::compile(nQSTAT100::tStatus2& status) {
     if (!mOnce.check(status, kSource, __LINE__)) return;
     journal("tImmedDigSettingsBuilder::compile");
+    _setupControlProviderExpert(*mControlProvider, status);
     for (const auto& subdevice : mTree->getSubdevices()) {
         if (subdevice->getLines().empty()) continue;
         _compilePort(*subdevice, status);
@@ -79,6 +81,7 @@ void tImmedDigSettingsBuilder::_compilePort(tSubdeviceNode& subdevice,
     }
     settings->port = subdevice.getPortNumber();
     settings->lineMask = subdevice.getLineMask();
+    settings->tristate = subdevice.getTristateMask();
     std::string supervisor;
     std::string primitiveTypeName;
     uint32_t value = 0;
@@ -176,8 +179,6 @@ void tImmedDigSettingsBuilder::_setupControlProviderExpert(
     iDigControlProviderExpert& controlProvider, nQSTAT100::tStatus2& status) {
     controlProvider.registerControlProvider(*this, 0, 1, status);
 }
-
-void tImmedDigSettingsBuilder::setChannelGroup(tChannelGroup& group) { mGroup = &group; }
 
 void tImmedDigSettingsBuilder::addCommitOperations(tAdder& adder, nQSTAT100::tStatus2& status) {
     for (const auto& port : mPorts) adder.add({port.primitiveID, kCommitCode}, status);

@@ -32,12 +32,11 @@ class iImmedDigSettingsBuilder : public virtual nQOBJ100::tObject {
                             iDigControlProviderExpert& controlProvider,
                             tDigDeviceCapabilities& capabilities, tLineTree& tree,
                             tChannelGroup& group, nQSTAT100::tStatus2& status) = 0;
-    // Adds the settings of every subdevice that has none yet, updates the others.
+    // Registers its lists with the control-provider expert again, adds the settings of every
+    // subdevice that has none yet and updates the others.
     virtual void compile(nQSTAT100::tStatus2& status) = 0;
     virtual void removeSubdevice(tSubdeviceNode& subdevice, nQSTAT100::tStatus2& status) = 0;
     virtual void removeAllSettingsFromRuntime(nQSTAT100::tStatus2& status) = 0;
-    // The device expert's group of the coming compile (it makes one per compile).
-    virtual void setChannelGroup(tChannelGroup& group) = 0;
 
   protected:
     const void* _getClassIDWord() const override { return &kClassIDWord; }
@@ -58,7 +57,6 @@ class tImmedDigSettingsBuilder : public virtual iImmedDigSettingsBuilder,
     void compile(nQSTAT100::tStatus2& status) override;
     void removeSubdevice(tSubdeviceNode& subdevice, nQSTAT100::tStatus2& status) override;
     void removeAllSettingsFromRuntime(nQSTAT100::tStatus2& status) override;
-    void setChannelGroup(tChannelGroup& group) override;
 
     // Commit 1 and uncommit 4 for each port's settings; static parts have no start or stop.
     void addCommitOperations(tAdder& adder, nQSTAT100::tStatus2& status) override;
@@ -106,6 +104,7 @@ class tImmedDigSettingsBuilder : public virtual iImmedDigSettingsBuilder,
 
     tOnce mOnce;
     nQRTX220::iPrimitiveSettingsManager* mRuntime = nullptr;  // the task's, outlives the experts
+    iDigControlProviderExpert* mControlProvider = nullptr;    // the device expert's, outlives this
     tDigDeviceCapabilities* mCapabilities = nullptr;
     tLineTree* mTree = nullptr;
     tChannelGroup* mGroup = nullptr;

@@ -31,6 +31,9 @@ class tLineNode : public virtual nQOBJ100::tObject {
     // The channel that uses the line (an address compared, never followed).
     const void* getOwner() const { return mOwner; }
     void setOwner(const void* owner) { mOwner = owner; }
+    // Whether the line is tristated, as its channel's tristate attribute last gave it.
+    bool isTristated() const { return mTristated; }
+    void setTristated(bool tristated) { mTristated = tristated; }
 
   protected:
     const void* _getClassIDWord() const override { return &kClassIDWord; }
@@ -40,6 +43,7 @@ class tLineNode : public virtual nQOBJ100::tObject {
     tSubdeviceNode* mParent;  // the subdevice owns this node
     std::u16string mName;
     const void* mOwner = nullptr;
+    bool mTristated = false;
 };
 
 class tSubdeviceNode : public virtual nQOBJ100::tObject {
@@ -56,6 +60,10 @@ class tSubdeviceNode : public virtual nQOBJ100::tObject {
     uint32_t getPortNumber() const { return mPort; }
     // Bit n set: line n of the port is in the task.
     uint32_t getLineMask() const;
+    // Bit n set: line n is in the task and tristated.
+    uint32_t getTristateMask() const;
+    // The lines of the owner (a channel) in this port.
+    uint32_t getLineMaskOf(const void* owner) const;
     uint32_t getKernelModeImmediatePrimitiveID() const { return mKernelImmediateID; }
     void setKernelModeImmediatePrimitiveID(uint32_t id) { mKernelImmediateID = id; }
     // In the order the channels added them.

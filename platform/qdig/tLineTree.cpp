@@ -226,6 +226,17 @@ void tLineTree::removeSubdevice(tSubdeviceNode* subdevice, nQSTAT100::tStatus2&)
     }
 }
 
+void tLineTree::removeUnusedSubdevices(nQSTAT100::tStatus2&) {
+    for (auto it = mSubdevices.begin(); it != mSubdevices.end();) {
+        if (!(*it)->getLines().empty()) {
+            ++it;
+            continue;
+        }
+        _destroySubdeviceNode(it->release());
+        it = mSubdevices.erase(it);
+    }
+}
+
 tDeviceNode* tLineTree::_createDeviceNode(nQSTAT100::tStatus2& status) {
     return newOrReport<tDeviceNode>(status, kSource, __LINE__, status);
 }
@@ -270,6 +281,20 @@ tSubdeviceNode::~tSubdeviceNode() {
 uint32_t tSubdeviceNode::getLineMask() const {
     uint32_t mask = 0;
     for (const auto& line : mLines) mask |= uint32_t{1} << line->getLineNumber();
+    return mask;
+}
+
+uint32_t tSubdeviceNode::getTristateMask() const {
+    uint32_t mask = 0;
+    for (const auto& line : mLines)
+        if (line->isTristated()) mask |= uint32_t{1} << line->getLineNumber();
+    return mask;
+}
+
+uint32_t tSubdeviceNode::getLineMaskOf(const void* owner) const {
+    uint32_t mask = 0;
+    for (const auto& line : mLines)
+        if (line->getOwner() == owner) mask |= uint32_t{1} << line->getLineNumber();
     return mask;
 }
 

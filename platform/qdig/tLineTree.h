@@ -34,6 +34,23 @@ inline constexpr uint32_t kLinesOfBarePort = 8;
 void expandLineNames(std::u16string_view name, std::vector<tLineName>& lines,
                      nQSTAT100::tStatus2& status);
 
+// Walks the subdevices of a tree in the tree's order.
+class tSubdeviceIterator {
+  public:
+    using tBase = std::vector<std::unique_ptr<tSubdeviceNode>>::const_iterator;
+    explicit tSubdeviceIterator(tBase at) : mAt(at) {}
+    tSubdeviceNode& operator*() const { return **mAt; }
+    tSubdeviceNode* operator->() const { return mAt->get(); }
+    tSubdeviceIterator& operator++() {
+        ++mAt;
+        return *this;
+    }
+    bool operator==(const tSubdeviceIterator& other) const { return mAt == other.mAt; }
+
+  private:
+    tBase mAt;
+};
+
 class tLineTree : public virtual nQOBJ100::tObject {
   public:
     static nQOBJ100::tClassIDWord kClassIDWord;
@@ -62,6 +79,12 @@ class tLineTree : public virtual nQOBJ100::tObject {
     // Subdevices that have no line left.
     std::vector<tSubdeviceNode*> getUnusedSubdevices() const;
     void removeSubdevice(tSubdeviceNode* subdevice, nQSTAT100::tStatus2& status);
+    // Every subdevice without lines goes.
+    void removeUnusedSubdevices(nQSTAT100::tStatus2& status);
+
+    // The subdevices in the tree's order.
+    tSubdeviceIterator begin() const { return tSubdeviceIterator(mSubdevices.begin()); }
+    tSubdeviceIterator end() const { return tSubdeviceIterator(mSubdevices.end()); }
 
     // In the order the first line of each was added.
     const std::vector<std::unique_ptr<tSubdeviceNode>>& getSubdevices() const {

@@ -15,7 +15,18 @@
 //   to read or 1 to write, identifier {device GUID, "DigitalPort", port}, under the name
 //   _populateIDAndAdditionalSettings answers (the reader's or writer's supervisor when empty);
 //   later compiles update them. Their control lists: commit 1 and uncommit 4 per port.
-// - The tristate attribute is 6323 (u32, default 1, allowed 0 and 1).
+// - A task's group, control-provider expert, immediate builder and (static) stream builder
+//   exist from the device expert's initialize on. Every device compile ends the
+//   control-provider expert's registrations (operation 10); the parts register again as they
+//   compile.
+// - Channel attributes: 6271 the channel type; 6288 the tristate (u32, default 1, allowed 0
+//   and 1; the port's immediate settings carry the tristated lines as a mask); 6289 and 6290
+//   the DI and DO memory-map enables (u32, default 0, allowed 0 and 1). A tristate changed on
+//   a committed task goes to each port of the channel as control {port's kernel-mode
+//   immediate id, 5} with the input block {u32 mask of the channel's lines, u32 tristate}.
+// - A channel's line infos follow the tree's order of its lines; at each compile they get the
+//   line's number (line offset), its port's place among the task's ports (port offset) and
+//   its place among the channel's lines (waveform offset).
 #pragma once
 #include <cstdint>
 #include <string>

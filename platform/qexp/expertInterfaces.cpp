@@ -1,4 +1,6 @@
 // Class-id words, casts and interface classes of the expert framework's interfaces.
+#include "qexp/iAttributeTransaction.h"
+#include "qexp/iChannelExpertMultiAttributeAccessor.h"
 #include "qexp/iChannelExpertScaler.h"
 #include "qexp/iChannelTaskFacade.h"
 #include "qexp/iControlProviderExpert.h"
@@ -15,6 +17,9 @@
 
 namespace nQEXP200 {
 
+QEXP_DEFINE_INTERFACE(iAttributeTransaction, "nQEXP200::iAttributeTransaction")
+QEXP_DEFINE_INTERFACE(iChannelExpertMultiAttributeAccessor,
+                      "nQEXP200::iChannelExpertMultiAttributeAccessor")
 QEXP_DEFINE_INTERFACE(iChannelExpertScaler, "nQEXP200::iChannelExpertScaler")
 QEXP_DEFINE_INTERFACE(iChannelTaskFacade, "nQEXP200::iChannelTaskFacade")
 QEXP_DEFINE_INTERFACE(iControlProviderExpert, "nQEXP200::iControlProviderExpert")

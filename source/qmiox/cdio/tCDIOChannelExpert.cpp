@@ -71,6 +71,12 @@ void tCDIOChannelExpert::_initialize(nQEXP200::iTaskFacade& facade,
     for (nQEXP200::tAttributeBase* attribute :
          std::initializer_list<nQEXP200::tAttributeBase*>{&m8803, &m8804, &m8806, &m8807, &m8805})
         attribute->setOwner(&facade);
+    // The five join the channel's attribute transactions.
+    for (nQEXP200::tAttribute<int32_t>* attribute :
+         std::initializer_list<nQEXP200::tAttribute<int32_t>*>{&m8803, &m8804, &m8806, &m8807})
+        _addTransactionalAttribute(*attribute, status);
+    _addTransactionalAttribute(m8805, status);
+    if (status.code < 0) return;
     // 4. The capabilities, whose model record selects the row.
     const auto* cdio = nQOBJ100::checkedCast<tCDIODeviceCapabilities>(
         static_cast<nQOBJ100::tObject*>(capabilities));

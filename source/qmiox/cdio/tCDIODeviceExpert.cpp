@@ -206,7 +206,8 @@ void tCDIODeviceExpert::compile(nQSTAT100::tStatus2& status) {
     _setCompileMark(1);
     nQDIGX100::tLineTree* tree = getLineTree();
     tCDIODeviceNode* node = mNode.get();
-    if (node == nullptr || mSourceRoute == nullptr || mExportRoute == nullptr) {
+    if (node == nullptr || mSourceRoute == nullptr || mExportRoute == nullptr ||
+        getStreamBuilder() == nullptr) {
         nQVELR100::setError(status, nQVELR100::kErrNullPointer, kSource, __LINE__);
         return;
     }
@@ -219,17 +220,19 @@ void tCDIODeviceExpert::compile(nQSTAT100::tStatus2& status) {
         return;
     }
     for (nQDIGX100::tSubdeviceNode* subdevice : unused) {
-        if (auto* immediate = getImmedSettingsBuilder()) immediate->removeSubdevice(*subdevice, status);
-        if (auto* stream = getStreamBuilder()) stream->removeSubdevice(*subdevice, status);
+        getImmedSettingsBuilder()->removeSubdevice(*subdevice, status);
+        getStreamBuilder()->removeSubdevice(*subdevice, status);
     }
-    for (nQDIGX100::tSubdeviceNode* subdevice : unused) tree->removeSubdevice(subdevice, status);
+    tree->removeUnusedSubdevices(status);
 
-    if (!_ensureControlProviderExpert(status)) return;
-    getControlProviderExpert()->onDeviceCompile(status);
-    getControlProviderExpert()->registerControlProvider(
-        static_cast<nQEXP200::iControlProviderExpert&>(*this), 1, 1, status);
+    nQDIGX100::iDigControlProviderExpert& controlProvider = *getControlProviderExpert();
+    controlProvider.onDeviceCompile(status);
+    controlProvider.registerControlProvider(static_cast<nQEXP200::iControlProviderExpert&>(*this),
+                                            1, 1, status);
 
-    _compileChannelGroup(status);
+    nQDIGX100::tChannelGroup& group = *getChannelGroup();
+    group.setDirection(getChannelType() == nQDIGX100::kChannelTypeOutput ? 1 : 0);
+    group.compile(status);
     _verifyOutputLines(status);
     if (status.code < 0) return;
 
@@ -251,7 +254,7 @@ void tCDIODeviceExpert::compile(nQSTAT100::tStatus2& status) {
     }
     if (status.code < 0) return;
 
-    if (node->mode != mode || getStreamBuilder() == nullptr) {
+    if (node->mode != mode) {
         nQDIGX100::iDigStreamBuilder* builder = mode == 0 ? _createStreamBuilder(status)
                                                           : _createClockedBuilder(status);
         if (status.code < 0 || builder == nullptr) {
@@ -260,12 +263,15 @@ void tCDIODeviceExpert::compile(nQSTAT100::tStatus2& status) {
             deleteThroughClass(builder);
             return;
         }
-        _replaceStreamBuilder(builder, status);
-        if (status.code >= 0) node->mode = mode;
+        nQSTAT100::tStatus2 ignored;
+        getStreamBuilder()->removeAllSettingsFromRuntime(ignored);
+        _replaceStreamBuilder(builder);
+        node->mode = mode;
+        builder->initialize(*getTaskFacade(), controlProvider, *getDeviceCapabilities(), *tree,
+                            group, status);
     }
 
-    getChannelGroup()->setCoercedAndMarkVerified(status);
-    if (!_ensureImmedSettingsBuilder(status)) return;
+    group.setCoercedAndMarkVerified(status);
     getImmedSettingsBuilder()->compile(status);
     getStreamBuilder()->compile(status);
 }
@@ -641,7 +647,15 @@ nQOBJ100::tObject* tCDIODeviceExpert::queryExpertInterface(const nQOBJ100::tClas
 nQEXP200::iAttribute* tCDIODeviceExpert::queryDeviceAttributePtr(nQATTR100::tAttributeID id,
                                                                  nQSTAT100::tStatus2& status) {
     if (status.code < 0) return nullptr;
-    if (nQDIGX100::tDigChannelExpert* first = getFirstChannelExpert()) {
+    nQDIGX100::tDigChannelExpert* first = nullptr;
+    try {
+        const std::vector<nQDIGX100::tDigChannelExpert*> channels = getChannelExperts();
+        if (!channels.empty()) first = channels.front();
+    } catch (const std::bad_alloc&) {
+        nQVELR100::setError(status, nQVELR100::kErrAllocationFailed, kSource, __LINE__);
+        return nullptr;
+    }
+    if (first != nullptr) {
         if (first->getChannelType() == nQDIGX100::kChannelTypeInput) {
             switch (id) {
                 case 4625: return &m4625;

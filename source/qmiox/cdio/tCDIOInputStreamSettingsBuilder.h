@@ -41,7 +41,6 @@ class tCDIOInputStreamSettingsBuilder : public nQDIGX100::iDigStreamBuilder,
     void removeSubdevice(nQDIGX100::tSubdeviceNode& subdevice,
                          nQSTAT100::tStatus2& status) override;
     void removeAllSettingsFromRuntime(nQSTAT100::tStatus2& status) override;
-    void setChannelGroup(nQDIGX100::tChannelGroup* group) override { mGroup = group; }
 
     void addCommitOperations(tAdder& adder, nQSTAT100::tStatus2& status) override;
     void addStartOperations(tAdder& adder, nQSTAT100::tStatus2& status) override;

@@ -84,7 +84,7 @@ tCDIOOutputStreamSettingsBuilder::tCondition tCDIOOutputStreamSettingsBuilder::_
 
 void tCDIOOutputStreamSettingsBuilder::compile(nQSTAT100::tStatus2& status) {
     if (status.code < 0) return;
-    if (!_isBound() || mDMAExpert == nullptr || mGroup == nullptr) {
+    if (!_isBound() || mDMAExpert == nullptr) {
         nQVELR100::setError(status, nQVELR100::kErrNullPointer, kSource, __LINE__);
         return;
     }

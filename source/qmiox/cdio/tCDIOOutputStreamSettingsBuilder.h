@@ -43,7 +43,6 @@ class tCDIOOutputStreamSettingsBuilder : public nQDIGX100::iDigStreamBuilder,
                          nQSTAT100::tStatus2& status) override;
     // The read-back streams stay in the runtime.
     void removeAllSettingsFromRuntime(nQSTAT100::tStatus2& status) override;
-    void setChannelGroup(nQDIGX100::tChannelGroup* group) override { mGroup = group; }
 
     void addCommitOperations(tAdder& adder, nQSTAT100::tStatus2& status) override;
     void addStartOperations(tAdder& adder, nQSTAT100::tStatus2& status) override;

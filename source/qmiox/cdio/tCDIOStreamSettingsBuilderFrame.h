@@ -92,7 +92,7 @@ class tCDIOStreamSettingsBuilderFrame {
     nQEXP200::iTaskFacade* mFacade = nullptr;  // the device expert's parts outlive the builder
     nQDIGX100::iDigControlProviderExpert* mControlProvider = nullptr;
     nQDIGX100::tLineTree* mTree = nullptr;
-    nQDIGX100::tChannelGroup* mGroup = nullptr;  // handed on anew whenever the expert makes one
+    nQDIGX100::tChannelGroup* mGroup = nullptr;
     tCDIODeviceCapabilities* mCapabilities = nullptr;
     tWatchedPtr<tCDIODeviceNode> mNode;
     nQRTX220::iPrimitiveSettingsManager* mRuntime = nullptr;

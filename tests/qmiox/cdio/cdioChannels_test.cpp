@@ -164,6 +164,8 @@ TEST_F(CDIOTask, ChannelsGetColumnElevenAndShowTheirDirection) {
     EXPECT_EQ(input->queryChannelAttributePtr(8806, status), nullptr);
     EXPECT_EQ(input->getAttributePtr(8806, status), &input->m8806);
     EXPECT_EQ(input->queryChannelAttributePtr(6271, status), &input->getChannelTypeAttribute());
+    // The tristate, which the clocked input checks read, through the base.
+    EXPECT_EQ(input->queryChannelAttributePtr(6288, status), &input->getTristateAttribute());
     EXPECT_EQ(status.code, 0);
 
     start(10153);
@@ -172,6 +174,25 @@ TEST_F(CDIOTask, ChannelsGetColumnElevenAndShowTheirDirection) {
     EXPECT_EQ(output->queryChannelAttributePtr(8805, status), &output->m8805);
     EXPECT_EQ(output->queryChannelAttributePtr(8807, status), &output->m8807);
     EXPECT_EQ(status.code, 0);
+}
+
+TEST_F(CDIOTask, TransactionsCoverTheTransferAttributes) {
+    start();
+    tCDIOChannelExpert* input = channel(u"Dev1/port0/line0");
+    ASSERT_NE(input, nullptr);
+    nQSTAT100::tStatus2 status;
+    input->beginAttributeTransaction(status);
+    request(input->m8803, 10054);
+    request(input->m8805, 7u);
+    input->rollBackAttributeTransaction(status);
+    EXPECT_EQ(status.code, 0);
+    EXPECT_EQ(input->m8803.getState(), 0);
+    EXPECT_EQ(input->m8803.peekCoercedValue(), 10264);
+    EXPECT_EQ(input->m8805.peekCoercedValue(), 0u);
+    // Several at once, by the channel's own direction rule.
+    std::vector<nQEXP200::iAttribute*> found;
+    input->queryChannelAttributePtrs({8803, 8806}, found, status);
+    EXPECT_EQ(found, (std::vector<nQEXP200::iAttribute*>{&input->m8803, nullptr}));
 }
 
 TEST_F(CDIOTask, AnotherChannelTypeFailsOnceAndLeavesAllFive) {

@@ -182,7 +182,7 @@ TEST_F(CDIOExpert, HardwareTimedSinglePointIsRefusedInBothModes) {
     EXPECT_EQ(compile(), tCDIODeviceExpert::kErrClockedHWTSP);
     // A failed compile changes neither the mode nor the builder.
     EXPECT_EQ(node().mode, 0u);
-    EXPECT_EQ(mExpert->getStreamBuilder(), nullptr);
+    EXPECT_NE(builder<nQDIGX100::tStaticDigStreamBuilder>(), nullptr);
 }
 
 TEST_F(CDIOExpert, SwitchingModesReplacesTheBuilderAfterItsSettingsLeftTheRuntime) {
