@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -29,9 +30,14 @@ class tBlob final : public IcfgdbBlob {
     HRESULT read(void* buffer, uint32_t size, uint32_t* read) override;
     HRESULT replaceBytes(const void* bytes, uint32_t size) override;
 
+    // What users read: the bytes written since the last commit, else the stored ones.
+    const std::vector<uint8_t>& current() const { return pending ? *pending : bytes; }
+
     tNode* owner;
     uint32_t key;
-    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> bytes;                   // stored
+    std::optional<std::vector<uint8_t>> pending;  // written by users, stored at commit
+    HRESULT replaceResult = S_OK;                 // a scripted failure of replaceBytes
     uint32_t readLimit = UINT32_MAX;
     uint32_t references = 0;
 };
@@ -85,8 +91,13 @@ class tNode final : public IcfgdbObject {
     std::map<uint32_t, std::vector<tObjectID>> children;
     std::set<std::array<uint8_t, 16>> classes;
     std::map<uint32_t, tBlobEntry> blobs;
-    HRESULT storageResult = S_OK;  // a scripted failure of getStorage
-    HRESULT guidResult = S_OK;     // a scripted failure of getDeviceGUID
+    HRESULT storageResult = S_OK;                     // a scripted failure of getStorage
+    HRESULT guidResult = S_OK;                        // a scripted failure of getDeviceGUID
+    HRESULT classResult = S_OK;                       // a scripted failure of isMemberOfClass
+    std::map<uint32_t, HRESULT> objectFailures;       // by key
+    std::map<uint32_t, HRESULT> childCountFailures;   // by list
+    std::map<uint32_t, uint32_t> claimedChildCounts;  // by list
+    std::map<std::pair<uint32_t, uint32_t>, HRESULT> childFailures;  // by list and index
     uint32_t references = 0;
 };
 
@@ -94,6 +105,8 @@ struct tHost {
     std::unique_ptr<tStorage> storage;
     std::map<std::array<uint8_t, 16>, tObjectID> devices;
     uint32_t commits = 0;
+    HRESULT deviceObjectResult = S_OK;  // scripted failures of getDeviceObject and commitChanges
+    HRESULT commitResult = S_OK;
 };
 
 struct tObjectModel {
@@ -160,14 +173,15 @@ uint32_t tBlob::Release() {
 HRESULT tBlob::read(void* buffer, uint32_t size, uint32_t* read) {
     tLock lock(model().mutex);
     if (read == nullptr) return journal(owner->id, "blob.read", key, kCfgdbInvalidArgument);
+    const std::vector<uint8_t>& shown = current();
     if (size == 0) {
-        *read = static_cast<uint32_t>(bytes.size());
+        *read = static_cast<uint32_t>(shown.size());
         return journal(owner->id, "blob.read", key, S_OK);
     }
     if (buffer == nullptr) return journal(owner->id, "blob.read", key, kCfgdbInvalidArgument);
-    const uint32_t available = std::min<uint32_t>(static_cast<uint32_t>(bytes.size()), readLimit);
+    const uint32_t available = std::min<uint32_t>(static_cast<uint32_t>(shown.size()), readLimit);
     const uint32_t n = std::min(size, available);
-    if (n > 0) std::memcpy(buffer, bytes.data(), n);
+    if (n > 0) std::memcpy(buffer, shown.data(), n);
     *read = n;
     return journal(owner->id, "blob.read", key, S_OK);
 }
@@ -176,9 +190,10 @@ HRESULT tBlob::replaceBytes(const void* data, uint32_t size) {
     tLock lock(model().mutex);
     if (data == nullptr && size > 0)
         return journal(owner->id, "blob.replaceBytes", key, kCfgdbInvalidArgument);
+    if (FAILED(replaceResult)) return journal(owner->id, "blob.replaceBytes", key, replaceResult);
     try {
         const auto* first = static_cast<const uint8_t*>(data);
-        bytes.assign(first, first + size);
+        pending.emplace(first, first + size);
     } catch (const std::exception&) {
         return journal(owner->id, "blob.replaceBytes", key, E_FAIL);
     }
@@ -243,6 +258,11 @@ HRESULT tNode::setU32Property(uint32_t key, uint32_t value) {
 
 HRESULT tNode::getObjectProperty(uint32_t key, IcfgdbObject** object) {
     tLock lock(model().mutex);
+    const auto failure = objectFailures.find(key);
+    if (failure != objectFailures.end()) {
+        if (object != nullptr) *object = nullptr;
+        return journal(id, "getObjectProperty", key, failure->second);
+    }
     const auto found = objects.find(key);
     return handOut(id, "getObjectProperty", key, found == objects.end() ? 0 : found->second,
                    object);
@@ -251,13 +271,23 @@ HRESULT tNode::getObjectProperty(uint32_t key, IcfgdbObject** object) {
 HRESULT tNode::getChildCount(uint32_t list, uint32_t* count) {
     tLock lock(model().mutex);
     if (count == nullptr) return journal(id, "getChildCount", list, kCfgdbInvalidArgument);
+    const auto failure = childCountFailures.find(list);
+    if (failure != childCountFailures.end())
+        return journal(id, "getChildCount", list, failure->second);
+    const auto claimed = claimedChildCounts.find(list);
     const auto found = children.find(list);
     *count = found == children.end() ? 0 : static_cast<uint32_t>(found->second.size());
+    if (claimed != claimedChildCounts.end()) *count = claimed->second;
     return journal(id, "getChildCount", list, S_OK);
 }
 
 HRESULT tNode::getChild(uint32_t list, uint32_t index, IcfgdbObject** child) {
     tLock lock(model().mutex);
+    const auto failure = childFailures.find({list, index});
+    if (failure != childFailures.end()) {
+        if (child != nullptr) *child = nullptr;
+        return journal(id, "getChild", list, failure->second);
+    }
     const auto found = children.find(list);
     if (found == children.end() || index >= found->second.size()) {
         if (child != nullptr) *child = nullptr;
@@ -270,6 +300,7 @@ HRESULT tNode::isMemberOfClass(uint32_t /*flags*/, const nQOBJ100::tGUID& classI
                                uint32_t* isMember) {
     tLock lock(model().mutex);
     if (isMember == nullptr) return journal(id, "isMemberOfClass", 0, kCfgdbInvalidArgument);
+    if (FAILED(classResult)) return journal(id, "isMemberOfClass", 0, classResult);
     *isMember = classes.count(classID.bytes()) != 0 ? 1 : 0;
     return journal(id, "isMemberOfClass", 0, S_OK);
 }
@@ -334,6 +365,10 @@ HRESULT deviceObject(const std::u16string& host, const nQOBJ100::tGUID& guid,
     tLock lock(model().mutex);
     try {
         const tHost& entry = hostLocked(host);
+        if (FAILED(entry.deviceObjectResult)) {
+            if (object != nullptr) *object = nullptr;
+            return journal(0, "getDeviceObject", 0, entry.deviceObjectResult);
+        }
         const auto found = entry.devices.find(guid.bytes());
         return handOut(0, "getDeviceObject", 0, found == entry.devices.end() ? 0 : found->second,
                        object);
@@ -345,12 +380,19 @@ HRESULT deviceObject(const std::u16string& host, const nQOBJ100::tGUID& guid,
 HRESULT commit(const std::u16string& host) {
     tLock lock(model().mutex);
     try {
+        tHost& entry = hostLocked(host);
+        if (FAILED(entry.commitResult)) return journal(0, "commitChanges", 0, entry.commitResult);
         for (auto& each : model().nodes) {
             if (each->host != host) continue;
             for (const auto& [key, value] : each->pending) each->u32[key] = {S_OK, value};
             each->pending.clear();
+            for (auto& [key, blob] : each->blobs) {
+                if (!blob.blob->pending) continue;
+                blob.blob->bytes = std::move(*blob.blob->pending);
+                blob.blob->pending.reset();
+            }
         }
-        ++hostLocked(host).commits;
+        ++entry.commits;
     } catch (const std::exception&) {
         return E_FAIL;
     }
@@ -435,6 +477,31 @@ void addChild(tObjectID parent, uint32_t list, tObjectID child) {
     if (tNode* owner = node(parent)) owner->children[list].push_back(child);
 }
 
+void failObjectProperty(tObjectID object, uint32_t key, HRESULT result) {
+    tLock lock(model().mutex);
+    if (tNode* target = node(object)) target->objectFailures[key] = result;
+}
+
+void failChildCount(tObjectID object, uint32_t list, HRESULT result) {
+    tLock lock(model().mutex);
+    if (tNode* target = node(object)) target->childCountFailures[list] = result;
+}
+
+void claimChildCount(tObjectID object, uint32_t list, uint32_t count) {
+    tLock lock(model().mutex);
+    if (tNode* target = node(object)) target->claimedChildCounts[list] = count;
+}
+
+void failChild(tObjectID object, uint32_t list, uint32_t index, HRESULT result) {
+    tLock lock(model().mutex);
+    if (tNode* target = node(object)) target->childFailures[{list, index}] = result;
+}
+
+void failClassMembership(tObjectID object, HRESULT result) {
+    tLock lock(model().mutex);
+    if (tNode* target = node(object)) target->classResult = result;
+}
+
 void addClassMembership(tObjectID object, const nQOBJ100::tGUID& classID) {
     tLock lock(model().mutex);
     if (tNode* target = node(object)) target->classes.insert(classID.bytes());
@@ -454,6 +521,7 @@ void setBlob(tObjectID object, uint32_t key, const std::vector<uint8_t>& bytes) 
     entry.result = S_OK;
     entry.withObject = true;
     entry.blob->bytes = bytes;
+    entry.blob->pending.reset();
 }
 
 void failStorage(tObjectID object, HRESULT result) {
@@ -490,7 +558,30 @@ std::vector<uint8_t> blobBytes(tObjectID object, uint32_t key) {
     tNode* owner = node(object);
     if (owner == nullptr) return {};
     const auto found = owner->blobs.find(key);
+    return found == owner->blobs.end() ? std::vector<uint8_t>{} : found->second.blob->current();
+}
+
+std::vector<uint8_t> committedBlobBytes(tObjectID object, uint32_t key) {
+    tLock lock(model().mutex);
+    tNode* owner = node(object);
+    if (owner == nullptr) return {};
+    const auto found = owner->blobs.find(key);
     return found == owner->blobs.end() ? std::vector<uint8_t>{} : found->second.blob->bytes;
+}
+
+void failBlobReplacement(tObjectID object, uint32_t key, HRESULT result) {
+    tLock lock(model().mutex);
+    if (tNode* owner = node(object)) blobEntry(*owner, key).blob->replaceResult = result;
+}
+
+void failDeviceObject(const std::u16string& host, HRESULT result) {
+    tLock lock(model().mutex);
+    hostLocked(host).deviceObjectResult = result;
+}
+
+void failCommit(const std::u16string& host, HRESULT result) {
+    tLock lock(model().mutex);
+    hostLocked(host).commitResult = result;
 }
 
 std::u16string objectName(tObjectID object) {

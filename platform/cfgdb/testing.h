@@ -56,7 +56,19 @@ void failStorage(tObjectID object, HRESULT result);
 void failDeviceGUID(tObjectID object, HRESULT result);
 
 void setObjectProperty(tObjectID object, uint32_t key, tObjectID target);
+// Getting the object property answers `result` and no object.
+void failObjectProperty(tObjectID object, uint32_t key, HRESULT result);
+// A child of 0 (`addChild(parent, list, 0)`) is fetched as not found.
 void addChild(tObjectID parent, uint32_t list, tObjectID child);
+// The child count of the list answers `result`.
+void failChildCount(tObjectID object, uint32_t list, HRESULT result);
+// The child count of the list answers `count`, whatever the list holds (a store that
+// overstates it).
+void claimChildCount(tObjectID object, uint32_t list, uint32_t count);
+// Getting the index-th child of the list answers `result` and no object.
+void failChild(tObjectID object, uint32_t list, uint32_t index, HRESULT result);
+// isMemberOfClass answers `result`.
+void failClassMembership(tObjectID object, HRESULT result);
 void addClassMembership(tObjectID object, const nQOBJ100::tGUID& classID);
 void addConnectionObject(const std::u16string& host, const nQOBJ100::tGUID& guid, tObjectID object);
 
@@ -68,7 +80,16 @@ void failBlob(tObjectID object, uint32_t key, HRESULT result);
 void blobWithoutObject(tObjectID object, uint32_t key);
 // Reads deliver at most `limit` bytes, while the size query still answers the full length.
 void limitBlobReads(tObjectID object, uint32_t key, uint32_t limit);
+// The blob as users read it: the bytes written since the last commit, else the stored ones.
 std::vector<uint8_t> blobBytes(tObjectID object, uint32_t key);
+// The stored bytes only: what the configuration's commitChanges made of the writes.
+std::vector<uint8_t> committedBlobBytes(tObjectID object, uint32_t key);
+// Replacing the blob's bytes answers `result` and changes nothing (S_OK undoes it).
+void failBlobReplacement(tObjectID object, uint32_t key, HRESULT result);
+// getDeviceObject and commitChanges of the host's configuration answer `result` and change
+// nothing (S_OK undoes it).
+void failDeviceObject(const std::u16string& host, HRESULT result);
+void failCommit(const std::u16string& host, HRESULT result);
 
 std::u16string objectName(tObjectID object);
 // The object itself, without a reference.

@@ -16,8 +16,9 @@ bool fail(nQSTAT100::tStatus2& status, HRESULT result, uint32_t line) {
 }  // namespace
 
 const nQOBJ100::tGUID& calibrationCapabilityClassID() {
-    static const nQOBJ100::tGUID kID(0x5A3C0E14, 0x7B21, 0x4F0D,
-                                     {0x9E, 0x61, 0x2C, 0x48, 0xA0, 0x17, 0xD3, 0x55});
+    // The class the plug-in keeps calibration under: {d516205e-2fe4-3803-115b-8bef28875d96}.
+    static const nQOBJ100::tGUID kID(0xd516205e, 0x2fe4, 0x3803,
+                                     {0x11, 0x5b, 0x8b, 0xef, 0x28, 0x87, 0x5d, 0x96});
     return kID;
 }
 

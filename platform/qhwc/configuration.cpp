@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "qhwc/capabilities.h"
+#include "qhwc/iParentPhysicalChannelMapper.h"
 #include "qhwc/iPhysicalChannelSupplier.h"
 #include "qhwc/testing.h"
 
@@ -13,6 +14,14 @@ extern "C" HRESULT cfgdbGetConfiguration(const char16_t* hostOrNull, uint32_t ki
 namespace nQHWC100 {
 namespace testing {
 void resetPorts();
+}
+
+nQOBJ100::tClassIDWord iParentPhysicalChannelMapper::kClassIDWord =
+    &iParentPhysicalChannelMapper::kClassIDWord;
+
+void* iParentPhysicalChannelMapper::___CPPKRLDynamicCast(const void* classID) {
+    return nQOBJ100::castThroughBases<iParentPhysicalChannelMapper, nQOBJ100::tObject>(this,
+                                                                                      classID);
 }
 
 nQOBJ100::tClassIDWord iPhysicalChannelSupplier::kClassIDWord =
@@ -297,6 +306,7 @@ void reset() {
     state().identifierQueries.clear();
     resetPorts();
     resetChangeDetection();
+    resetAccessories();
 }
 
 }  // namespace testing

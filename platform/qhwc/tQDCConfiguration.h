@@ -32,6 +32,14 @@ class tDeviceConfiguration {
         const nQSTR100::tCaseInsensitiveBasicString<char16_t>& identifier, nQOBJ100::tGUID& device,
         nQSTAT100::tStatus2& status);
 
+    // The accessories cabled to the device and, at the same index, the connection object
+    // (known to the storage by GUID) that cables each to it. Both lists are replaced; they are
+    // left alone on failure. Nothing with an error in the status (accessories.cpp).
+    void getConnectedAccessoriesForDevice(const nQOBJ100::tGUID& device,
+                                          std::vector<nQOBJ100::tGUID>& accessories,
+                                          std::vector<nQOBJ100::tGUID>& connections,
+                                          nQSTAT100::tStatus2& status);
+
     // ---- ports and physical channels of a device (ports.cpp) ----
     using tName = nQSTR100::tCaseInsensitiveBasicString<char16_t>;
     // The lines a port or a range of lines ("port0", "port0/line0:3") stands for, in order;
@@ -74,6 +82,10 @@ class tQDCConfiguration {
     void enableCFGDBChangeDetection(nQSTAT100::tStatus2& status);
 
     tDeviceConfiguration& getDeviceConfiguration() { return mDevices; }
+    // The storage the configuration was opened over (initialize2), with a reference for the
+    // caller; null when it was opened over a host, whose storage this stand-in does not reach,
+    // and with an error in the status (accessories.cpp).
+    nCFGDB::IcfgdbStorage* getStorage(nQSTAT100::tStatus2& status);
 
     // The first capability of the device that belongs to the class: false when there is none;
     // true with the capability, which carries a reference for the caller (null when the store

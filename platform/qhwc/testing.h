@@ -54,6 +54,20 @@ struct tPortQuery {
 };
 std::vector<tPortQuery> portQueries();
 
+// ---- accessories, scripted per device (accessories.cpp) ----
+// The accessory is cabled to the device by the connection object known by `connection`;
+// getConnectedAccessoriesForDevice answers them in the order added.
+void addConnectedAccessory(const nQOBJ100::tGUID& device, const nQOBJ100::tGUID& accessory,
+                           const nQOBJ100::tGUID& connection);
+// Every getConnectedAccessoriesForDevice from now on fails with the code (0 switches it off).
+void failConnectedAccessories(int32_t code);
+// The devices asked about, in order.
+std::vector<nQOBJ100::tGUID> connectedAccessoryQueries();
+// Calls of tQDCConfiguration::getStorage.
+uint64_t storageQueries();
+// Part of reset().
+void resetAccessories();
+
 // Configurations initialized and not yet finalized.
 int64_t openConfigurations();
 

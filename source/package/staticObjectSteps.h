@@ -10,6 +10,7 @@ void buildCfgdbClientLock(tStaticObjectList& list);
 
 // Step 2: the accessory range initializers, and the upper bounds of the unbounded continuous
 // range flyweights.
+void registerAccessoryRangeInitializerClasses(tStaticObjectList& list);
 void completeUnboundedRangeFlyweights(tStaticObjectList& list);
 
 // Step 3: subsystem 9, the statics of subsystem 8, then subsystem 8.
@@ -21,7 +22,9 @@ void registerPDXDeviceCapabilitiesClass(tStaticObjectList& list);
 // The remote child-device disabler's settings and supervisor.
 void registerChildDeviceDisablerClasses(tStaticObjectList& list);
 
-// Step 4: the analog input experts, first of the expert layers.
+// Step 4: the accessory experts and the physical channel mapper, first of the expert layers;
+// then the analog input experts.
+void registerAccessoryExpertClasses(tStaticObjectList& list);
 void registerAIExpertClasses(tStaticObjectList& list);
 // Step 4: the analog output experts, after the analog input ones.
 void registerAOExpertClasses(tStaticObjectList& list);

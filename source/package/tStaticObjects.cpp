@@ -39,6 +39,7 @@ void buildAll(tStaticObjectList& list) {
     // 1. The lock of the configuration-store client.
     buildCfgdbClientLock(list);
     // 2. Accessory range initializers and the continuous range flyweights.
+    registerAccessoryRangeInitializerClasses(list);
     completeUnboundedRangeFlyweights(list);
     // 3. Calibration and EEPROM, the statics of the device services, the device services.
     registerCalibrationClasses(list);
@@ -48,6 +49,7 @@ void buildAll(tStaticObjectList& list) {
     registerPDXDeviceCapabilitiesClass(list);
     registerChildDeviceDisablerClasses(list);
     // 4. The expert layers, the attribute-hash singletons and the terminal names.
+    registerAccessoryExpertClasses(list);
     registerAIExpertClasses(list);
     registerAOExpertClasses(list);
     buildAttributeHashes(list);

@@ -108,11 +108,13 @@ bool waitForTimerDeadline(tDeadlineTimer& timer) {
     }
 }
 
-bool waitSettlingTime() {
+bool waitSettlingTime(uint64_t amount, tTimerTimeUnit unit) {
     tDeadlineTimer timer;
-    timer.setDeadline(150, kTimerUnitMilliseconds);
+    timer.setDeadline(amount, unit);
     timer.start();
     return waitForTimerDeadline(timer);
 }
+
+bool waitSettlingTime() { return waitSettlingTime(150, kTimerUnitMilliseconds); }
 
 }  // namespace nQVELR100

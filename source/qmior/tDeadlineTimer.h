@@ -58,6 +58,9 @@ class tDeadlineTimer {
 // is not running, when the sleeper may not sleep now, or on an error of its own.
 bool waitForTimerDeadline(tDeadlineTimer& timer);
 
+// The settling wait of an amount in a time unit (microseconds or milliseconds): at least one
+// step of the timebase's resolution, however small the amount.
+bool waitSettlingTime(uint64_t amount, tTimerTimeUnit unit);
 // The 150 ms settling wait of the calibration gain readers.
 bool waitSettlingTime();
 

@@ -2,6 +2,8 @@
 
 #include "package/staticObjectSteps.h"
 #include "package/tStaticObjects.h"
+#include "qmior/dravik/ostrel/tDravikOstrelDriverInitializer.h"
+#include "qmior/zora/ostrel/tDriverInitializer.h"
 
 namespace nQVELR100 {
 
@@ -55,6 +57,8 @@ void buildDeviceServiceStatics(tStaticObjectList& list) {
 }
 
 void registerDeviceServiceClasses(tStaticObjectList& list) {
+    list.registerClass<tDravikOstrelDriverInitializer>(tDravikOstrelDriverInitializer::kClassName);
+    list.registerClass<tDriverInitializer>(tDriverInitializer::kClassName);
     list.registerClass<tNetworkVersion>("nQVELR100::tNetworkVersion");
 }
 

@@ -59,6 +59,12 @@ void addU64ReportItem(nQSTAT100::tStatus2Description& description, uint32_t kind
     addIntrinsic<uint64_t>(description, status, kind, value);
 }
 
+void addU64ListReportItem(uint32_t kind, const std::vector<uint64_t>& values,
+                          nQSTAT100::tStatus2Description& description,
+                          nQSTAT100::tStatus2& status) {
+    addIntrinsic<uint64_t>(description, status, kind, values);
+}
+
 void addDoubleValueReportItem(uint32_t kind, double value,
                               nQSTAT100::tStatus2Description& description,
                               nQSTAT100::tStatus2& status) {

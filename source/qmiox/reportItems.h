@@ -34,5 +34,9 @@ void addEnumOrNumberReportItem(uint32_t attributeID, int32_t value,
 // One report item carrying a u64 value.
 void addU64ReportItem(nQSTAT100::tStatus2Description& description, uint32_t kind, uint64_t value,
                       nQSTAT100::tStatus2& status);
+// One report item carrying a list of u64 values.
+void addU64ListReportItem(uint32_t kind, const std::vector<uint64_t>& values,
+                          nQSTAT100::tStatus2Description& description,
+                          nQSTAT100::tStatus2& status);
 
 }  // namespace nQVELX100

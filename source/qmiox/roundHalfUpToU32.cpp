@@ -3,17 +3,13 @@
 #include <cmath>
 
 namespace nQVELX100 {
-namespace {
 
-// Truncates a value already rounded to a whole number into the u32 range. Written so that NaN
-// fails the first test and never reaches the conversion.
+// Written so that NaN fails the first test and never reaches the conversion.
 uint32_t clampToU32(double y) {
     if (!(y >= 0.0)) return 0;
     if (y >= 4294967296.0) return 4294967295u;
     return static_cast<uint32_t>(y);
 }
-
-}  // namespace
 
 uint32_t roundHalfUpToU32(double x) { return clampToU32(x + 0.5); }
 

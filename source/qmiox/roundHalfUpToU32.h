@@ -11,4 +11,7 @@ uint32_t roundHalfUpToU32(double x);
 // that number. NaN gives 0.
 uint32_t floorWithTolerance(double x);
 
+// x truncated toward zero, clamped to 0 .. 4294967295; NaN gives 0.
+uint32_t clampToU32(double x);
+
 }  // namespace nQVELX100

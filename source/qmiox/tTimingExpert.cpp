@@ -88,6 +88,22 @@ uint32_t narrowDivisorRange(const f64k& requested, const f64k& nominal, double l
     return *start;
 }
 
+void reportOnDemandSinglePoint(const char* sourceFile, uint32_t line, nQSTAT100::tStatus2& status) {
+    constexpr uint32_t kItemTimingProperty = 166;
+    constexpr nQATTR100::tAttributeID kSampleTimingTypeID = 4935;
+    constexpr nQATTR100::tAttributeID kAcquisitionTypeID = 4864;
+    nQVELR100::nQGLORN_1_0::tGenericStatusDescription description;
+    nQSTAT100::tStatus2 local;
+    description.addPropertyIDItem(kItemTimingProperty, kSampleTimingTypeID);
+    addEnumValueReportItem(nQVELR100::nQGLORN_1_0::kItemAttributeValue, kSampleTimingTypeID, 10390,
+                           description, local);
+    description.addNewline();
+    description.addPropertyIDItem(kItemTimingProperty, kAcquisitionTypeID);
+    addEnumValueReportItem(nQVELR100::nQGLORN_1_0::kItemAttributeValue, kAcquisitionTypeID, 12522,
+                           description, local);
+    nQVELR100::setError(status, -200997, sourceFile, line, &description);
+}
+
 uint32_t computeSampleClockDivisor(double timebaseRate, double userRate, uint32_t minimum,
                                    uint32_t maximum, tDivisorRounding rounding,
                                    nQSTAT100::tStatus2& status) {

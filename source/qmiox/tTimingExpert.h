@@ -147,6 +147,10 @@ class tTimingExpert : public virtual nQEXP200::iTimingExpert {
 uint32_t narrowDivisorRange(const f64k& requested, const f64k& nominal, double lowFactor,
                             double highFactor, const uint32_t*& start, const uint32_t*& end);
 
+// -200997: hardware-timed single point (4864 = 12522) asked of on-demand timing (4935 = 10390),
+// with both attributes and values as the timing experts report them.
+void reportOnDemandSinglePoint(const char* sourceFile, uint32_t line, nQSTAT100::tStatus2& status);
+
 // rounding(timebase rate / user rate), clamped to [minimum, maximum]: below the minimum
 // -200332, above the maximum the warning 200017 (only over success). A quotient that is not a
 // number is out of range like one below the minimum.

@@ -4,6 +4,7 @@
 
 #include "package/staticObjectSteps.h"
 #include "package/tStaticObjects.h"
+#include "qmiox/Accessories/accessoryRangeInitializers.h"
 #include "qmiox/modelAttributeInitializers.h"
 
 namespace nQVELX100 {
@@ -12,6 +13,7 @@ namespace {
 // The accessory range initializers' flyweights first, then those of the per-model
 // initializers (one per board model for the channel attribute 6124).
 nQEXP200::tContinuousRangeFlyweight<double>* const kUnboundedRangeFlyweights[] = {
+    &kTXC_20CJCSensor4193Range,
     &kPCIZ820AIChannel6124Range,
     &kPCIZ822AIChannel6124Range,
     &kPCIZ840AIChannel6124Range,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <tuple>
 
 #include "qhost/testing.h"
 #include "qmior/status.h"
@@ -208,6 +209,18 @@ TEST_F(tDeadlineTimerTest, theSettlingWaitLastsAtLeast150Milliseconds) {
     EXPECT_GE(host::timerCounter() - 5000, 150001u);
     ASSERT_FALSE(host::sleeps().empty());
     EXPECT_EQ(host::sleeps()[0].amount, 150u);
+}
+
+TEST_F(tDeadlineTimerTest, theSettlingWaitOfAnAmountLastsItAndOneStepInEitherUnit) {
+    host::setSleeperResolutionUnit(kTimerUnitMicroseconds);
+    for (const auto& [amount, unit, micros] :
+         {std::tuple{uint64_t{30000}, kTimerUnitMicroseconds, uint64_t{30000}},
+          std::tuple{uint64_t{0}, kTimerUnitMicroseconds, uint64_t{0}},
+          std::tuple{uint64_t{50}, kTimerUnitMilliseconds, uint64_t{50000}}}) {
+        const uint64_t before = host::timerCounter();
+        EXPECT_TRUE(nQVELR100::waitSettlingTime(amount, unit));
+        EXPECT_EQ(host::timerCounter() - before, micros + 1) << amount << " in unit " << unit;
+    }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "cfgdb/testing.h"
 #include "qmiorlp/tCalRanges.h"
 #include "qmiorlp/tDeviceModelRecord.h"
+#include "qmiox/aoRefactor/tAORefactorTimingExpert.h"
 #include "qmiox/iAnalogTriggerCalibrationDataRetriever.h"
 #include "qmiox/iChipAnalogTriggerSubExpert.h"
 #include "qmiox/tAnalogEdgeTriggerExpert.h"
@@ -185,6 +186,28 @@ tSweepWork timingExpert(const tExpertEnvironment& e) {
         });
 }
 
+bool withAnalogOutput(const tDeviceModelRecord& model) { return model.analogOutput != nullptr; }
+
+tSweepWork aoTimingExpert(const tExpertEnvironment& e) {
+    return byName<nQVELX100::tAORefactorTimingExpert>(
+        nQVELX100::tAORefactorTimingExpert::kClassName,
+        [e](auto& x, auto& status) {
+            x.initialize(&e.facade, e.device(), &e.utilities, kDev1, &e.model, status);
+        },
+        [](auto& x) {
+            std::string text = x.getStartTrigger() != nullptr ? "start " : "- ";
+            text += x.getPauseTrigger() != nullptr ? "pause " : "- ";
+            text += describeRoute(x.getSampleClockOutputRoute());
+            text += " specifiers ";
+            text += liveSpecifiers();
+            nQOBJ100::tRecordingObjectWriter writer;
+            nQSTAT100::tStatus2 status;
+            x.exportTimingAttributes(writer, status);
+            return text + " exports " + std::to_string(writer.bytes().size()) + " " +
+                   std::to_string(status.code);
+        });
+}
+
 tSweepWork timebaseSubExpert(const tExpertEnvironment& e) {
     return byName<nQVELX100::tTimebaseSubExpert>(
         *e.model.timing->timebaseSubExpert,
@@ -317,6 +340,7 @@ tSweepWork analogBase(const tExpertEnvironment& e, const nQVELX100::tAnalogTrigg
 
 const tExpertEntry kExperts[] = {
     {"tTimingExpert", allBoards, timingExpert},
+    {"tAORefactorTimingExpert", withAnalogOutput, aoTimingExpert},
     {"timebase sub-expert", allBoards, timebaseSubExpert},
     {"tRefClkSubExpert", withReferenceClock, referenceClock},
     {"tOutputRouteExpert", allBoards,

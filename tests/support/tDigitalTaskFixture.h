@@ -16,6 +16,7 @@
 #include "qmiorlp/tDeviceModelRecord.h"
 #include "qstat/reportables.h"
 #include "qstat/tIntrinsicTypeReportable.h"
+#include "support/reportItemText.h"
 #include "support/tStandInFixture.h"
 #include "support/tTimingTestFixture.h"
 
@@ -28,15 +29,6 @@ inline const nQVELRLP100::tDeviceModelRecord* modelNamed(const char* name) {
     for (const auto* model : nQVELRLP100::kDeviceModelTable)
         if (std::strcmp(model->modelName, name) == 0) return model;
     return nullptr;
-}
-
-inline std::u16string textItem(const nQSTAT100::tStatus2& status, uint32_t kind) {
-    const auto* description = status.getDescription();
-    if (description == nullptr) return u"<none>";
-    auto* text = dynamic_cast<const nQSTAT100::tIntrinsicTypeReportable<std::u16string>*>(
-        description->findReportItem(kind));
-    if (text == nullptr || text->getValues().size() != 1) return u"<none>";
-    return text->getValues().front();
 }
 
 inline bool hasDeviceItem(const nQSTAT100::tStatus2& status, const nQOBJ100::tGUID& device) {

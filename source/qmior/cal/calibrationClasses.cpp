@@ -6,6 +6,9 @@
 #include "qmior/cal/tAD7814CalibrationTemperature.h"
 #include "qmior/cal/tDS1620CalibrationTemperature.h"
 #include "qmior/cal/tLM50CalibrationTemperature.h"
+#include "qmior/dravik/cal/calibrators/tDravikBoardCalibrator.h"
+#include "qmior/dravik/ostrel/cal/calibrators/tDravikOstrelBoardCalibrator.h"
+#include "qmior/dravik/ostrel/cal/calibrators/tIsolatedDravikOstrelBoardCalibrator.h"
 #include "qmior/tBaseMIOCalibrationManager.h"
 
 namespace nQVELR100 {
@@ -17,6 +20,12 @@ void registerCalibrationClasses(tStaticObjectList& list) {
     list.registerClass<tDS1620CalibrationTemperature>(tDS1620CalibrationTemperature::kClassName);
     list.registerClass<tLM50CalibrationTemperature>(tLM50CalibrationTemperature::kClassName);
     list.registerAbstractClass<tBaseMIOCalibrationManager>(tBaseMIOCalibrationManager::kClassName);
+    // The newer boards' calibrators; the newer calibration manager goes after the base.
+    list.registerAbstractClass<iDravikBoardCalibrator>(iDravikBoardCalibrator::kClassName);
+    list.registerClass<tDravikBoardCalibrator>(tDravikBoardCalibrator::kClassName);
+    list.registerClass<tIsolatedDravikOstrelBoardCalibrator>(
+        tIsolatedDravikOstrelBoardCalibrator::kClassName);
+    list.registerClass<tDravikOstrelBoardCalibrator>(tDravikOstrelBoardCalibrator::kClassName);
 }
 
 }  // namespace nQVELR100

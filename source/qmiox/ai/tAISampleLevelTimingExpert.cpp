@@ -29,7 +29,6 @@ QVELRU_DEFINE_CLASS_FRAME(tAISampleLevelTimingExpert, tAITimingExpert,
 
 namespace {
 
-constexpr int32_t kErrOnDemandSinglePoint = -200997;
 constexpr int32_t kErrRateAboveMaximum = -200332;
 constexpr int32_t kWarnRateAboveMaximum = 200012;
 constexpr int32_t kWarnRateBelowMinimum = 200035;
@@ -40,7 +39,6 @@ constexpr int32_t kErrPosttrigger = -200306;
 constexpr int32_t kErrPosttriggerWithPretrigger = -200575;
 
 // Report items of this expert besides the generic ones.
-constexpr uint32_t kItemTimingProperty = 166;
 constexpr uint32_t kItemMinimumCount = 85;
 constexpr uint32_t kItemCountMaximum = 153;
 constexpr uint32_t kItemPosttriggerMaximum = 205;
@@ -224,17 +222,7 @@ void tAISampleLevelTimingExpert::getAnalogTriggerSourceAttributes(
 void tAISampleLevelTimingExpert::verifyOnDemandTiming(nQSTAT100::tStatus2& status) {
     if (!_ready(status)) return;
     if (mAcquisitionType.getCoercedValue(status) != kHardwareTimedSinglePoint) return;
-    nQVELR100::nQGLORN_1_0::tGenericStatusDescription description;
-    nQSTAT100::tStatus2 local;
-    description.addPropertyIDItem(kItemTimingProperty, kSampleTimingTypeID);
-    addEnumValueReportItem(nQVELR100::nQGLORN_1_0::kItemAttributeValue, kSampleTimingTypeID,
-                           kOnDemandTiming, description, local);
-    description.addNewline();
-    description.addPropertyIDItem(kItemTimingProperty, kAcquisitionTypeID);
-    addEnumValueReportItem(nQVELR100::nQGLORN_1_0::kItemAttributeValue, kAcquisitionTypeID,
-                           kHardwareTimedSinglePoint, description, local);
-    nQVELR100::setError(status, kErrOnDemandSinglePoint, kSourceFile, kOnDemandSinglePointLine,
-                        &description);
+    reportOnDemandSinglePoint(kSourceFile, kOnDemandSinglePointLine, status);
 }
 
 void tAISampleLevelTimingExpert::getSampleClockFigures(f64k& rate, double& maximumRate,

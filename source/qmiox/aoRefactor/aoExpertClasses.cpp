@@ -5,6 +5,7 @@
 #include "qmiox/ao/tDummyAOCalibrationDataRetriever.h"
 #include "qmiox/aoRefactor/tAORefactorChannelExpert.h"
 #include "qmiox/aoRefactor/tAORefactorDeviceExpert.h"
+#include "qmiox/aoRefactor/tAORefactorTimingExpert.h"
 
 namespace nQVELR100 {
 
@@ -15,6 +16,7 @@ void registerAOExpertClasses(tStaticObjectList& list) {
         tDummyAOCalibrationDataRetriever::kClassName);
     list.registerClass<tAORefactorChannelExpert>(tAORefactorChannelExpert::kClassName);
     list.registerClass<tAORefactorDeviceExpert>(tAORefactorDeviceExpert::kClassName);
+    list.registerClass<tAORefactorTimingExpert>(tAORefactorTimingExpert::kClassName);
 }
 
 }  // namespace nQVELR100

@@ -32,8 +32,6 @@ namespace {
 
 // The channel name the user gave, in a channel error.
 constexpr uint32_t kItemChannelName = 69;
-// The timing expert reserves the timing part's id; its links stay unset until it does.
-constexpr uint32_t kNoTimingPrimitiveID = 0xFFFFFFFF;
 
 // Marks the time initialize runs, when the per-model initializer reaches the attributes
 // through the accessor.
@@ -60,6 +58,7 @@ tAORefactorDeviceExpert::~tAORefactorDeviceExpert() {
     mChannels.clear();
     // 3: the factory finalizes the DMA expert.
     mDMAExpert.reset();
+    mTiming.reset();
     mWaitForNextSampleClock.reset();
     // 4, 5
     mTerminalUtilities.reset();
@@ -171,6 +170,16 @@ void tAORefactorDeviceExpert::initialize(nQEXP200::iTaskFacade& facade,
     // 12: the deep onboard memory as the device reports it, whatever the initializer set.
     if (ao->component != nullptr) m8971.setDefault(mMemory.samples, status);
     if (status.code < 0) return;
+    // 13
+    try {
+        mTiming = std::make_unique<tAORefactorTimingExpert>();
+    } catch (const std::bad_alloc&) {
+        nQVELR100::setCode(status, nQVELR100::kErrAllocationFailed);
+        return;
+    }
+    mTiming->initialize(&facade, nCFGDB::IcfgdbObjectEZPtr(mConfiguration.get()),
+                        mTerminalUtilities.get(), mDevice, mModel, status);
+    if (status.code < 0) return;
     // 14
     mDMAExpert.reset(nQBUFX100::tDMAExpertFactory::createOutputExpert(status));
     if (!mDMAExpert) {
@@ -198,6 +207,8 @@ void tAORefactorDeviceExpert::_initializeSettingsManagers(
     const nQRTL100::tEnvironmentID user(1, 0, status);
     if (status.code < 0) return;
     const auto* classes = mModel->analogOutput->classes;
+    // The timing expert has reserved the timing part's id by now.
+    const uint32_t timing = mTiming->getTimingPrimitiveID();
     const char* dacSupervisor =
         classes != nullptr && classes->dacSupervisor != nullptr ? classes->dacSupervisor : "";
 
@@ -219,7 +230,7 @@ void tAORefactorDeviceExpert::_initializeSettingsManagers(
     waitForNextSampleClock.initialize(runtime, kernel,
                                       "nQVELR100::tAOWaitForNextSampleClockSupervisor", status);
     if (status.code < 0) return;
-    waitForNextSampleClock.settings.linkedPrimitiveID = kNoTimingPrimitiveID;
+    waitForNextSampleClock.settings.linkedPrimitiveID = timing;
 
     interruptWriter.initialize(runtime, kernel, "nQVELR100::tAOInterruptWriterSupervisor", status);
     if (status.code < 0) return;
@@ -227,13 +238,13 @@ void tAORefactorDeviceExpert::_initializeSettingsManagers(
     interruptBlock.factoryClassName.assign(kInterruptWriterFactory);
     interruptBlock.factoryClassName.mergeFlag(status);
     interruptBlock.streamPrimitiveID = kernelModeStream.primitiveID;
-    interruptBlock.timingPrimitiveID = kNoTimingPrimitiveID;
+    interruptBlock.timingPrimitiveID = timing;
     if (status.code < 0) return;
 
     dmaWriter.initialize(runtime, kernel, "nQVELR100::tAO_DMAWriterSupervisor", status);
     if (status.code < 0) return;
     dmaWriter.settings.setFactoryClassName(kDMAWriterFactory, status);
-    dmaWriter.settings.writerBlock.timingPrimitiveID = kNoTimingPrimitiveID;
+    dmaWriter.settings.writerBlock.timingPrimitiveID = timing;
 }
 
 void tAORefactorDeviceExpert::_buildPhysicalChannelMap(nQSTAT100::tStatus2& status) {
@@ -392,9 +403,7 @@ void tAORefactorDeviceExpert::exportDeviceAttributes(nQOBJ100::iObjectWriter& wr
     }
 }
 
-void tAORefactorDeviceExpert::analyzeChannels(nQSTAT100::tStatus2& status) { _ready(status); }
 void tAORefactorDeviceExpert::analyzeTiming(nQSTAT100::tStatus2& status) { _ready(status); }
-void tAORefactorDeviceExpert::compile(nQSTAT100::tStatus2& status) { _ready(status); }
 
 nQOBJ100::tObject* tAORefactorDeviceExpert::queryExpertInterface(
     const nQOBJ100::tClass& interfaceClass, nQSTAT100::tStatus2& status) {
@@ -403,8 +412,8 @@ nQOBJ100::tObject* tAORefactorDeviceExpert::queryExpertInterface(
     if (is(&nQMEX200::iTerminalProviderExpert::kClassIDWord) ||
         is(&nQEXP200::iControlProviderExpert::kClassIDWord))
         return static_cast<nQOBJ100::tObject*>(this);
-    // The timing expert comes with the AO timing; until then there is none to answer.
-    if (is(&nQEXP200::iTimingExpert::kClassIDWord)) return nullptr;
+    if (is(&nQEXP200::iTimingExpert::kClassIDWord))
+        return mTiming ? static_cast<nQOBJ100::tObject*>(mTiming.get()) : nullptr;
     if (is(&nQEXP200::iWaitForNextSampleClockExpert::kClassIDWord))
         return mWaitForNextSampleClock
                    ? static_cast<nQOBJ100::tObject*>(mWaitForNextSampleClock.get())

@@ -30,6 +30,7 @@
 #include "qmior/aoRefactor/tAO_DMAWriterSettings.h"
 #include "qmiox/ao/iAOCalibrationDataRetriever.h"
 #include "qmiox/ao/tGroundDACReferenceCommittalStrategy.h"
+#include "qmiox/aoRefactor/tAORefactorTimingExpert.h"
 #include "qmiox/deviceExpertSetUp.h"
 #include "qmiox/factoryDeleters.h"
 #include "qmiox/tBrokeredPtr.h"
@@ -68,10 +69,39 @@ class tAORefactorDeviceExpert : public virtual nQOBJ100::tObject,
     static constexpr uint32_t kNotConsecutiveLine = 559;
     static constexpr uint32_t kChannelListLine = 611;
     static constexpr uint32_t kChannelMapLine = 455;
+    static constexpr uint32_t kNoChannelsLine = 640;
+    static constexpr uint32_t kChannelsDisagreeLine = 672;
+    static constexpr uint32_t kOnboardWithoutRegenerationLine = 684;
+    static constexpr uint32_t kOnboardWithoutTransferLine = 691;
+    static constexpr uint32_t kGroundingNotAllowedLine = 742;
+    static constexpr uint32_t kNotGroundableLine = 736;
+    static constexpr uint32_t kBufferAboveOnboardLine = 806;
+    static constexpr uint32_t kCountTooLargeLine = 826;
+    static constexpr uint32_t kBufferWithoutTimingLine = 851;
+    static constexpr uint32_t kOnboardSizeLine = 913;
+    static constexpr uint32_t kOnboardSizeNotInTableLine = 936;
+    static constexpr uint32_t kOnboardBytesLine = 955;
 
     static constexpr int32_t kErrNotAnAOChannel = -200170;
     static constexpr int32_t kErrDACInUse = -200371;
     static constexpr int32_t kErrNotConsecutive = -200219;
+    static constexpr int32_t kErrChannelsDisagree = -200106;
+    static constexpr int32_t kErrOnboardWithoutRegeneration = -200656;
+    static constexpr int32_t kErrOnboardWithoutTransfer = -200819;
+    static constexpr int32_t kErrGroundingNotAllowed = -200669;
+    static constexpr int32_t kErrOnboardSizeNotAllowed = -200077;
+    static constexpr int32_t kErrBufferAboveOnboard = -200341;
+    static constexpr int32_t kErrCountTooLarge = -50175;
+    static constexpr int32_t kErrBufferWithoutTiming = -200217;
+
+    // Attribute values the analysis and the compile test.
+    static constexpr int32_t kRegenerationAllowed = 10097;
+    static constexpr int32_t kRegenerationNotAllowed = 10158;
+    static constexpr int32_t kProgrammedIO = 10264;
+    static constexpr int32_t kDMA = 10054;
+    static constexpr int32_t kInterrupts = 10204;
+    static constexpr int32_t kUSBBulk = 12590;
+    static constexpr uint32_t kDefaultBufferWithTransfer = 1000;
 
     static constexpr uint32_t kOnboardMemoryProperty = 0x58C003E9;
     static constexpr uint32_t kGroundingOnCode = 257;
@@ -128,10 +158,13 @@ class tAORefactorDeviceExpert : public virtual nQOBJ100::tObject,
     void disableChannel(const tName& channel, nQSTAT100::tStatus2& status) override;
     void exportDeviceAttributes(nQOBJ100::iObjectWriter& writer,
                                 nQSTAT100::tStatus2& status) override;
-    // Channel analysis and compilation come with the timing expert and the writers: until
-    // then they do nothing.
+    // Verifies every channel and their agreement on what the device's one writer serves for
+    // all of them. A task without channels has nothing to analyze.
     void analyzeChannels(nQSTAT100::tStatus2& status) override;
     void analyzeTiming(nQSTAT100::tStatus2& status) override;
+    // Decides buffer, onboard buffer, transfer mechanism and writer, commits the timing and
+    // writes the decided mechanism and condition back into every channel. -50004 for a task
+    // without channels.
     void compile(nQSTAT100::tStatus2& status) override;
 
     // iDeviceExpertAccessor
@@ -179,6 +212,11 @@ class tAORefactorDeviceExpert : public virtual nQOBJ100::tObject,
         return mBufferOutputFlavor.get();
     }
     nQHWC100::tQDCConfiguration* getHardwareConfiguration() const { return mHardware.get(); }
+    tAORefactorTimingExpert* getTimingExpert() const { return mTiming.get(); }
+    // The mechanism and request condition the compile decided (the first channel's 308 and
+    // 6204 after analysis).
+    uint32_t getTransferMechanism() const { return mAnalysis.first308; }
+    uint32_t getRequestCondition() const { return mAnalysis.first6204; }
     tGroundDACReferenceCommittalStrategy& getGroundDACReferenceStrategy() { return mGroundDAC; }
     const tOnboardMemory& getOnboardMemory() const { return mMemory; }
     const tAnalysis& getAnalysis() const { return mAnalysis; }
@@ -200,6 +238,24 @@ class tAORefactorDeviceExpert : public virtual nQOBJ100::tObject,
     void _createCalibrationDataRetriever(nQSTAT100::tStatus2& status);
     void _reportChannelError(int32_t code, uint32_t line, const tName& physicalChannel,
                              const tName* channel, nQSTAT100::tStatus2& status) const;
+
+    // Compilation, step by step.
+    bool _anyChannelRequests(nQATTR100::tAttributeID id) const;
+    void _attachGroundingStrategy(nQSTAT100::tStatus2& status);
+    void _resetUnbufferedTiming(nQSTAT100::tStatus2& status);
+    void _decideOnboardBuffer(nQSTAT100::tStatus2& status);
+    void _reportOnboardSizeNotAllowed(uint64_t requested, const std::vector<uint64_t>& allowed,
+                                      uint32_t line, nQSTAT100::tStatus2& status) const;
+    void _writeBackTransfer(nQSTAT100::tStatus2& status);
+    // The writer and stream configuration of the path the compile chose.
+    void _configureBufferBehavior(uint32_t hardwareTimed, nQSTAT100::tStatus2& status);
+    void _configureBufferedWriter(const nQRTL100::tEnvironmentID& kernel,
+                                  const nQRTL100::tEnvironmentID& user,
+                                  nQSTAT100::tStatus2& status);
+    void _configureUnbufferedWriter(uint32_t hardwareTimed, uint32_t flag8608,
+                                    const nQRTL100::tEnvironmentID& kernel,
+                                    const nQRTL100::tEnvironmentID& user,
+                                    nQSTAT100::tStatus2& status);
 
     // Declared so that the plain members die last; the owned parts go first, explicitly, in
     // the destructor.
@@ -249,6 +305,7 @@ class tAORefactorDeviceExpert : public virtual nQOBJ100::tObject,
     std::unique_ptr<nQHWC100::tQDCConfiguration> mHardware;
     tBrokeredPtr<iAOCalibrationDataRetriever> mRetriever;
     tTerminalUtilitiesPtr mTerminalUtilities;
+    std::unique_ptr<tAORefactorTimingExpert> mTiming;
     std::unique_ptr<tWaitForNextSampleClockExpert> mWaitForNextSampleClock;
     std::unique_ptr<nQBUFX100::iOutputDMADataTransferExpert, tFactoryOutputDMAExpertDeleter>
         mDMAExpert;

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "qhwc/capabilities.h"
+#include "qmior/calibrationStore.h"
 #include "qmior/status.h"
 #include "qmiorlp/tCalRanges.h"
 #include "qmiox/getCfgdbU32Property.h"
@@ -63,7 +64,7 @@ void tDravikOstrelStoredCalibration::initialize(nCFGDB::IcfgdbObject* device,
 void tDravikOstrelStoredCalibration::_copyImage(nCFGDB::IcfgdbObject& device,
                                                 nQSTAT100::tStatus2& status) {
     tHeld<nCFGDB::IcfgdbObject> capability;
-    if (!nQHWC100::getCapabilityByCLSID(device, nQHWC100::calibrationCapabilityClassID(),
+    if (!nQHWC100::getCapabilityByCLSID(device, nQVELR100::kCalibrationCapabilityCLSID.guid(),
                                         capability.object, status)) {
         nQVELR100::setError(status, kErrCalibrationNotStored, mSourceFile, __LINE__);
         return;

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "qhwc/capabilities.h"
+#include "qmior/calibrationStore.h"
 #include "qmior/status.h"
 #include "qmiorlp/tCalRanges.h"
 #include "qmiox/dravik/tDravikOstrelStoredCalibration.h"
@@ -75,7 +76,7 @@ void tZ864_Z874AnalogTriggerCalibrationDataRetriever::initialize(
         return;
     }
     tHeld<nCFGDB::IcfgdbObject> capability;
-    if (!nQHWC100::getCapabilityByCLSID(*device.get(), nQHWC100::calibrationCapabilityClassID(),
+    if (!nQHWC100::getCapabilityByCLSID(*device.get(), nQVELR100::kCalibrationCapabilityCLSID.guid(),
                                         capability.object, status)) {
         nQVELR100::setError(status, kErrCalibrationNotStored, kSource, __LINE__);
         return;

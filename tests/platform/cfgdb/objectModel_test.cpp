@@ -116,4 +116,42 @@ TEST_F(CfgdbObjectModel, BlobsAnswerTheirSizeAndAtMostTheirBytes) {
     EXPECT_EQ(blob, nullptr);
 }
 
+TEST_F(CfgdbObjectModel, BlobWritesAreStoredByTheCommitAndScriptedFailuresChangeNothing) {
+    constexpr HRESULT kDenied = static_cast<HRESULT>(0x80070005u);
+    const T::tObjectID device = T::addDevice(u"", kDevice, u"Dev1");
+    const T::tObjectID capability = T::addCapability(device, kClass);
+    T::setBlob(capability, 0xE2C00014, {1, 2});
+    nCFGDB::IcfgdbConfiguration* configuration = T::configurationFor(u"");
+    nCFGDB::IcfgdbBlob* blob = nullptr;
+    ASSERT_EQ(T::objectFor(capability)->getBlobProperty(0xE2C00014, &blob), S_OK);
+
+    const uint8_t written[] = {7, 7, 7};
+    T::failBlobReplacement(capability, 0xE2C00014, kDenied);
+    EXPECT_EQ(blob->replaceBytes(written, 3), kDenied);
+    EXPECT_EQ(T::blobBytes(capability, 0xE2C00014), (std::vector<uint8_t>{1, 2}));
+    T::failBlobReplacement(capability, 0xE2C00014, S_OK);
+    EXPECT_EQ(blob->replaceBytes(written, 3), S_OK);
+    uint32_t size = 0;
+    EXPECT_EQ(blob->read(nullptr, 0, &size), S_OK);
+    EXPECT_EQ(size, 3u) << "a reader sees what was written";
+    EXPECT_EQ(T::committedBlobBytes(capability, 0xE2C00014), (std::vector<uint8_t>{1, 2}));
+
+    T::failCommit(u"", kDenied);
+    EXPECT_EQ(configuration->commitChanges(), kDenied);
+    EXPECT_EQ(T::commitCount(u""), 0u);
+    EXPECT_EQ(T::committedBlobBytes(capability, 0xE2C00014), (std::vector<uint8_t>{1, 2}));
+    T::failCommit(u"", S_OK);
+    EXPECT_EQ(configuration->commitChanges(), S_OK);
+    EXPECT_EQ(T::committedBlobBytes(capability, 0xE2C00014), (std::vector<uint8_t>{7, 7, 7}));
+    blob->Release();
+
+    T::failDeviceObject(u"", kDenied);
+    nCFGDB::IcfgdbObject* object = reinterpret_cast<nCFGDB::IcfgdbObject*>(1);
+    EXPECT_EQ(configuration->getDeviceObject(kDevice, &object), kDenied);
+    EXPECT_EQ(object, nullptr);
+    T::failDeviceObject(u"", S_OK);
+    ASSERT_EQ(configuration->getDeviceObject(kDevice, &object), S_OK);
+    object->Release();
+}
+
 }  // namespace

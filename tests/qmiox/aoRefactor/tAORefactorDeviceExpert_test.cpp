@@ -125,17 +125,23 @@ TEST_P(AODeviceExpert, SevenManagersInTableOrderAndTheLinksKnownAtInitialize) {
         EXPECT_EQ(row.environment->getNumber(), 0u);
         EXPECT_EQ(*row.supervisor, row.expected);
     }
-    EXPECT_EQ(runtime().reservedIDs().size(), 7u);
-    // The links known now; the timing part's stay unset until the timing expert reserves it.
+    // The seven and the timing expert's, reserved before them with the analog trigger
+    // circuit's where the board has one.
+    ASSERT_NE(e.getTimingExpert(), nullptr);
+    const uint32_t timing = e.getTimingExpert()->getTimingPrimitiveID();
+    EXPECT_LT(timing, e.dac.primitiveID);
+    const bool analogTrigger = GetParam()->analogInput->analogTrigger != nullptr;
+    EXPECT_EQ(runtime().reservedIDs().size(), analogTrigger ? 9u : 8u);
+    // The links known now, the timing part's included.
     EXPECT_EQ(e.immediateWriter.settings.writerBlock.linkedPrimitiveID, e.dac.primitiveID);
-    EXPECT_EQ(e.waitForNextSampleClock.settings.linkedPrimitiveID, 0xFFFFFFFFu);
+    EXPECT_EQ(e.waitForNextSampleClock.settings.linkedPrimitiveID, timing);
     const auto& interrupt = e.interruptWriter.settings.writerBlock;
     EXPECT_EQ(interrupt.factoryClassName.get(), "nQVELR100::tAOInterruptWriterFactory");
     EXPECT_EQ(interrupt.streamPrimitiveID, e.kernelModeStream.primitiveID);
-    EXPECT_EQ(interrupt.timingPrimitiveID, 0xFFFFFFFFu);
+    EXPECT_EQ(interrupt.timingPrimitiveID, timing);
     EXPECT_EQ(e.dmaWriter.settings.writerBlock.factoryClassName.get(),
               "nQVELR100::tAO_DMAWriterFactory");
-    EXPECT_EQ(e.dmaWriter.settings.writerBlock.timingPrimitiveID, 0xFFFFFFFFu);
+    EXPECT_EQ(e.dmaWriter.settings.writerBlock.timingPrimitiveID, timing);
     // The strategy, armed after the DAC manager.
     auto& strategy = e.getGroundDACReferenceStrategy();
     EXPECT_EQ(strategy.getDACPrimitiveID(), e.dac.primitiveID);
@@ -311,8 +317,9 @@ TEST_P(AODeviceExpert, InitializesOnceRefusesUseBeforeAndAlwaysReleasesTheHanded
     impl().initialize(mFacade, device(), implementationAgain);
     EXPECT_EQ(implementationAgain.code, -50150);
     EXPECT_EQ(runtime().reservedIDs(), reserved);
-    // The one the implementation keeps and the storage its hardware configuration holds.
-    EXPECT_EQ(nCFGDB::testing::heldReferences(), 2);
+    // The ones the implementation and its timing expert keep, and the storage its hardware
+    // configuration holds.
+    EXPECT_EQ(nCFGDB::testing::heldReferences(), 3);
 }
 
 // The framework never gives a board without analog output an AO task; one that does is
@@ -547,7 +554,8 @@ TEST_P(AODeviceExpert, QueriesAnswerTheMemberThatImplementsTheClass) {
     auto* self = static_cast<nQOBJ100::tObject*>(&impl());
     EXPECT_EQ(query(nQMEX200::iTerminalProviderExpert::getInterfaceClass()), self);
     EXPECT_EQ(query(nQEXP200::iControlProviderExpert::getInterfaceClass()), self);
-    EXPECT_EQ(query(nQEXP200::iTimingExpert::getInterfaceClass()), nullptr);
+    EXPECT_EQ(query(nQEXP200::iTimingExpert::getInterfaceClass()),
+              static_cast<nQOBJ100::tObject*>(impl().getTimingExpert()));
     EXPECT_EQ(query(nQEXP200::iWaitForNextSampleClockExpert::getInterfaceClass()), nullptr);
     EXPECT_EQ(query(nQEXP200::iDeviceExpert::getInterfaceClass()), nullptr);
     EXPECT_EQ(mStatus.code, 0);
