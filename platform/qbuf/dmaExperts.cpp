@@ -52,7 +52,7 @@ class tRecordingInputExpert final : public iInputDMADataTransferExpert {
         return _call("getStreamPrimitiveID", status) ? record.streamPrimitiveID : 0xFFFFFFFF;
     }
     void setDeviceGUID(const nQOBJ100::tGUID&, nQSTAT100::tStatus2& status) override {
-        _call("setDeviceGUID", status);
+        _operation("setDeviceGUID", 6, 0, status);
     }
     uint32_t getTransferPrimitiveID0(nQSTAT100::tStatus2& status) override {
         return _call("getTransferPrimitiveID0", status) ? record.transferPrimitiveID0 : 0xFFFFFFFF;
@@ -65,6 +65,47 @@ class tRecordingInputExpert final : public iInputDMADataTransferExpert {
     }
     void finish(nQSTAT100::tStatus2& status) override { _call("finish", status); }
     void release(nQSTAT100::tStatus2& status) override { _call("release", status); }
+    void setConfigParamBlock(const nQBUFD100::tDMAConfigParamBlock& block,
+                             nQSTAT100::tStatus2& status) override {
+        if (!_operation("setConfigParamBlock", 8, 0, status)) return;
+        try {
+            record.configuration = block;
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    void setSampleAggregateSize(uint32_t bytes, nQSTAT100::tStatus2& status) override {
+        _operation("setSampleAggregateSize", 10, bytes, status);
+    }
+    void setIsContinuous(uint32_t continuous, nQSTAT100::tStatus2& status) override {
+        _operation("setIsContinuous", 12, continuous, status);
+    }
+    void setSamplesPerChannel(uint64_t samples, nQSTAT100::tStatus2& status) override {
+        _operation("setSamplesPerChannel", 14, samples, status);
+    }
+    void setSampleRate(double rate, nQSTAT100::tStatus2& status) override {
+        _operation("setSampleRate", 16, 0, status, rate);
+    }
+    void setBufferSize(uint64_t samples, nQSTAT100::tStatus2& status) override {
+        _operation("setBufferSize", 17, samples, status);
+    }
+    void setBlockMultiple(uint32_t multiple, nQSTAT100::tStatus2& status) override {
+        _operation("setBlockMultiple", 22, multiple, status);
+    }
+    void setBlockMultipleEnabled(uint32_t enabled, nQSTAT100::tStatus2& status) override {
+        _operation("setBlockMultipleEnabled", 28, enabled, status);
+    }
+    void setOverwriteAllowed(uint32_t allowed, nQSTAT100::tStatus2& status) override {
+        _operation("setOverwriteAllowed", 48, allowed, status);
+    }
+    void setPretriggerSamples(uint64_t samples, nQSTAT100::tStatus2& status) override {
+        _operation("setPretriggerSamples", 50, samples, status);
+    }
+    void setWaitBehavior(uint32_t behavior, nQSTAT100::tStatus2& status) override {
+        _operation("setWaitBehavior", 54, behavior, status);
+    }
+    void setSleepTimeMs(uint32_t milliseconds, nQSTAT100::tStatus2& status) override {
+        _operation("setSleepTimeMs", 55, milliseconds, status);
+    }
 
     testing::tDMAExpertRecord record;
 
@@ -73,6 +114,15 @@ class tRecordingInputExpert final : public iInputDMADataTransferExpert {
         if (status.isFatal()) return false;
         try {
             record.calls.emplace_back(name);
+        } catch (const std::bad_alloc&) {
+        }
+        return true;
+    }
+    bool _operation(const char* name, uint32_t slot, uint64_t value,
+                    const nQSTAT100::tStatus2& status, double rate = 0.0) {
+        if (!_call(name, status)) return false;
+        try {
+            record.operations.push_back({slot, value, rate});
         } catch (const std::bad_alloc&) {
         }
         return true;

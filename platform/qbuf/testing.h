@@ -9,10 +9,21 @@
 
 namespace nQBUFX100::testing {
 
-// What a DMA input expert was asked, in order ("setUp", "getStreamPrimitiveID", ...).
+// One operation of a DMA expert: its slot and the value it was given (integers in `value`, the
+// rate in `rate`; the slot alone for the others).
+struct tDMACall {
+    uint32_t slot = 0;
+    uint64_t value = 0;
+    double rate = 0.0;
+};
+
+// What a DMA input expert was asked, in order ("setUp", "getStreamPrimitiveID", ...), and the
+// operations that take a value, with their slots, in order.
 struct tDMAExpertRecord {
     uint32_t allocationFlags = 0;
     std::vector<std::string> calls;
+    std::vector<tDMACall> operations;
+    nQBUFD100::tDMAConfigParamBlock configuration;  // the last one set
     const nQEXP200::iTaskFacade* facade = nullptr;  // the last setUp's
     uint32_t streamPrimitiveID = 0xFFFFFFFF;        // scripted answers
     uint32_t transferPrimitiveID0 = 0xFFFFFFFF;
@@ -29,13 +40,7 @@ void failNthInputExpert(uint64_t n, int32_t code);
 
 // ---- DMA output experts ----------------------------------------------------------------------
 
-// One operation of a DMA output expert: its slot and the value it was given (integers in
-// `value`, the rate in `rate`; the slot alone for the others).
-struct tOutputDMACall {
-    uint32_t slot = 0;
-    uint64_t value = 0;
-    double rate = 0.0;
-};
+using tOutputDMACall = tDMACall;
 
 // What a DMA output expert was asked, in order, and its scripted answers at slots 4, 42, 43.
 struct tOutputDMAExpertRecord {

@@ -46,7 +46,7 @@ void registerRouteTopographies(tStaticObjectList& list);
 
 // Step 4: the static digital experts; the correlated digital channel expert.
 void registerStaticDIOExpertClasses(tStaticObjectList& list);
-void registerCDIOChannelExpertClass(tStaticObjectList& list);
+void registerCDIOExpertClasses(tStaticObjectList& list);
 
 // Step 4: the expert layers.
 void registerCalibrationDataRetrieverClasses(tStaticObjectList& list);

@@ -62,7 +62,7 @@ void buildAll(tStaticObjectList& list) {
     registerTimingClasses(list);
     registerAnalogTriggerClasses(list);
     registerStaticDIOExpertClasses(list);
-    registerCDIOChannelExpertClass(list);
+    registerCDIOExpertClasses(list);
     // 5. The route topographies: each one's sync object and shared state, then its class.
     registerRouteTopographies(list);
     // 6. The runtime settings classes but the analog trigger settings.

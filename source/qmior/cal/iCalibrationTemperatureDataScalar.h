@@ -3,9 +3,12 @@
 
 #include "qstat/tStatus2.h"
 
+#include "qmiox/tWatchedPtr.h"
+
 namespace nQVELR100 {
 
-class iCalibrationTemperatureDataScalar {
+// Those who use a scalar built by someone else watch it.
+class iCalibrationTemperatureDataScalar : public nQVELX100::tWatchedTarget {
   public:
     virtual ~iCalibrationTemperatureDataScalar() = default;
     virtual double scale(double raw, nQSTAT100::tStatus2& status) = 0;

@@ -58,11 +58,11 @@ double tLM50CalibrationTemperature::getTemperature(nQSTAT100::tStatus2& status) 
     }
     const double raw = readRawTemperature(status);
     if (status.code < 0) return 0.0;
-    if (mScalar == nullptr) {
+    if (mScalar.get() == nullptr) {
         setError(status, kErrNullPointer, kSourceFile, kModelLine);
         return 0.0;
     }
-    const double volts = mScalar->scale(raw, status);
+    const double volts = mScalar.get()->scale(raw, status);
     if (status.code < 0) return 0.0;
     return (volts - 0.5) * 100.0;
 }
@@ -82,13 +82,13 @@ double tLM50CalibrationTemperature::readRawTemperature(nQSTAT100::tStatus2& stat
     try {
         // Room for the widest samples the average reads, zeroed.
         samples.resize(size_t{4} * kSamples);
-        if (mAIRuntimeManager == nullptr)
+        if (mAIRuntimeManager.get() == nullptr)
             own = std::make_unique<tAIRuntimeManager>(mDriver.get(), mModel, status);
     } catch (const std::bad_alloc&) {
         setError(status, kErrAllocationFailed, kSourceFile, kModelLine);
         return 0.0;
     }
-    iAIRuntimeManager& manager = own ? *own : *mAIRuntimeManager;
+    iAIRuntimeManager& manager = own ? *own : *mAIRuntimeManager.get();
     if (own) own->setDataWidth(narrow ? 2 : 4, status);
     manager.readSample(kSource, kConfiguration, frontEnd.input->inputRange, kSetting,
                        frontEnd.fastestSamplePeriod, kSamples, status, 0, 0, 0);

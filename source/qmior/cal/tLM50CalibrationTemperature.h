@@ -37,7 +37,7 @@ class tLM50CalibrationTemperature final : public virtual nQCAL100::iCalibrationT
     // The broker's: no board.
     tLM50CalibrationTemperature() = default;
     // Copies the board and host from the handle and keeps a clone of it. The scalar belongs to
-    // whoever builds the object and outlives it.
+    // whoever builds the object; this one watches it.
     tLM50CalibrationTemperature(nQRTL120::iDriverHandle& handle,
                                 const nQVELRLP100::tDeviceModelRecord* model,
                                 iCalibrationTemperatureDataScalar* scalar, uint32_t simulated,
@@ -52,9 +52,10 @@ class tLM50CalibrationTemperature final : public virtual nQCAL100::iCalibrationT
     double readRawTemperature(nQSTAT100::tStatus2& status);
 
     // A calibration manager lends its own AI runtime for a reading and takes it back (null)
-    // before that runtime ends; a lent runtime is neither closed nor deleted here.
-    void setAIRuntimeManager(iAIRuntimeManager* manager) { mAIRuntimeManager = manager; }
-    iAIRuntimeManager* getAIRuntimeManager() const { return mAIRuntimeManager; }
+    // before that runtime ends; a lent runtime is neither closed nor deleted here, and one that
+    // ends while lent is simply gone.
+    void setAIRuntimeManager(iAIRuntimeManager* manager) { mAIRuntimeManager.reset(manager); }
+    iAIRuntimeManager* getAIRuntimeManager() const { return mAIRuntimeManager.get(); }
     uint32_t isSimulated() const { return mSimulated; }
     const nQOBJ100::tGUID& getDeviceGUID() const { return mDevice; }
     const std::string& getHostName() const { return mHost; }
@@ -63,9 +64,9 @@ class tLM50CalibrationTemperature final : public virtual nQCAL100::iCalibrationT
     nQOBJ100::tGUID mDevice;
     const nQVELRLP100::tDeviceModelRecord* mModel = nullptr;  // table data, never freed
     std::string mHost;
-    iCalibrationTemperatureDataScalar* mScalar = nullptr;
+    nQVELX100::tWatchedPtr<iCalibrationTemperatureDataScalar> mScalar;
     uint32_t mSimulated = 0;
-    iAIRuntimeManager* mAIRuntimeManager = nullptr;
+    nQVELX100::tWatchedPtr<iAIRuntimeManager> mAIRuntimeManager;
     std::unique_ptr<nQRTL120::iDriverHandle> mDriver;
 };
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <vector>
 
 #include "qexp/testing.h"
@@ -92,6 +94,24 @@ TEST_F(LM50Temperature, ALentRuntimeStaysOpenAndKeepsItsDataWidth) {
     EXPECT_EQ(lent.getDataWidth(mStatus), 4u);
     EXPECT_EQ(R::runtimeCalls(R::tRuntimeCall::kCreateRuntime).size(), 1u);
     sensor.setAIRuntimeManager(nullptr);
+}
+
+TEST_F(LM50Temperature, ARuntimeOrScalarThatEndsWhileLentIsNotUsed) {
+    T sensor(mHandle, mModel, &mScalar, 0, mStatus);
+    {
+        tAIRuntimeManager lent(&mHandle, mModel, mStatus);
+        sensor.setAIRuntimeManager(&lent);
+    }
+    EXPECT_EQ(sensor.getAIRuntimeManager(), nullptr);
+    // The sensor reads through a runtime of its own again.
+    EXPECT_EQ(sensor.readRawTemperature(mStatus), -6.0);
+    EXPECT_EQ(mStatus.code, 0);
+
+    auto scalar = std::make_unique<tFixedScalar>();
+    T orphan(mHandle, mModel, scalar.get(), 0, mStatus);
+    scalar.reset();
+    EXPECT_EQ(orphan.getTemperature(mStatus), 0.0);
+    EXPECT_LT(mStatus.code, 0);
 }
 
 TEST_F(LM50Temperature, WideSamplesAreAveragedAsThirtyTwoBitValues) {

@@ -5,11 +5,13 @@
 #include <vector>
 
 #include "qmior/tScaledValue.h"
+#include "qmiox/tWatchedPtr.h"
 #include "qstat/tStatus2.h"
 
 namespace nQVELR100 {
 
-class iAIRuntimeManager {
+// Those who borrow a manager watch it, so that it may end first.
+class iAIRuntimeManager : public nQVELX100::tWatchedTarget {
   public:
     virtual ~iAIRuntimeManager() = default;
     virtual void open(nQSTAT100::tStatus2& status) = 0;
