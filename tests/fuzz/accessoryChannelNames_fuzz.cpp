@@ -1,6 +1,7 @@
 // Fuzz target: arbitrary UTF-16 text as the physical channel name that the accessories' mapper
 // is asked about, on a board with a TXB-20 and an RJB-430 cabled to it. The board's own mapping
-// stays first, at most three more follow, a failure is one of the codes the mapper reports, and
+// stays first, at most three more follow, a failure is one of the codes the mapper reports (no
+// accessory for it, or a name the system code page cannot hold), and
 // every store reference is given back. Input: little-endian units.
 #include <cstddef>
 #include <cstdint>
@@ -37,7 +38,9 @@ inline void checkAccessoryChannelName(const uint8_t* data, std::size_t size) {
     if (mappings[0].physicalChannelNames.size() != 1 ||
         mappings[0].physicalChannelNames[0].str() != name)
         std::abort();
-    if (status.code < 0 && (status.code != -200170 || mappings.size() != 1)) std::abort();
+    // A name the system code page cannot hold (a lone surrogate, say) is refused as such.
+    const bool refused = status.code == -200170 || status.code == -200810;
+    if (status.code < 0 && (!refused || mappings.size() != 1)) std::abort();
     for (std::size_t i = 1; i < mappings.size(); ++i)
         if (mappings[i].physicalChannelNames.size() != (name.empty() ? 0u : 1u)) std::abort();
     if (nCFGDB::testing::heldReferences() != referencesBefore) std::abort();

@@ -17,7 +17,6 @@ namespace {
 constexpr const char* kSource = tCDIOInputStreamSettingsBuilder::kSourceFile;
 constexpr uint32_t kFinite = 10178;
 constexpr uint32_t kContinuous = 10123;
-constexpr uint32_t kHWTimedSinglePoint = 12522;
 }  // namespace
 
 tCDIOInputStreamSettingsBuilder::tCDIOInputStreamSettingsBuilder()
@@ -43,16 +42,10 @@ void tCDIOInputStreamSettingsBuilder::initialize(
         nQVELR100::setError(status, nQVELR100::kErrNullPointer, kSource, __LINE__);
         return;
     }
-    const nQOBJ100::tGUID& device = mCapabilities->getDeviceGUIDRef();
-    auto bind = [&](auto& manager, const char* typeName, const char* supervisor) {
-        if (status.code < 0) return;
-        const nQRTL100::tGeneralIdentifier identifier(device, typeName, 0, status);
-        manager.initialize(*mRuntime, mKernelSide, identifier, supervisor, status);
-    };
-    bind(fifo, "CDIFIFO", classes->inputFIFOSupervisor);
-    bind(interruptTap, "CDIInterruptTap", classes->inputInterruptTapSupervisor);
-    bind(immediateTap, "CDIImmediateTap", classes->inputImmediateTapSupervisor);
-    bind(dmaTap, "CDIDMATap", classes->inputDMATapSupervisor);
+    _bindIdentified(fifo, "CDIFIFO", classes->inputFIFOSupervisor, status);
+    _bindIdentified(interruptTap, "CDIInterruptTap", classes->inputInterruptTapSupervisor, status);
+    _bindIdentified(immediateTap, "CDIImmediateTap", classes->inputImmediateTapSupervisor, status);
+    _bindIdentified(dmaTap, "CDIDMATap", classes->inputDMATapSupervisor, status);
     if (status.code < 0) return;
     userBuffer.initialize(*mRuntime, mUserSide, userBuffer.settings.getSupervisorClassName(),
                           status);
@@ -86,8 +79,7 @@ void tCDIOInputStreamSettingsBuilder::compile(nQSTAT100::tStatus2& status) {
         case 10264: _immediatePath(status); break;
         default: break;
     }
-    mControlProvider->registerControlProvider(static_cast<nQEXP200::iControlProviderExpert&>(*this),
-                                              1, 1, status);
+    _registerLists(*this, status);
 }
 
 void tCDIOInputStreamSettingsBuilder::_interruptPath(nQSTAT100::tStatus2& status) {
@@ -144,13 +136,7 @@ void tCDIOInputStreamSettingsBuilder::_immediatePath(nQSTAT100::tStatus2& status
     _withdrawDMATap(dmaTap, mDMAExpert.get(), status);
 
     auto& tap = immediateTap.settings;
-    const uint32_t singlePoint = node.sampleMode == kHWTimedSinglePoint ? 1 : 0;
-    if (status.code >= 0) tap.fifoPart = fifo.primitiveID;
-    if (status.code >= 0) tap.fifoSize = record.fifoDepth;
-    if (status.code >= 0) tap.mode = node.sampleMode == kFinite ? 1 : 0;
-    if (status.code >= 0) tap.samples = node.samplesPerChannel;
-    if (status.code >= 0) tap.singlePoint = singlePoint;
-    if (status.code >= 0) tap.singlePointAgain = singlePoint;
+    _fillImmediateTap(tap, fifo.primitiveID, status);
     if (status.code >= 0) {
         const nQVELR100::tFixedPoint64x64 period = convertToFixedPoint64x64(1.0 / node.sampleRate);
         tap.samplePeriod.integerPart = period.high;

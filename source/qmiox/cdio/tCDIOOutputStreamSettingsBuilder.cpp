@@ -21,7 +21,6 @@ namespace {
 constexpr const char* kSource = tCDIOOutputStreamSettingsBuilder::kSourceFile;
 constexpr uint32_t kFinite = 10178;
 constexpr uint32_t kContinuous = 10123;
-constexpr uint32_t kHWTimedSinglePoint = 12522;
 }  // namespace
 
 tCDIOOutputStreamSettingsBuilder::tCDIOOutputStreamSettingsBuilder()
@@ -49,16 +48,10 @@ void tCDIOOutputStreamSettingsBuilder::initialize(
         nQVELR100::setError(status, nQVELR100::kErrNullPointer, kSource, __LINE__);
         return;
     }
-    const nQOBJ100::tGUID& device = mCapabilities->getDeviceGUIDRef();
-    auto bind = [&](auto& manager, const char* typeName, const char* supervisor) {
-        if (status.code < 0) return;
-        const nQRTL100::tGeneralIdentifier identifier(device, typeName, 0, status);
-        manager.initialize(*mRuntime, mKernelSide, identifier, supervisor, status);
-    };
-    bind(fifo, "CDOFIFO", classes->outputFIFOSupervisor);
-    bind(interruptTap, "CDOInterruptTap", classes->outputInterruptTapSupervisor);
-    bind(immediateTap, "CDOImmediateTap", classes->outputImmediateTapSupervisor);
-    bind(dmaTap, "CDODMATap", classes->outputDMATapSupervisor);
+    _bindIdentified(fifo, "CDOFIFO", classes->outputFIFOSupervisor, status);
+    _bindIdentified(interruptTap, "CDOInterruptTap", classes->outputInterruptTapSupervisor, status);
+    _bindIdentified(immediateTap, "CDOImmediateTap", classes->outputImmediateTapSupervisor, status);
+    _bindIdentified(dmaTap, "CDODMATap", classes->outputDMATapSupervisor, status);
     if (status.code < 0) return;
     immediateStream.initialize(*mRuntime, mKernelSide, nQDIGR110::kImmedDigReaderSupName, status);
     readBackStream.initialize(*mRuntime, mKernelSide, nQDIGR100::kDigInputStreamSupName, status);
@@ -95,8 +88,7 @@ void tCDIOOutputStreamSettingsBuilder::compile(nQSTAT100::tStatus2& status) {
         case 10264: _immediatePath(status); break;
         default: break;
     }
-    mControlProvider->registerControlProvider(static_cast<nQEXP200::iControlProviderExpert&>(*this),
-                                              1, 1, status);
+    _registerLists(*this, status);
 }
 
 void tCDIOOutputStreamSettingsBuilder::_interruptPath(nQSTAT100::tStatus2& status) {
@@ -162,7 +154,6 @@ void tCDIOOutputStreamSettingsBuilder::_interruptPath(nQSTAT100::tStatus2& statu
 }
 
 void tCDIOOutputStreamSettingsBuilder::_immediatePath(nQSTAT100::tStatus2& status) {
-    const tCDIODeviceNode& node = *mNode.get();
     const nQVELRLP100::tModelCDIORecord& record = _record();
     _withdraw(interruptTap);
     _withdraw(userBuffer);
@@ -170,13 +161,7 @@ void tCDIOOutputStreamSettingsBuilder::_immediatePath(nQSTAT100::tStatus2& statu
     _withdrawDMATap(dmaTap, mDMAExpert.get(), status);
 
     auto& tap = immediateTap.settings;
-    const uint32_t singlePoint = node.sampleMode == kHWTimedSinglePoint ? 1 : 0;
-    if (status.code >= 0) tap.fifoPart = fifo.primitiveID;
-    if (status.code >= 0) tap.fifoSize = record.fifoDepth;
-    if (status.code >= 0) tap.mode = node.sampleMode == kFinite ? 1 : 0;
-    if (status.code >= 0) tap.samples = node.samplesPerChannel;
-    if (status.code >= 0) tap.singlePoint = singlePoint;
-    if (status.code >= 0) tap.singlePointAgain = singlePoint;
+    _fillImmediateTap(tap, fifo.primitiveID, status);
     if (status.code >= 0) fifo.settings.secondWord = 0;
     fifo.commit(status);
     immediateTap.commit(status, 0);

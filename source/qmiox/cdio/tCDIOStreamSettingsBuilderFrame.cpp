@@ -1,6 +1,7 @@
 #include "qmiox/cdio/tCDIOStreamSettingsBuilderFrame.h"
 
 #include "qbuf/tDMAConfigParamBlock.h"
+#include "qdig/iDigControlProviderExpert.h"
 #include "qdig/tLineTree.h"
 #include "qmior/tGenericStatusDescription.h"
 #include "qmiox/deviceExpertSetUp.h"
@@ -40,6 +41,11 @@ bool tCDIOStreamSettingsBuilderFrame::_bind(nQEXP200::iTaskFacade& facade,
     }
     mNode.reset(node);
     return true;
+}
+
+void tCDIOStreamSettingsBuilderFrame::_registerLists(nQEXP200::iControlProviderExpert& self,
+                                                     nQSTAT100::tStatus2& status) {
+    mControlProvider->registerControlProvider(self, 1, 1, status);
 }
 
 uint32_t tCDIOStreamSettingsBuilderFrame::_low32Checked(uint64_t value, uint32_t line,

@@ -14,6 +14,7 @@
 #include "qmiox/tWatchedPtr.h"
 #include "qrtl/tControlOperation.h"
 #include "qrtl/tEnvironmentID.h"
+#include "qrtl/tGeneralIdentifier.h"
 #include "qrtx2/iPrimitiveSettingsManager.h"
 
 namespace nQBUFD100 {
@@ -57,6 +58,31 @@ class tCDIOStreamSettingsBuilderFrame {
     void _updateDataTerminal(const nQRTL100::tEnvironmentID& environment, uint32_t width,
                              uint32_t primitiveID, nQMEX200::iStreamFlavor* flavor);
     void _terminalTaken() { mTerminalChanged = 0; }
+
+    // Binds a tap's or FIFO's manager to the runtime on the kernel side, with the identifier
+    // {device, type name, 0}.
+    template <class T>
+    void _bindIdentified(tSettingsManager<T>& manager, const char* typeName,
+                         const char* supervisor, nQSTAT100::tStatus2& status) {
+        if (status.code < 0) return;
+        const nQRTL100::tGeneralIdentifier identifier(mCapabilities->getDeviceGUIDRef(), typeName,
+                                                      0, status);
+        manager.initialize(*mRuntime, mKernelSide, identifier, supervisor, status);
+    }
+    // The immediate tap's fields both directions share, each written only on a good status.
+    template <class T>
+    void _fillImmediateTap(T& tap, uint32_t fifoID, nQSTAT100::tStatus2& status) const {
+        const tCDIODeviceNode& node = *mNode.get();
+        const uint32_t singlePoint = node.sampleMode == 12522 ? 1 : 0;
+        if (status.code >= 0) tap.fifoPart = fifoID;
+        if (status.code >= 0) tap.fifoSize = _record().fifoDepth;
+        if (status.code >= 0) tap.mode = node.sampleMode == 10178 ? 1 : 0;
+        if (status.code >= 0) tap.samples = node.samplesPerChannel;
+        if (status.code >= 0) tap.singlePoint = singlePoint;
+        if (status.code >= 0) tap.singlePointAgain = singlePoint;
+    }
+    // Every compile ends by joining the task's lists again.
+    void _registerLists(nQEXP200::iControlProviderExpert& self, nQSTAT100::tStatus2& status);
 
     // Withdraws committed settings with a status of its own, whose failure is dropped.
     template <class T>

@@ -131,6 +131,9 @@ class tAIRuntimeManager : public tBufferManagedAIRuntimeManager {
     bool _isRemote(nQSTAT100::tStatus2& status) const;
     bool _usesDMA() const { return mInterrupt == 0; }
     uint32_t _sampleSize() const;
+    uint64_t _bytesPerAcquisition() const override {
+        return uint64_t{_sampleSize()} * mTotalSamples;
+    }
     void _configure(uint32_t source, uint32_t configuration, const tScaledRange* range,
                     uint32_t setting, uint32_t divisor, uint32_t scans,
                     const std::vector<uint32_t>& channels, uint32_t setting2, uint32_t setting3,

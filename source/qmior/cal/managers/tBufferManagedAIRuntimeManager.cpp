@@ -67,6 +67,12 @@ void tBufferManagedAIRuntimeManager::convertSamples(double* results, nQSTAT100::
     if (results == nullptr) return;
     for (uint32_t c = 0; c < mChannels; ++c) results[c] = 0.0;
     if (status.code < 0) return;
+    // A data width never set (or set too narrow) leaves a buffer smaller than what the
+    // acquisition writes.
+    if (_bytesPerAcquisition() > mCapacity) {
+        setError(status, kErrTooLarge, kSourceFile, kBufferShortLine);
+        return;
+    }
     acquire(mBuffer.get(), status);
     if (status.code < 0) return;
     // A width other than 2 is read as 32-bit samples: the buffer must hold them.

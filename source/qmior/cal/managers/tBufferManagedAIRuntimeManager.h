@@ -31,6 +31,9 @@ class tBufferManagedAIRuntimeManager : public iAIRuntimeManager {
   protected:
     tBufferManagedAIRuntimeManager() = default;
 
+    // The bytes one acquisition writes into its destination; 0 when not known.
+    virtual uint64_t _bytesPerAcquisition() const { return 0; }
+
     // Data width x channels x scans bytes, computed in 64 bits: above 32 bits is -50175. A
     // buffer at least that large serves again. A range whose minimum lies below zero makes the
     // samples signed; a null range is the zero range.

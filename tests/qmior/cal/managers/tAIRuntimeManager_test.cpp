@@ -527,6 +527,21 @@ TEST_F(AICalibrationRuntime, AveragesAreSignedOverABipolarRangeAndUnsignedOverAU
     EXPECT_EQ(averages[1], 65421.0);
 }
 
+TEST_F(AICalibrationRuntime, AveragesWithoutADataWidthAreRefusedBeforeAcquiring) {
+    tBoardModel model("PCI-Z840");
+    addBoard(model.record);
+    M manager(&mHandle, &model.record, mStatus);
+    double averages[2] = {1.0, 1.0};
+    // The width was never set: the buffer holds nothing the acquisition could write into.
+    manager.readSamples(0, 0, &kBipolar, 0, 20, 4, {0, 1}, mStatus, 0, 0);
+    ASSERT_EQ(mStatus.code, 0);
+    manager.convertSamples(averages, mStatus);
+    EXPECT_EQ(mStatus.code, M::kErrTooLarge);
+    EXPECT_EQ(averages[0], 0.0);
+    EXPECT_TRUE(X::aiReads().empty());
+    manager.close(mStatus);
+}
+
 // ---- closing -------------------------------------------------------------------------------
 
 struct tCloseCase {
