@@ -5,6 +5,9 @@
 #include "qmior/cal/managers/tSimulatedCalibrationManager.h"
 #include "qmior/cal/tAD7814CalibrationTemperature.h"
 #include "qmior/cal/tDS1620CalibrationTemperature.h"
+#include "qmior/cal/zora/tOstrelBoardCalibrator.h"
+#include "qmior/cal/zora/tZ840BoardCalibrator.h"
+#include "qmior/cal/zora/tZ850BoardCalibrator.h"
 #include "qmior/tBaseMIOCalibrationManager.h"
 
 namespace nQVELR100 {
@@ -15,6 +18,10 @@ void registerCalibrationClasses(tStaticObjectList& list) {
     list.registerClass<tAD7814CalibrationTemperature>(tAD7814CalibrationTemperature::kClassName);
     list.registerClass<tDS1620CalibrationTemperature>(tDS1620CalibrationTemperature::kClassName);
     list.registerAbstractClass<tBaseMIOCalibrationManager>(tBaseMIOCalibrationManager::kClassName);
+    // The older-generation board calibrators.
+    list.registerClass<tZ840BoardCalibrator>(tZ840BoardCalibrator::kClassName);
+    list.registerClass<tZ850BoardCalibrator>(tZ850BoardCalibrator::kClassName);
+    list.registerAbstractClass<tOstrelBoardCalibrator>(tOstrelBoardCalibrator::kClassName);
 }
 
 }  // namespace nQVELR100
