@@ -1,0 +1,57 @@
+#include "support/tOlderCalibrationSetUp.h"
+
+#include "qmior/tBaseMIOCalibrationManager.h"
+#include "support/tEEPROMBoard.h"
+
+namespace nQVELRU_TEST {
+
+namespace {
+
+const nQOBJ100::tGUID& addedBoard(uint32_t productID) { return addEEPROMBoard(productID); }
+
+}  // namespace
+
+const nQOBJ100::tGUID& tOlderCalibrationSetUp::device() { return eepromBoardGUID(); }
+
+nQVELRK::tEEPROMPart& tOlderCalibrationSetUp::eeprom() {
+    return nQVELRK::testing::board(device()).eeprom;
+}
+
+tOlderCalibrationSetUp::tOlderCalibrationSetUp(const nQVELRLP100::tDeviceModelRecord& m)
+    : model(m),
+      board(addedBoard(m.productId), m),
+      ai(board),
+      handle(device()),
+      caldacs("", device(), &m, setUpStatus),
+      pwm("", device(), &m, setUpStatus),
+      aoRuntime("", device(), &m, setUpStatus),
+      ao(&aoRuntime),
+      dacCalibrator(&caldacs) {
+    storage.attach(&handle, setUpStatus);
+    storage.open(setUpStatus);
+}
+
+tOlderCalibrationSetUp::~tOlderCalibrationSetUp() {
+    calibrator.reset();
+    nQSTAT100::tStatus2 closing;
+    aoRuntime.close(closing);
+    nQSTAT100::tStatus2 closing2;
+    pwm.close(closing2);
+    nQSTAT100::tStatus2 closing3;
+    caldacs.close(closing3);
+    nQSTAT100::tStatus2 closing4;
+    storage.close(closing4);
+}
+
+nQVELR100::tCalibrationRuntimeManagers tOlderCalibrationSetUp::managers() {
+    return {&ai, &ao, &caldacs, &storage, &pwm};
+}
+
+void tOlderCalibrationSetUp::open(nQSTAT100::tStatus2& status) {
+    calibrator = nQVELR100::tBaseMIOCalibrationManager::createBoardCalibrator<
+        nQVELR100::tOstrelBoardCalibrator>(model.calibration->boardCalibrator, status);
+    if (calibrator == nullptr) return;
+    calibrator->openRuntimes(managers(), &dacCalibrator, &library, &model, status);
+}
+
+}  // namespace nQVELRU_TEST
