@@ -25,6 +25,15 @@ tBufferInputStreamUserModeSettings& tBufferInputStreamUserModeSettings::operator
     mTotal = other.mTotal;
     mRate = other.mRate;
     mDispatcherName = other.mDispatcherName;
+    mBehavior = other.mBehavior;
+    mSleepTime = other.mSleepTime;
+    mMainBufferSize = other.mMainBufferSize;
+    mMirrorBufferSize = other.mMirrorBufferSize;
+    mSampleAggregateSize = other.mSampleAggregateSize;
+    mAccessorDeployment = other.mAccessorDeployment;
+    mOverwriting = other.mOverwriting;
+    mPreReferenceTrigger = other.mPreReferenceTrigger;
+    mDAQEventMessaging = other.mDAQEventMessaging;
     mLinksModified = other.mLinksModified;
     nQRTL100::tPrimitiveSettings::operator=(other);
     return *this;
@@ -57,6 +66,11 @@ void tBufferInputStreamUserModeSettings::writeExternal(nQOBJ100::iObjectWriter& 
     std::memcpy(&rateBits, &mRate, sizeof rateBits);
     writer.writeU64(rateBits, status);
     writer.writeString(mDispatcherName, status);
+    for (uint32_t value : {mBehavior, mSleepTime, mMainBufferSize, mMirrorBufferSize,
+                           mSampleAggregateSize, mAccessorDeployment, mOverwriting})
+        writer.writeU32(value, status);
+    writer.writeU64(mPreReferenceTrigger, status);
+    writer.writeU32(mDAQEventMessaging, status);
 }
 
 void tBufferInputStreamUserModeSettings::readExternal(nQOBJ100::iObjectReader& reader,
@@ -75,6 +89,11 @@ void tBufferInputStreamUserModeSettings::readExternal(nQOBJ100::iObjectReader& r
     } catch (const std::bad_alloc&) {
         if (status >= 0) status = -50352;
     }
+    for (uint32_t* field : {&mBehavior, &mSleepTime, &mMainBufferSize, &mMirrorBufferSize,
+                            &mSampleAggregateSize, &mAccessorDeployment, &mOverwriting})
+        reader.readU32(*field, status);
+    reader.readU64(mPreReferenceTrigger, status);
+    reader.readU32(mDAQEventMessaging, status);
 }
 
 namespace {

@@ -1,8 +1,26 @@
 #include "qexp/calibrationStreams.h"
 
+#include <cstring>
 #include <new>
 
 #include "qobj/iObjectStream.h"
+
+namespace nQSER100 {
+
+void tArrayWriter2::write(const void* bytes, uint32_t count, nQSTAT100::tStatus2& status) {
+    if (status.code < 0) return;
+    const uint32_t room = mCapacity - mWritten;
+    const uint32_t taken = count < room ? count : room;
+    if (taken != 0 && bytes != nullptr) {
+        std::memcpy(mDestination + mWritten, bytes, taken);
+        mWritten += taken;
+    }
+    if (taken < count && status.code == 0)
+        status._allocateImplementationObject(kWarnOverrun, "qexp", "qexp/calibrationStreams", 0,
+                                             nullptr);
+}
+
+}  // namespace nQSER100
 
 namespace nQMRT100 {
 
@@ -39,6 +57,8 @@ void destroySettings(nQOBJ100::tObject* object, int32_t& status) {
 QOBJ_DEFINE_CLASS_FRAME(tNetworkProxyPrimitiveSettings, nQRTL100::tPrimitiveSettings)
 QOBJ_DEFINE_INTERFACE(iOutputStreamPrimitiveSupervisor,
                       "nQMRT100::iOutputStreamPrimitiveSupervisor")
+QOBJ_DEFINE_INTERFACE(iBufferInputStreamPrimitiveSupervisor,
+                      "nQMRT100::iBufferInputStreamPrimitiveSupervisor")
 
 tNetworkProxyPrimitiveSettings::tNetworkProxyPrimitiveSettings(
     const tNetworkProxyPrimitiveSettings& other)

@@ -10,6 +10,32 @@
 #include "qrtl/tPrimitiveSettings.h"
 #include "qstat/tStatus2.h"
 
+namespace nQSER100 {
+
+// Writes into a caller's array of fixed capacity: bytes beyond its room are dropped, with the
+// warning 88800.
+class tArrayWriter2 {
+  public:
+    static constexpr int32_t kWarnOverrun = 88800;
+
+    tArrayWriter2(void* destination, uint32_t capacity)
+        : mDestination(static_cast<uint8_t*>(destination)),
+          mCapacity(destination != nullptr ? capacity : 0) {}
+    tArrayWriter2(const tArrayWriter2&) = delete;
+    tArrayWriter2& operator=(const tArrayWriter2&) = delete;
+
+    void write(const void* bytes, uint32_t count, nQSTAT100::tStatus2& status);
+    uint32_t getBytesWritten() const { return mWritten; }
+    uint32_t getCapacity() const { return mCapacity; }
+
+  private:
+    uint8_t* mDestination;
+    uint32_t mCapacity;
+    uint32_t mWritten = 0;
+};
+
+}  // namespace nQSER100
+
 namespace nQMRT100 {
 
 class tNetworkProxyPrimitiveSettings : public nQRTL100::tPrimitiveSettings {
@@ -85,6 +111,30 @@ class iOutputStreamPrimitiveSupervisor : public virtual nQOBJ100::tObject {
 
     // Owned by the supervisor; null with an error.
     virtual iOutputStreamWriter* getWriter(nQSTAT100::tStatus2& status) = 0;
+
+  protected:
+    const void* _getClassIDWord() const override { return &kClassIDWord; }
+};
+
+// The reader of a buffered input stream: up to `aggregates` sample aggregates (scans) into the
+// writer, waiting at most the time limit; answers the aggregates read.
+class iBufferInputStreamReader {
+  public:
+    virtual ~iBufferInputStreamReader() = default;
+    virtual uint64_t read(uint32_t aggregates, uint32_t timeLimitMs,
+                          nQSER100::tArrayWriter2& writer, nQSTAT100::tStatus2& status) = 0;
+};
+
+// The supervisor of a buffered input stream (its user-mode part, or the proxy of one on
+// another machine), reached through the runtime.
+class iBufferInputStreamPrimitiveSupervisor : public virtual nQOBJ100::tObject {
+  public:
+    static nQOBJ100::tClassIDWord kClassIDWord;
+    void* ___CPPKRLDynamicCast(const void* classID) override;
+    static const nQOBJ100::tClass& getInterfaceClass();
+
+    // Owned by the supervisor; null with an error.
+    virtual iBufferInputStreamReader* getReader(nQSTAT100::tStatus2& status) = 0;
 
   protected:
     const void* _getClassIDWord() const override { return &kClassIDWord; }

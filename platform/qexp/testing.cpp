@@ -83,6 +83,7 @@ void reset() {
     nQMAI100::testing::resetParsedNames();
     resetTokens();
     resetAOParts();
+    resetAIChain();
 }
 
 }  // namespace nQEXP200::testing

@@ -261,6 +261,33 @@ using tAISignalModel = std::function<int64_t(const tAISampleRequest&)>;
 void setAISignalModel(tAISignalModel model);
 const tAISignalModel& aiSignalModel();
 
+// A read of a stream whose acquisition is not running: the user-mode stream and the
+// subsystem not both started (control 2) since their last stop (control 3).
+constexpr int32_t kAIChainNotRunning = -88334;
+
+// One read of a simulated AI stream, as the reader was asked and what it answered.
+struct tAIRead {
+    nQOBJ100::tGUID device;
+    uint32_t aggregates = 0;   // scans asked for
+    uint32_t timeLimitMs = 0;
+    uint32_t capacity = 0;     // the writer's bytes
+    uint32_t bytesPerSample = 0;
+    uint64_t scansAnswered = 0;
+    int32_t code = 0;          // the status the read left
+};
+const std::vector<tAIRead>& aiReads();
+
+// What one read does instead of reading everything it was asked: it delivers at most `scans`
+// scans, then leaves `code` (an error, or a positive warning) in the status.
+struct tAIReadScript {
+    uint32_t scans = UINT32_MAX;
+    int32_t code = 0;
+};
+// The n-th read from now on (1 = the next) follows the script.
+void scriptNthAIRead(uint64_t n, tAIReadScript script);
+// Part of reset(): no reads, no scripts.
+void resetAIChain();
+
 void reset();
 
 }  // namespace nQEXP200::testing

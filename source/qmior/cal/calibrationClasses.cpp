@@ -5,6 +5,7 @@
 #include "qmior/cal/managers/tSimulatedCalibrationManager.h"
 #include "qmior/cal/tAD7814CalibrationTemperature.h"
 #include "qmior/cal/tDS1620CalibrationTemperature.h"
+#include "qmior/cal/tLM50CalibrationTemperature.h"
 #include "qmior/cal/zora/tOstrelBoardCalibrator.h"
 #include "qmior/cal/zora/tZ840BoardCalibrator.h"
 #include "qmior/cal/zora/tZ850BoardCalibrator.h"
@@ -17,6 +18,7 @@ void registerCalibrationClasses(tStaticObjectList& list) {
     list.registerClass<tSimulatedCalibrationManager>(tSimulatedCalibrationManager::kClassName);
     list.registerClass<tAD7814CalibrationTemperature>(tAD7814CalibrationTemperature::kClassName);
     list.registerClass<tDS1620CalibrationTemperature>(tDS1620CalibrationTemperature::kClassName);
+    list.registerClass<tLM50CalibrationTemperature>(tLM50CalibrationTemperature::kClassName);
     list.registerAbstractClass<tBaseMIOCalibrationManager>(tBaseMIOCalibrationManager::kClassName);
     // The older-generation board calibrators.
     list.registerClass<tZ840BoardCalibrator>(tZ840BoardCalibrator::kClassName);

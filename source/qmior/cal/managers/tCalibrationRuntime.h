@@ -48,6 +48,7 @@ class tCalibrationRuntime {
     bool holdsRuntime() const { return mRuntime != nullptr; }
     bool holdsChangeList() const { return mChangeList != nullptr; }
     nQRTL110::iRuntime* runtime() const { return mRuntime.get(); }
+    nQRTL100::iRuntimeSpecificationChangeList* changeList() const { return mChangeList.get(); }
 
     // Opening, first step: the runtime of the host and a change list. False on an error, with
     // what was made still held.
