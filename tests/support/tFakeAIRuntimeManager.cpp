@@ -78,9 +78,11 @@ uint32_t tFakeAIRuntimeManager::acquire(uint8_t* destination, nQSTAT100::tStatus
     const size_t n = mCurrent.channels.size();
     std::vector<double> means(n);
     for (size_t c = 0; c < n; ++c) means[c] = _mean(mCurrent.channels[c]);
+    const bool isSigned = mCurrent.range.minimum.mantissa < 0;
     for (uint32_t k = 0; k < mCurrent.scans; ++k)
         for (size_t c = 0; c < n; ++c) {
-            const auto value = static_cast<int16_t>(tOlderBoardModel::sample(means[c], k));
+            const auto value =
+                static_cast<uint16_t>(tOlderBoardModel::sample(means[c], k, isSigned));
             std::memcpy(destination + 2 * (static_cast<size_t>(k) * n + c), &value, 2);
         }
     return mCurrent.scans;

@@ -104,14 +104,14 @@ double tOlderBoardModel::meanCode(const tOlderBoardReading& reading, const tStat
     return gain * volts * codesPerVolt * rangeGain + offset * scale;
 }
 
-int64_t tOlderBoardModel::sample(double mean, uint64_t k) {
+int64_t tOlderBoardModel::sample(double mean, uint64_t k, bool isSigned) {
     // A low-discrepancy dither: the fractional parts of k x the golden ratio.
     constexpr double kGolden = 0.6180339887498949;
     const double dither = std::fmod((k + 0.5) * kGolden, 1.0);
     const double value = std::floor(mean + dither);
-    constexpr double kMax = std::numeric_limits<int16_t>::max();
-    constexpr double kMin = std::numeric_limits<int16_t>::min();
-    return static_cast<int64_t>(std::fmin(kMax, std::fmax(kMin, value)));
+    const double top = isSigned ? std::numeric_limits<int16_t>::max() : 65535.0;
+    const double bottom = isSigned ? std::numeric_limits<int16_t>::min() : 0.0;
+    return static_cast<int64_t>(std::fmin(top, std::fmax(bottom, value)));
 }
 
 nQEXP200::testing::tAISignalModel tOlderBoardModel::signalModel() const {
@@ -121,10 +121,10 @@ nQEXP200::testing::tAISignalModel tOlderBoardModel::signalModel() const {
         tOlderBoardReading reading;
         reading.source = static_cast<uint32_t>(request.positiveInput);
         reading.configuration = static_cast<uint32_t>(request.negativeInput);
-        reading.channel = request.position;
+        reading.channel = request.channelIndex;
         reading.frontEndMode = request.filterIndex;
         reading.rangeMaximum = request.rangeMaximum;
-        return sample(meanCode(reading, *state), request.scan);
+        return sample(meanCode(reading, *state), request.scan, request.isSigned);
     };
 }
 

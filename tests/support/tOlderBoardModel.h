@@ -44,12 +44,14 @@ class tOlderBoardModel {
     double meanCode(const tOlderBoardReading& reading) const {
         return meanCode(reading, snapshot());
     }
-    // Sample k of a reading: the mean dithered so that many samples average back to it.
-    static int64_t sample(double mean, uint64_t k);
+    // Sample k of a reading: the mean dithered so that many samples average back to it, held
+    // within the 16-bit samples of a bipolar (signed) or unipolar (unsigned) range.
+    static int64_t sample(double mean, uint64_t k, bool isSigned = true);
 
     // The model as the simulated AI chain asks it, sample by sample: the scan-list entry's
-    // positive input is the source, its negative input the configuration, its filter index
-    // the front-end mode; the state is taken afresh at the first sample of each acquisition.
+    // positive input is the source, its negative input the configuration, its channel the AI
+    // channel, its filter index the front-end mode; the state is taken afresh at the first
+    // sample of each acquisition. The model must outlive the chain's use of it.
     nQEXP200::testing::tAISignalModel signalModel() const;
 
     // The stored reference value (EEPROM field 14689) that encodes the calibration source.

@@ -1,5 +1,6 @@
 #include "support/tOlderCalibrationSetUp.h"
 
+#include "qexp/testing.h"
 #include "qmior/tBaseMIOCalibrationManager.h"
 #include "support/tEEPROMBoard.h"
 
@@ -17,7 +18,7 @@ nQVELRK::tEEPROMPart& tOlderCalibrationSetUp::eeprom() {
     return nQVELRK::testing::board(device()).eeprom;
 }
 
-tOlderCalibrationSetUp::tOlderCalibrationSetUp(const nQVELRLP100::tDeviceModelRecord& m)
+tOlderCalibrationSetUp::tOlderCalibrationSetUp(const nQVELRLP100::tDeviceModelRecord& m, tAI kind)
     : model(m),
       board(addedBoard(m.productId), m),
       ai(board),
@@ -29,10 +30,16 @@ tOlderCalibrationSetUp::tOlderCalibrationSetUp(const nQVELRLP100::tDeviceModelRe
       dacCalibrator(&caldacs) {
     storage.attach(&handle, setUpStatus);
     storage.open(setUpStatus);
+    if (kind == tAI::kSimulatedChain) {
+        nQEXP200::testing::setAISignalModel(board.signalModel());
+        chain = std::make_unique<nQVELR100::tAIRuntimeManager>(&handle, &m, setUpStatus);
+    }
 }
 
 tOlderCalibrationSetUp::~tOlderCalibrationSetUp() {
     calibrator.reset();
+    chain.reset();
+    nQEXP200::testing::setAISignalModel(nullptr);
     nQSTAT100::tStatus2 closing;
     aoRuntime.close(closing);
     nQSTAT100::tStatus2 closing2;
@@ -44,7 +51,9 @@ tOlderCalibrationSetUp::~tOlderCalibrationSetUp() {
 }
 
 nQVELR100::tCalibrationRuntimeManagers tOlderCalibrationSetUp::managers() {
-    return {&ai, &ao, &caldacs, &storage, &pwm};
+    nQVELR100::iAIRuntimeManager* analogInput = &ai;
+    if (chain != nullptr) analogInput = chain.get();
+    return {analogInput, &ao, &caldacs, &storage, &pwm};
 }
 
 void tOlderCalibrationSetUp::open(nQSTAT100::tStatus2& status) {

@@ -1,7 +1,8 @@
 // One older board's calibration set-up as the older calibration manager builds it: the
 // EEPROM storage, caldacs, calibration PWM and AO runtime over the stand-ins, the AI runtime
-// answered from the board model, the library, the DAC calibrator and the board calibrator
-// made by the model's class name, its runtimes opened.
+// (a journaling one answered from the board model, or the AI calibration runtime over the
+// simulated AI chain sampling the board model), the library, the DAC calibrator and the board
+// calibrator made by the model's class name.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -9,6 +10,7 @@
 #include "qmior/cal/aoRefactor/tAORefactorRuntimeManager.h"
 #include "qmior/cal/aoRefactor/tAORefactorSoftwareCalibrationLibrary.h"
 #include "qmior/cal/aoRefactor/tRefactorDacCalibrator.h"
+#include "qmior/cal/managers/tAIRuntimeManager.h"
 #include "qmior/cal/managers/tCalPWMRuntimeManager.h"
 #include "qmior/cal/managers/tMIOEEPROMRuntimeManager.h"
 #include "qmior/cal/managers/tRefVoltageManager.h"
@@ -25,7 +27,9 @@ namespace nQVELRU_TEST {
 class tOlderCalibrationSetUp {
   public:
     // The board is added on the test's machine with the model's product id.
-    explicit tOlderCalibrationSetUp(const nQVELRLP100::tDeviceModelRecord& model);
+    enum class tAI { kJournaling, kSimulatedChain };
+    explicit tOlderCalibrationSetUp(const nQVELRLP100::tDeviceModelRecord& model,
+                                    tAI kind = tAI::kJournaling);
     // Closes every runtime; what closing reports is dropped.
     ~tOlderCalibrationSetUp();
 
@@ -48,6 +52,7 @@ class tOlderCalibrationSetUp {
     tRecordingAORuntimeManager ao;
     nQVELR100::tAORefactorSoftwareCalibrationLibrary library;
     nQVELR100::tRefactorDacCalibrator dacCalibrator;
+    std::unique_ptr<nQVELR100::tAIRuntimeManager> chain;  // with tAI::kSimulatedChain
     nQVELX100::tBrokeredPtr<nQVELR100::tOstrelBoardCalibrator> calibrator;
 };
 
