@@ -107,7 +107,8 @@ double tOlderBoardModel::meanCode(const tOlderBoardReading& reading, const tStat
 int64_t tOlderBoardModel::sample(double mean, uint64_t k, bool isSigned) {
     // A low-discrepancy dither: the fractional parts of k x the golden ratio.
     constexpr double kGolden = 0.6180339887498949;
-    const double dither = std::fmod((k + 0.5) * kGolden, 1.0);
+    const double spread = (k + 0.5) * kGolden;
+    const double dither = spread - std::floor(spread);
     const double value = std::floor(mean + dither);
     const double top = isSigned ? std::numeric_limits<int16_t>::max() : 65535.0;
     const double bottom = isSigned ? std::numeric_limits<int16_t>::min() : 0.0;
@@ -115,16 +116,30 @@ int64_t tOlderBoardModel::sample(double mean, uint64_t k, bool isSigned) {
 }
 
 nQEXP200::testing::tAISignalModel tOlderBoardModel::signalModel() const {
-    auto state = std::make_shared<tState>(snapshot());
-    return [this, state](const nQEXP200::testing::tAISampleRequest& request) -> int64_t {
-        if (request.scan == 0 && request.position == 0) *state = snapshot();
-        tOlderBoardReading reading;
-        reading.source = static_cast<uint32_t>(request.positiveInput);
-        reading.configuration = static_cast<uint32_t>(request.negativeInput);
-        reading.channel = request.channelIndex;
-        reading.frontEndMode = request.filterIndex;
-        reading.rangeMaximum = request.rangeMaximum;
-        return sample(meanCode(reading, *state), request.scan, request.isSigned);
+    // Per acquisition: the state at its first sample and each entry's mean, computed once.
+    struct tCache {
+        tState state;
+        std::vector<double> means;
+    };
+    auto cache = std::make_shared<tCache>();
+    return [this, cache](const nQEXP200::testing::tAISampleRequest& request) -> int64_t {
+        if (request.scan == 0) {
+            if (request.position == 0) {
+                cache->state = snapshot();
+                cache->means.clear();
+            }
+            tOlderBoardReading reading;
+            reading.source = static_cast<uint32_t>(request.positiveInput);
+            reading.configuration = static_cast<uint32_t>(request.negativeInput);
+            reading.channel = request.channelIndex;
+            reading.frontEndMode = request.filterIndex;
+            reading.rangeMaximum = request.rangeMaximum;
+            if (cache->means.size() <= request.position) cache->means.resize(request.position + 1);
+            cache->means[request.position] = meanCode(reading, cache->state);
+        }
+        const double mean =
+            request.position < cache->means.size() ? cache->means[request.position] : 0.0;
+        return sample(mean, request.scan, request.isSigned);
     };
 }
 

@@ -33,6 +33,8 @@ tOlderCalibrationSetUp::tOlderCalibrationSetUp(const nQVELRLP100::tDeviceModelRe
     if (kind == tAI::kSimulatedChain) {
         nQEXP200::testing::setAISignalModel(board.signalModel());
         chain = std::make_unique<nQVELR100::tAIRuntimeManager>(&handle, &m, setUpStatus);
+        // As the calibration manager sets it: every older converter has at most 16 bits.
+        chain->setDataWidth(2, setUpStatus);
     }
 }
 
