@@ -15,7 +15,7 @@
 #include "qmiorlp/tCalRanges.h"
 #include "qrtl/testing.h"
 #include "support/modelNamed.h"
-#include "support/tOlderCalibrationSetUp.h"
+#include "support/tCalibrationLibraryFixture.h"
 #include "support/tStandInFixture.h"
 
 namespace nQVELR100 {
@@ -27,34 +27,8 @@ using nQVELRU_TEST::linesOf;
 using nQVELRU_TEST::tAIConfiguration;
 using nQVELRU_TEST::tTimeline;
 
-uint32_t pwmValue() {
-    const auto values = R::calPWMValues(nQVELRU_TEST::tOlderCalibrationSetUp::device());
-    return values.empty() ? 0 : values.back();
-}
-
-class GainReaders : public nQVELRU_TEST::tStandInFixture {
+class GainReaders : public nQVELRU_TEST::tCalibrationLibraryFixture {
   protected:
-    void SetUp() override {
-        tStandInFixture::SetUp();
-        mSetUp = std::make_unique<nQVELRU_TEST::tOlderCalibrationSetUp>(
-            nQVELRU_TEST::modelNamed("PCI-Z850"));
-        ASSERT_EQ(mSetUp->setUpStatus.code, 0);
-        mSettings.channels = {0, 1};
-        mSettings.channelCount = 2;
-        mSettings.samplesPerChannel = 100;
-        mSettings.range = nQVELRLP100::kRangeBipolar10V;
-        library().setRuntimeManagers(mSetUp->managers());
-        library().setAcquisitionSettings(&mSettings);
-        library().sizeSampleBuffer(2, mStatus);
-        ASSERT_EQ(mStatus.code, 0);
-    }
-    void TearDown() override {
-        mSetUp.reset();
-        tStandInFixture::TearDown();
-    }
-    tAORefactorSoftwareCalibrationLibrary& library() { return mSetUp->library; }
-    nQVELRU_TEST::tFakeAIRuntimeManager& ai() { return mSetUp->ai; }
-    tTimeline timeline() const { return mSetUp->timeline(); }
     // The calibration source: 3 codes per PWM step on channel c + 1, 7 codes of offset.
     void useCalibrationSource() {
         ai().mean = [](const tAIConfiguration& c, uint32_t channel) {
@@ -66,10 +40,6 @@ class GainReaders : public nQVELRU_TEST::tStandInFixture {
         status.code = -9;
         return status;
     }
-
-    std::unique_ptr<nQVELRU_TEST::tOlderCalibrationSetUp> mSetUp;
-    tCalibrationAcquisitionSettings mSettings;
-    tStatus2 mStatus;
 };
 
 TEST_F(GainReaders, TheAOGainReaderDiffersTwoLoopBackReadings) {

@@ -32,6 +32,19 @@ bool isBipolar(const tScaledRange* range) {
     return range != nullptr && range->minimum.mantissa < 0;
 }
 
+// The sum of n samples divided by n; nothing over an error.
+template <class tSample>
+double average(const tSample* samples, uint32_t n, nQSTAT100::tStatus2& status) {
+    if (status.code < 0) return 0.0;
+    if (samples == nullptr) {
+        setError(status, kErrNullPointer, L::kSourceFile, L::kNoSettingsLine);
+        return 0.0;
+    }
+    double sum = 0.0;
+    for (uint32_t k = 0; k < n; ++k) sum += samples[k];
+    return sum / n;
+}
+
 }  // namespace
 
 uint64_t settleMilliseconds(uint32_t milliseconds) {
@@ -310,25 +323,11 @@ void L::averageChannels(const int16_t* samples, uint32_t samplesPerChannel, uint
 }
 
 double L::averageSigned(const int16_t* samples, uint32_t n, nQSTAT100::tStatus2& status) {
-    if (status.code < 0) return 0.0;
-    if (samples == nullptr) {
-        setError(status, kErrNullPointer, kSourceFile, kNoSettingsLine);
-        return 0.0;
-    }
-    double sum = 0.0;
-    for (uint32_t k = 0; k < n; ++k) sum += samples[k];
-    return sum / n;
+    return average(samples, n, status);
 }
 
 double L::averageUnsigned(const uint16_t* samples, uint32_t n, nQSTAT100::tStatus2& status) {
-    if (status.code < 0) return 0.0;
-    if (samples == nullptr) {
-        setError(status, kErrNullPointer, kSourceFile, kNoSettingsLine);
-        return 0.0;
-    }
-    double sum = 0.0;
-    for (uint32_t k = 0; k < n; ++k) sum += samples[k];
-    return sum / n;
+    return average(samples, n, status);
 }
 
 void L::fitLine(const double* x, const double* y, uint32_t n, double* slope, double* intercept) {

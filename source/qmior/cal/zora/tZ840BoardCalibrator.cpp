@@ -1,6 +1,5 @@
 #include "qmior/cal/zora/tZ840BoardCalibrator.h"
 
-#include <new>
 #include <vector>
 
 #include "qmior/cal/aoRefactor/tAORefactorInputReader.h"
@@ -31,15 +30,9 @@ QVELRU_DEFINE_CLASS_FRAME(tZ840BoardCalibrator, tOstrelBoardCalibrator)
 tZ840BoardCalibrator::tZ840BoardCalibrator() : tZ84xBoardCalibrator(kBoard) {}
 
 void tZ840BoardCalibrator::calibrateAI(double reference, nQSTAT100::tStatus2& status) {
-    if (!_hasParts(status)) return;
-    const uint32_t n = mSettings.channelCount;
     std::vector<uint32_t> codes;
-    try {
-        codes.resize(n);
-    } catch (const std::bad_alloc&) {
-        setError(status, kErrAllocationFailed, kSourceFile, kCodesStorageLine);
-        return;
-    }
+    if (!_allocateCodes(codes, status)) return;
+    const uint32_t n = mSettings.channelCount;
     tZ840GainReader sweep(mLibrary, L::kCalibrationSource, L::kGroundConfiguration,
                           kFirstSweepValue, kSweepSteps[0], kSweepPoints[0], n, status);
     tAORefactorInputReader input(mManagers.ai);

@@ -1,6 +1,7 @@
 #include "qmior/cal/zora/tZ84xBoardCalibrator.h"
 
 #include <cmath>
+#include <new>
 
 #include "qmior/cal/aoRefactor/iAORuntimeManager.h"
 #include "qmior/cal/aoRefactor/tAORefactorAOGainReader.h"
@@ -53,6 +54,17 @@ int16_t Z::encodeReference(double reference, uint32_t bits, nQSTAT100::tStatus2&
         return 0;
     }
     return static_cast<int16_t>(whole);
+}
+
+bool Z::_allocateCodes(std::vector<uint32_t>& codes, nQSTAT100::tStatus2& status) {
+    if (!_hasParts(status)) return false;
+    try {
+        codes.assign(mSettings.channelCount, 0);
+        return true;
+    } catch (const std::bad_alloc&) {
+        setError(status, kErrAllocationFailed, kSourceFile, kCodesStorageLine);
+        return false;
+    }
 }
 
 double Z::_codesPerVolt() const {

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "qmior/cal/aoRefactor/iInputReader.h"
 #include "qmior/cal/zora/tOstrelBoardCalibrator.h"
@@ -69,6 +70,8 @@ class tZ84xBoardCalibrator : public tOstrelBoardCalibrator {
     // The calibration source's volts per PWM step, measured against the external reference.
     virtual double _measureExternalReference(double externalVolts, nQSTAT100::tStatus2& status) = 0;
 
+    // One code per channel; false without the parts or the storage.
+    bool _allocateCodes(std::vector<uint32_t>& codes, nQSTAT100::tStatus2& status);
     // 2^bits codes over 20 V.
     double _codesPerVolt() const;
     void _resetAICaldacs(nQSTAT100::tStatus2& status);

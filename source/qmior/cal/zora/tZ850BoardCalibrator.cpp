@@ -1,6 +1,5 @@
 #include "qmior/cal/zora/tZ850BoardCalibrator.h"
 
-#include <new>
 #include <vector>
 
 #include "qmior/cal/aoRefactor/tAORefactorInputReader.h"
@@ -27,15 +26,9 @@ QVELRU_DEFINE_CLASS_FRAME(tZ850BoardCalibrator, tOstrelBoardCalibrator)
 tZ850BoardCalibrator::tZ850BoardCalibrator() : tZ84xBoardCalibrator(kBoard) {}
 
 void tZ850BoardCalibrator::calibrateAI(double reference, nQSTAT100::tStatus2& status) {
-    if (!_hasParts(status)) return;
-    const uint32_t n = mSettings.channelCount;
     std::vector<uint32_t> codes;
-    try {
-        codes.resize(n);
-    } catch (const std::bad_alloc&) {
-        setError(status, kErrAllocationFailed, kSourceFile, kCodesStorageLine);
-        return;
-    }
+    if (!_allocateCodes(codes, status)) return;
+    const uint32_t n = mSettings.channelCount;
     tZ840_50GainReader gain(mLibrary, tZ840_50GainReader::kSource,
                             tZ840_50GainReader::kConfiguration, tZ840_50GainReader::kHighValue, n,
                             status);

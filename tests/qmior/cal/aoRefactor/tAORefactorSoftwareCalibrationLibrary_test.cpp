@@ -11,7 +11,7 @@
 #include "qmiorlp/tCalRanges.h"
 #include "qrtl/testing.h"
 #include "support/modelNamed.h"
-#include "support/tOlderCalibrationSetUp.h"
+#include "support/tCalibrationLibraryFixture.h"
 #include "support/tStandInFixture.h"
 
 namespace nQVELR100 {
@@ -33,41 +33,7 @@ double dutyOf(uint32_t value) {
     return high / (low + high) * 100;
 }
 
-// The library over a Z840's runtimes, with acquisition settings of its own.
-class SoftwareCalibrationLibrary : public nQVELRU_TEST::tStandInFixture {
-  protected:
-    void SetUp() override {
-        tStandInFixture::SetUp();
-        mSetUp = std::make_unique<nQVELRU_TEST::tOlderCalibrationSetUp>(
-            nQVELRU_TEST::modelNamed("PCI-Z840"));
-        ASSERT_EQ(mSetUp->setUpStatus.code, 0);
-        mSettings.channels = {0, 1};
-        mSettings.samplesPerChannel = 100;
-        mSettings.range = nQVELRLP100::kRangeBipolar10V;
-        mSettings.sampleClockDivisor = 41;
-        library().setRuntimeManagers(mSetUp->managers());
-        library().setAcquisitionSettings(&mSettings);
-        library().sizeSampleBuffer(2, mStatus);
-        ASSERT_EQ(mStatus.code, 0);
-        R::clearRuntimeCalls();
-    }
-    void TearDown() override {
-        mSetUp.reset();
-        tStandInFixture::TearDown();
-    }
-    L& library() { return mSetUp->library; }
-    nQVELRU_TEST::tFakeAIRuntimeManager& ai() { return mSetUp->ai; }
-    tTimeline timeline() const { return mSetUp->timeline(); }
-    // The PWM value last sent.
-    static uint32_t pwmValue() {
-        const auto values = R::calPWMValues(nQVELRU_TEST::tOlderCalibrationSetUp::device());
-        return values.empty() ? 0 : values.back();
-    }
-
-    std::unique_ptr<nQVELRU_TEST::tOlderCalibrationSetUp> mSetUp;
-    tCalibrationAcquisitionSettings mSettings;
-    tStatus2 mStatus;
-};
+class SoftwareCalibrationLibrary : public nQVELRU_TEST::tCalibrationLibraryFixture {};
 
 TEST_F(SoftwareCalibrationLibrary, ProgramsTheDutyCycleOn16BitTicks) {
     struct tCase {

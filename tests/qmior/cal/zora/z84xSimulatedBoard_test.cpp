@@ -39,8 +39,8 @@ class SimulatedZ84xBoard : public nQVELRU_TEST::tStandInFixture,
   protected:
     void SetUp() override {
         tStandInFixture::SetUp();
-        mSetUp = std::make_unique<tOlderCalibrationSetUp>(*GetParam(),
-                                                          tOlderCalibrationSetUp::tAI::kSimulatedChain);
+        mSetUp = std::make_unique<tOlderCalibrationSetUp>(
+            *GetParam(), tOlderCalibrationSetUp::tAI::kSimulatedChain);
         ASSERT_EQ(mSetUp->setUpStatus.code, 0);
         mSetUp->open(mStatus);
         ASSERT_EQ(mStatus.code, 0);
