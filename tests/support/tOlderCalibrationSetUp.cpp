@@ -14,10 +14,6 @@ const nQOBJ100::tGUID& addedBoard(uint32_t productID) { return addEEPROMBoard(pr
 
 const nQOBJ100::tGUID& tOlderCalibrationSetUp::device() { return eepromBoardGUID(); }
 
-nQVELRK::tEEPROMPart& tOlderCalibrationSetUp::eeprom() {
-    return nQVELRK::testing::board(device()).eeprom;
-}
-
 tOlderCalibrationSetUp::tOlderCalibrationSetUp(const nQVELRLP100::tDeviceModelRecord& m, tAI kind)
     : model(m),
       board(addedBoard(m.productId), m),

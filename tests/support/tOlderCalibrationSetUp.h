@@ -38,7 +38,6 @@ class tOlderCalibrationSetUp {
     nQVELR100::tCalibrationRuntimeManagers managers();
     tTimeline timeline() const { return calibrationTimeline(device(), &ai, &ao); }
     static const nQOBJ100::tGUID& device();
-    static nQVELRK::tEEPROMPart& eeprom();
 
     const nQVELRLP100::tDeviceModelRecord& model;
     tOlderBoardModel board;

@@ -356,13 +356,31 @@ TEST_P(Z84xCalibrator, ATargetOutOfReachWritesNoFurtherCoefficient) {
     }
 }
 
-TEST_P(Z84xCalibrator, AnEEPROMFailurePassesThroughAndEndsTheCalibration) {
-    open();
-    R::failPrimitiveControl(273, 3, -12345);
-    calibrator().selfCalibrate(mStatus);
-    EXPECT_EQ(mStatus.code, -12345);
-    EXPECT_EQ(linesOf(timeline(), {"coef"}).size(), 3u);  // the refused third one included
-    EXPECT_TRUE(linesOf(timeline(), {"ao"}).empty());
+TEST_P(Z84xCalibrator, RuntimeFailuresPassThroughAndEndTheCalibration) {
+    struct tCase {
+        const char* name;
+        bool eeprom;  // else the AI runtime
+        int32_t code;
+        size_t coefficients;
+    };
+    // The EEPROM refuses the third coefficient (its control is still journaled); the AI
+    // runtime fails a conversion within the first search, before any coefficient.
+    for (const tCase& c : {tCase{"EEPROM", true, -12345, 3}, tCase{"AI", false, -23456, 0}}) {
+        SCOPED_TRACE(c.name);
+        mSetUp.reset();
+        R::resetRuntimes();
+        mSetUp = std::make_unique<tOlderCalibrationSetUp>(*GetParam());
+        open();
+        if (c.eeprom)
+            R::failPrimitiveControl(273, 3, c.code);
+        else
+            mSetUp->ai.failNth(nQVELRU_TEST::tAIEvent::kConvert, 5, c.code);
+        tStatus2 status;
+        calibrator().selfCalibrate(status);
+        EXPECT_EQ(status.code, c.code);
+        EXPECT_EQ(linesOf(timeline(), {"coef"}).size(), c.coefficients);
+        EXPECT_TRUE(linesOf(timeline(), {"ao", "loading"}).empty());
+    }
 }
 
 // The PWM values of the gain searches of one range: those between the last coefficient of the
