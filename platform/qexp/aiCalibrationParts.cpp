@@ -44,6 +44,7 @@ struct tEntry {
     int32_t positiveInput = 0;
     int32_t negativeInput = 0;
     int32_t couplingCode = 0;
+    uint32_t channelIndex = 0;
     uint32_t filterIndex = 0;
     double rangeMinimum = 0.0;
     double rangeMaximum = 0.0;
@@ -182,6 +183,7 @@ class tStreamSupervisor final : public nQMRT100::iBufferInputStreamPrimitiveSupe
                 request.positiveInput = entry.positiveInput;
                 request.negativeInput = entry.negativeInput;
                 request.couplingCode = entry.couplingCode;
+                request.channelIndex = entry.channelIndex;
                 request.filterIndex = entry.filterIndex;
                 request.rangeMinimum = entry.rangeMinimum;
                 request.rangeMaximum = entry.rangeMaximum;
@@ -257,7 +259,7 @@ class tAIChainPart final : public tHostedPart {
                 entry.negativeInput = in.i32();
                 entry.positiveInput = in.i32();
                 entry.couplingCode = in.i32();
-                in.skip(1);
+                entry.channelIndex = static_cast<uint32_t>(in.bits());
                 entry.filterIndex = static_cast<uint32_t>(in.bits());
                 in.skip(6);
                 in.scaled();

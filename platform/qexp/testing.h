@@ -246,6 +246,7 @@ struct tAISampleRequest {
     int32_t positiveInput = 0;
     int32_t negativeInput = 0;
     int32_t couplingCode = 0;
+    uint32_t channelIndex = 0;  // the entry's channel (of a calibration reading: the AI channel)
     uint32_t filterIndex = 0;
     double rangeMinimum = 0.0;  // volts: the entry's input range
     double rangeMaximum = 0.0;

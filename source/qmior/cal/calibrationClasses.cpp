@@ -6,6 +6,9 @@
 #include "qmior/cal/tAD7814CalibrationTemperature.h"
 #include "qmior/cal/tDS1620CalibrationTemperature.h"
 #include "qmior/cal/tLM50CalibrationTemperature.h"
+#include "qmior/cal/zora/tOstrelBoardCalibrator.h"
+#include "qmior/cal/zora/tZ840BoardCalibrator.h"
+#include "qmior/cal/zora/tZ850BoardCalibrator.h"
 #include "qmior/dravik/cal/calibrators/tDravikBoardCalibrator.h"
 #include "qmior/dravik/ostrel/cal/calibrators/tDravikOstrelBoardCalibrator.h"
 #include "qmior/dravik/ostrel/cal/calibrators/tIsolatedDravikOstrelBoardCalibrator.h"
@@ -26,6 +29,10 @@ void registerCalibrationClasses(tStaticObjectList& list) {
     list.registerClass<tIsolatedDravikOstrelBoardCalibrator>(
         tIsolatedDravikOstrelBoardCalibrator::kClassName);
     list.registerClass<tDravikOstrelBoardCalibrator>(tDravikOstrelBoardCalibrator::kClassName);
+    // The older-generation board calibrators; the remaining lines go before the abstract base.
+    list.registerClass<tZ840BoardCalibrator>(tZ840BoardCalibrator::kClassName);
+    list.registerClass<tZ850BoardCalibrator>(tZ850BoardCalibrator::kClassName);
+    list.registerAbstractClass<tOstrelBoardCalibrator>(tOstrelBoardCalibrator::kClassName);
 }
 
 }  // namespace nQVELR100
