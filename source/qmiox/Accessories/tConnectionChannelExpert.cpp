@@ -5,11 +5,11 @@
 #include <string>
 
 #include "qmior/decimalText.h"
-#include "qmior/nString.h"
 #include "qmior/status.h"
 #include "qmiorlp/tCalRanges.h"
 #include "qmiorlp/tDeviceModelRecord.h"
 #include "qmiox/Accessories/accessoryTable.h"
+#include "qmiox/copyCoercedValue.h"
 #include "qmiox/stringUtilities.h"
 
 namespace nQVELX100 {
@@ -38,7 +38,6 @@ namespace {
 
 using tName = tChannelExpert::tName;
 using tTextAttribute = nQEXP200::tAttribute<tName>;
-using nQVELR100::nQGLORN_1_0::nString::formatWide;
 
 constexpr uint32_t kParentAttributeLine = 121;
 // Terminals below this number are on the board's first connector.
@@ -46,11 +45,7 @@ constexpr int32_t kFirstConnectorTerminals = 20;
 constexpr char16_t kGroundPrefix[] = u"AIGND/";
 constexpr std::size_t kGroundPrefixLength = std::size(kGroundPrefix) - 1;
 
-tName decimalText(int64_t value) {
-    char16_t buffer[24];
-    formatWide(buffer, std::size(buffer), u"%lld", static_cast<long long>(value));
-    return tName(buffer);
-}
+tName decimalText(int64_t value) { return formatName("%lld", static_cast<long long>(value)); }
 
 // The number a text of the parent's names; 0 for a text that names none.
 int32_t parseNumber(const tName& text, nQSTAT100::tStatus2& status) {
@@ -66,17 +61,11 @@ tTextAttribute* parentTextAttribute(nQEXP200::iChannelExpert* parent, nQATTR100:
     nQEXP200::iAttribute* found =
         parent != nullptr ? parent->queryChannelAttributePtr(id, status) : nullptr;
     if (status.isFatal()) return nullptr;
-    auto* text =
-        nQOBJ100::checkedCast<tTextAttribute>(static_cast<nQOBJ100::tObject*>(found));
+    auto* text = nQOBJ100::checkedCast<tTextAttribute>(static_cast<nQOBJ100::tObject*>(found));
     if (text == nullptr)
         nQVELR100::setError(status, nQVELR100::kErrWrongClass,
                             tConnectionChannelExpert::kSourceFile, kParentAttributeLine);
     return text;
-}
-
-void setCoerced(tTextAttribute& attribute, const tName& value, nQSTAT100::tStatus2& status) {
-    if (status.isFatal()) return;
-    attribute.setCoercedValue(value, status);
 }
 
 }  // namespace
@@ -186,15 +175,15 @@ void tConnectionChannelExpert::_workOut(nQSTAT100::tStatus2& status) {
     const bool converting = _isConversionCase();
     if (converting) {
         const int32_t terminal = parseNumber(positive->getCoercedValue(status), status);
-        setCoerced(mBlock->m8654, decimalText(connectionPinOf(terminal)), status);
-        setCoerced(mBlock->m8853,
-                   tName(terminal < kFirstConnectorTerminals ? u"MFX-16" : u"EXTENDED I/O"),
-                   status);
+        setCoercedText(mBlock->m8654, decimalText(connectionPinOf(terminal)), status);
+        setCoercedText(mBlock->m8853,
+                       tName(terminal < kFirstConnectorTerminals ? u"MFX-16" : u"EXTENDED I/O"),
+                       status);
     } else {
         const tName& pin = positive->getCoercedValue(status);
-        setCoerced(mBlock->m8654, pin, status);
+        setCoercedText(mBlock->m8654, pin, status);
         const tName& connectorName = connector->getCoercedValue(status);
-        setCoerced(mBlock->m8853, connectorName, status);
+        setCoercedText(mBlock->m8853, connectorName, status);
     }
     // 5: a ground number outside the row's map names no pin of the accessory, so the board's
     // text stays.
@@ -212,7 +201,7 @@ void tConnectionChannelExpert::_workOut(nQSTAT100::tStatus2& status) {
     } else if (converting) {
         value = decimalText(connectionPinOf(parseNumber(boardGround, status)));
     }
-    setCoerced(mBlock->m8655, value, status);
+    setCoercedText(mBlock->m8655, value, status);
     // 6
     if (status.isNotFatal()) mWorkedOut = 1;
 }

@@ -3,15 +3,15 @@
 #include <cstring>
 #include <iterator>
 
-#include "qmior/nString.h"
 #include "qmiorlp/tCalRanges.h"
 #include "qmiox/ai/channelFrontEnd.h"
+#include "qmiox/copyCoercedValue.h"
+#include "qmiox/stringUtilities.h"
 #include "qmiox/tAIWiringSubExpertAttributeHash.h"
 
 namespace nQVELX100 {
 namespace {
 
-using nQVELR100::nQGLORN_1_0::nString::formatWide;
 using tName = tAIWiringSubExpert::tName;
 using tTextAttribute = tAIWiringSubExpert::tTextAttribute;
 
@@ -21,25 +21,12 @@ constexpr int32_t kVoltageExcitation = 10322;       // 6134
 constexpr int32_t kQuarterBridge = 10270;           // 135
 constexpr int32_t kInternalExcitation = 10167;      // 6132
 
-// A printf-style text of up to two signed values, cut to the capacity.
-tName formatText(const char16_t* format, int32_t first, int32_t second = 0) {
-    char16_t buffer[tAIWiringSubExpert::kTextCapacity];
-    formatWide(buffer, tAIWiringSubExpert::kTextCapacity, format, first, second);
-    return tName(buffer);
-}
-
 tName pinText(const nQVELRLP100::tModelTerminalEntry* entry) {
-    return entry != nullptr ? formatText(u"%d", static_cast<int32_t>(entry->pin)) : tName();
+    return entry != nullptr ? formatName("%d", static_cast<int32_t>(entry->pin)) : tName();
 }
 
 tName connectorOf(const nQVELRLP100::tModelTerminalEntry& entry) {
     return tName(entry.connectorName != nullptr ? entry.connectorName : u"");
-}
-
-// The coerced value while the status is good; an equal one (without regard to case) stays.
-void setText(tTextAttribute& attribute, const tName& value, nQSTAT100::tStatus2& status) {
-    if (status.isFatal()) return;
-    attribute.setCoercedValue(value, status);
 }
 
 // A code as the terminal index it is looked up by; the sum wraps as the codes do.
@@ -57,12 +44,12 @@ void tAIWiringSubExpert::attach(tMIOAttributeMap& channelMap, nQEXP200::iTaskFac
     // 1
     mModel = model;
     mChannelMap = &channelMap;
-    mPins = model != nullptr && model->routing != nullptr ? model->routing->terminalEntries
-                                                          : nullptr;
+    mPins =
+        model != nullptr && model->routing != nullptr ? model->routing->terminalEntries : nullptr;
     // 2
     mMap.initialize(tAIWiringSubExpertAttributeHash::getInstance(), &facade, status);
     // 3, 4
-    tTextAttribute* const inOrder[] = {&m8649,  &m8654, &m8655, &m8853, &m8650, &m8659,
+    tTextAttribute* const inOrder[] = {&m8649,  &m8654, &m8655,  &m8853, &m8650, &m8659,
                                        &m10676, &m8660, &m10677, &m8677, &m8657, &m8658};
     for (tTextAttribute* attribute : inOrder) {
         if (status.isFatal()) return;
@@ -122,16 +109,17 @@ void tAIWiringSubExpert::buildTerminalNames(uint32_t p, uint32_t n, nQSTAT100::t
             // 3
             if (_hasAccessoryName("W430") && resistance != nullptr &&
                 resistance->getUserDesiredValue() == kGroundReferencedResistance) {
-                negative = formatText(u"AIGND/%d", indexOf(p, kFirstExcitationOffset));
+                negative = formatName("AIGND/%d", indexOf(p, kFirstExcitationOffset));
             } else if (negativeEntry != nullptr) {
                 negative = pinText(negativeEntry);
-                setText(m8853, connectorOf(*negativeEntry), status);
+                setCoercedText(m8853, connectorOf(*negativeEntry), status);
             }
         } else {
             // 4
             positive = pinText(positiveEntry);
-            negative = n == kGroundCode ? formatText(u"AIGND/%d", indexOf(p)) : pinText(negativeEntry);
-            setText(m8853, connectorOf(*positiveEntry), status);
+            negative =
+                n == kGroundCode ? formatName("AIGND/%d", indexOf(p)) : pinText(negativeEntry);
+            setCoercedText(m8853, connectorOf(*positiveEntry), status);
         }
         // 5, 6
         const auto* excitation = _channelAttribute(kExcitationVoltageOrCurrentID, status);
@@ -142,14 +130,14 @@ void tAIWiringSubExpert::buildTerminalNames(uint32_t p, uint32_t n, nQSTAT100::t
         shared = pinText(_pinEntry(kSharedPinIndex));
     }
     const tName empty;
-    setText(m8649, empty, status);
-    setText(m8654, positive, status);
-    setText(m8655, negative, status);
-    setText(m8659, voltageExcitation ? first : empty, status);
-    setText(m8660, voltageExcitation ? second : empty, status);
-    setText(m8657, voltageExcitation ? empty : first, status);
-    setText(m8658, voltageExcitation ? empty : second, status);
-    setText(m8677, shared, status);
+    setCoercedText(m8649, empty, status);
+    setCoercedText(m8654, positive, status);
+    setCoercedText(m8655, negative, status);
+    setCoercedText(m8659, voltageExcitation ? first : empty, status);
+    setCoercedText(m8660, voltageExcitation ? second : empty, status);
+    setCoercedText(m8657, voltageExcitation ? empty : first, status);
+    setCoercedText(m8658, voltageExcitation ? empty : second, status);
+    setCoercedText(m8677, shared, status);
 }
 
 void tAIWiringSubExpert::buildBridgeModuleTerminalNames(uint32_t p, uint32_t n,
@@ -160,39 +148,39 @@ void tAIWiringSubExpert::buildBridgeModuleTerminalNames(uint32_t p, uint32_t n,
     // 1
     if (const auto* positiveEntry = _pinEntry(channel)) {
         auto* bridge = _channelAttribute(kBridgeConfigurationID, status);
-        const bool quarter =
-            bridge != nullptr && bridge->getCoercedValue(status) == kQuarterBridge;
+        const bool quarter = bridge != nullptr && bridge->getCoercedValue(status) == kQuarterBridge;
         if (status.isFatal()) return;
         if (quarter) {
-            texts[0] = formatText(u"CH%d/IN+", channel);
-            texts[4] = formatText(u"CH%d/QTR", channel);
-            texts[2] = formatText(u"CH%d/EX+", channel);
-            setText(m8650, tName(u"KV-W410_qtr"), status);
+            texts[0] = formatName("CH%d/IN+", channel);
+            texts[4] = formatName("CH%d/QTR", channel);
+            texts[2] = formatName("CH%d/EX+", channel);
+            setCoercedText(m8650, tName(u"KV-W410_qtr"), status);
         } else {
             const auto pinOf = [&](const nQVELRLP100::tModelTerminalEntry* entry) {
                 return entry != nullptr
-                           ? formatText(u"CH%d/%d", channel, static_cast<int32_t>(entry->pin))
+                           ? formatName("CH%d/%d", channel, static_cast<int32_t>(entry->pin))
                            : tName();
             };
             texts[0] = pinOf(positiveEntry);
             texts[1] = pinOf(_pinEntry(indexOf(n)));
             texts[2] = pinOf(_pinEntry(indexOf(p, kFirstExcitationOffset)));
             texts[3] = pinOf(_pinEntry(indexOf(p, kSecondExcitationOffset)));
-            setText(m8650, tName(), status);
+            setCoercedText(m8650, tName(), status);
         }
-        setText(m8853, connectorOf(*positiveEntry), status);
+        setCoercedText(m8853, connectorOf(*positiveEntry), status);
     }
     // 2
     tTextAttribute* const targets[] = {&m8654, &m8655, &m8659, &m8660, &m8677};
-    for (std::size_t i = 0; i < std::size(targets); ++i) setText(*targets[i], texts[i], status);
+    for (std::size_t i = 0; i < std::size(targets); ++i)
+        setCoercedText(*targets[i], texts[i], status);
     // 3
     if (status.isFatal()) return;
     auto* source = _channelAttribute(kExcitationSourceID, status);
     const bool internal =
         source != nullptr && source->getCoercedValue(status) == kInternalExcitation;
     if (status.isFatal()) return;
-    setText(m10676, internal ? tName(u"EX+") : tName(), status);
-    setText(m10677, internal ? tName(u"EX-") : tName(), status);
+    setCoercedText(m10676, internal ? tName(u"EX+") : tName(), status);
+    setCoercedText(m10677, internal ? tName(u"EX-") : tName(), status);
 }
 
 }  // namespace nQVELX100

@@ -35,8 +35,6 @@ class tAIWiringSubExpert {
     static constexpr uint32_t kSecondExcitationOffset = 408;
     // The terminal index of the pin that no channel owns.
     static constexpr int32_t kSharedPinIndex = -1;
-    // Every text is formatted into this many characters, the terminator included.
-    static constexpr uint32_t kTextCapacity = 64;
 
     tAIWiringSubExpert() = default;
     tAIWiringSubExpert(const tAIWiringSubExpert&) = delete;
