@@ -5,6 +5,7 @@
 
 #include "qexp/tPhysicalChannelConfiguration.h"
 #include "qmior/status.h"
+#include "qmiox/Accessories/accessoryChannelList.h"
 #include "qmiox/getCfgdbU32Property.h"
 #include "qmiox/iCapsProvider.h"
 
@@ -99,14 +100,10 @@ nQEXP200::iChannelExpert* tConnectionExpert::createChannel(
                                 kChannelAllocationLine);
         }
     }
-    // 5: a parent takes no call with an error in the status, so it gets one of its own; the
-    // channel's error is the one that stays.
+    // 5
     if (status.isFatal()) {
         created.reset();
-        if (mParent != nullptr) {
-            nQSTAT100::tStatus2 scratch;
-            mParent->disableChannel(channel, scratch);
-        }
+        disableFailedChannelAtParent(mParent, channel);
         return nullptr;
     }
     // 6
@@ -118,19 +115,8 @@ nQEXP200::iChannelExpert* tConnectionExpert::createChannel(
 
 void tConnectionExpert::disableChannel(const tName& channel, nQSTAT100::tStatus2& status) {
     if (!_ready(status)) return;
-    if (mParent != nullptr) mParent->disableChannel(channel, status);
-    if (status.isFatal()) return;
-    if (mChannelsAllocationFailed) {
-        nQVELR100::setError(status, nQVELR100::kErrAllocationFailed, kSourceFile,
-                            kDisableChannelLine);
-        return;
-    }
-    for (auto each = mChannels.begin(); each != mChannels.end(); ++each) {
-        if ((*each)->getChannelName() == channel) {
-            mChannels.erase(each);
-            return;
-        }
-    }
+    disableOwnChannel(mParent, mChannels, mChannelsAllocationFailed, channel, status, kSourceFile,
+                      kDisableChannelLine);
 }
 
 void tConnectionExpert::exportDeviceAttributes(nQOBJ100::iObjectWriter& writer,

@@ -429,8 +429,8 @@ class tFailingAfterCreateParent : public tProvidingParent {
 };
 
 TEST_F(ConnectionDevice, FailingAllocationsAfterTheParentsChannel) {
-    // Every failure ends in -50352 and the parent's channel disabled; once the channel list
-    // could not grow, removal is refused.
+    // Every failure that is not absorbed ends in -50352 and the parent's channel disabled; once
+    // the channel list could not grow, removal is refused.
     tFailingAfterCreateParent parent;
     parent.channelAnswer = &mBoard.link;
     bool refused = false;
@@ -442,9 +442,16 @@ TEST_F(ConnectionDevice, FailingAllocationsAfterTheParentsChannel) {
         parent.failAfter = n;
         parent.log.clear();
         create(*expert, u"ai0", status);
+        const bool reached = !isGlobalAllocationFailurePending();
         failNthGlobalAllocation(0);
-        if (status.code == 0 || n > 100) break;
+        if (!reached || n > 100) break;
         SCOPED_TRACE(n);
+        // A failure the store stand-in's journal absorbs leaves a whole channel.
+        if (status.code == 0) {
+            EXPECT_EQ(expert->getChannelExperts().size(), 1u);
+            EXPECT_EQ(expert->getChannelExperts()[0]->getAccessoryProductID(), kTXB20);
+            continue;
+        }
         EXPECT_EQ(status.code, -50352);
         EXPECT_EQ(parent.log, (std::vector<std::string>{"create ai0", "disable ai0"}));
         EXPECT_TRUE(expert->getChannelExperts().empty());
