@@ -95,13 +95,15 @@ class tCollectingAdder : public nQEXP200::iItemAdder<T> {
     std::vector<T>& mItems;
 };
 
+// The interface the expert answers through its accessor; -50004 when it has none.
 template <class tInterface>
 tInterface* queryInterface(nQEXP200::iDeviceExpert& expert, nQSTAT100::tStatus2& status) {
-    auto* accessor = nQOBJ100::checkedCast<nQEXP200::iDeviceExpertAccessor>(
-        static_cast<nQOBJ100::tObject*>(&expert));
-    if (accessor == nullptr) return nullptr;
-    return nQOBJ100::checkedCast<tInterface>(
-        accessor->queryExpertInterface(tInterface::getInterfaceClass(), status));
+    tInterface* found = nullptr;
+    if (auto* accessor = dynamic_cast<nQEXP200::iDeviceExpertAccessor*>(&expert))
+        found = nQOBJ100::checkedCast<tInterface>(
+            accessor->queryExpertInterface(tInterface::getInterfaceClass(), status));
+    if (found == nullptr && status.code >= 0) status.code = -50004;
+    return found;
 }
 
 }  // namespace
