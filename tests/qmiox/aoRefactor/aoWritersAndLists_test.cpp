@@ -25,6 +25,8 @@
 #include "qmiox/tWaitForNextSampleClockExpert.h"
 #include "qobj/tBytesObjectReader.h"
 #include "qrtl/tControlOperation.h"
+#include "support/allocationFailureSweep.h"
+#include "support/modelNamed.h"
 #include "support/tRouteTestFixture.h"
 
 namespace {
@@ -859,6 +861,54 @@ TEST_P(AOWriters, PerChannelValuesAreReadOnDemandAndTheirNamesOnceAfterEachRead)
     nQVELR100::setError(held, -1, "test", 1);
     expert.retrieveAttribute(flags, held);
     EXPECT_TRUE(runtime().calls().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Each path's compile with every allocation in turn failing, from the expert's creation to its
+// destruction, on a board of each generation.
+class AOWriterSweep : public AOWriters {};
+
+INSTANTIATE_TEST_SUITE_P(Generations, AOWriterSweep,
+                         ::testing::Values(&nQVELRU_TEST::modelNamed("PCI-Z850"),
+                                           &nQVELRU_TEST::modelNamed("PCI-Z890")),
+                         nQVELRU_TEST::aoBoardName);
+
+TEST_P(AOWriterSweep, EachPathCompilesWhollyOrFailsAndLeavesNothing) {
+    // Made unarmed: the test's own storage is not under test.
+    nQVELRU_TEST::tPhysicalChannels where({tName(u"ao0")});
+    const tName name(u"c0");
+    for (int32_t path : {10264, 10204, 10054}) {
+        SCOPED_TRACE(path);
+        nQVELRU_TEST::sweepAllocationFailures("AO writers", [&] {
+            nQSTAT100::tStatus2 status;
+            auto expert = nQVELRU_TEST::newByName<tAODeviceExpert>(tAODeviceExpert::kClassName);
+            if (!expert) return int32_t{-50352};
+            expert->initialize(mFacade, device(), status);
+            auto* channel = dynamic_cast<tAORefactorChannelExpert*>(
+                expert->createChannel(name, where.where, status));
+            if (status.code < 0 || channel == nullptr) return status.code;
+            auto& e = *expert->getImplementation();
+            nQEXP200::iAttribute* found =
+                e.getTimingExpert()->queryTimingAttributePtr(4935, status);
+            auto* timingType = nQOBJ100::checkedCast<nQEXP200::tAttribute<int32_t>>(
+                static_cast<nQOBJ100::tObject*>(found));
+            if (timingType == nullptr) return status.code < 0 ? status.code : int32_t{-1};
+            mFacade.setAttributeAsUser(*timingType, kSampleClock, status);
+            if (path != 10264) {
+                auto* buffer = nQOBJ100::checkedCast<nQEXP200::tAttribute<uint64_t>>(
+                    static_cast<nQOBJ100::tObject*>(e.queryDeviceAttributePtr(6253, status)));
+                if (buffer != nullptr) mFacade.setAttributeAsUser(*buffer, uint64_t{1000}, status);
+            }
+            if (path == 10204)
+                mFacade.setAttributeAsUser(channel->transferMechanism(), path, status);
+            e.analyzeChannels(status);
+            e.compile(status);
+            return status.code;
+        });
+    }
 }
 
 }  // namespace
