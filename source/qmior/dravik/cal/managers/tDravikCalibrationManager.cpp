@@ -373,15 +373,24 @@ void M::restoreCalibration(tStatus2& status) {
 
 // ---- the EEPROM write bracket ------------------------------------------------------------
 
-template <class tWrite>
-void M::_writeBracket(uint32_t area, tWrite&& write, tStatus2& status) {
-    const bool ownOpen = _beginStorageUse(status);
-    if (area != 0) mStorage->setArea(area, status);
-    tOpenedSteps steps;
-    _openWrite(steps, true, true, status);
-    write(status);
-    _closeWrite(steps, status);
-    _endStorageUse(ownOpen, false, true, status);
+void M::_writeStringInBracket(uint32_t area, uint32_t field, const tString& value, size_t maxUnits,
+                              tStatus2& status) {
+    if (value.isAllocationFailed()) {
+        setError(status, kErrAllocationFailed, kSourceFile, kTextStorageLine);
+        return;
+    }
+    try {
+        const std::u16string text = value.str().substr(0, maxUnits);
+        const bool ownOpen = _beginStorageUse(status);
+        if (area != 0) mStorage->setArea(area, status);
+        tOpenedSteps steps;
+        _openWrite(steps, true, true, status);
+        mStorage->writeStringField(field, text, status);
+        _closeWrite(steps, status);
+        _endStorageUse(ownOpen, false, true, status);
+    } catch (const std::bad_alloc&) {
+        setError(status, kErrAllocationFailed, kSourceFile, kTextStorageLine);
+    }
 }
 
 void M::changePassword(const tString& current, const tString& next, tStatus2& status) {
@@ -396,18 +405,7 @@ void M::changePassword(const tString& current, const tString& next, tStatus2& st
         setError(status, kErrWrongCalibrationPassword, kSourceFile, kWrongPasswordLine);
         return;
     }
-    if (next.isAllocationFailed()) {
-        setError(status, kErrAllocationFailed, kSourceFile, kTextStorageLine);
-        return;
-    }
-    try {
-        const std::u16string text = next.str();
-        _writeBracket(
-            kExternalArea,
-            [&](tStatus2& s) { mStorage->writeStringField(kPasswordField, text, s); }, status);
-    } catch (const std::bad_alloc&) {
-        setError(status, kErrAllocationFailed, kSourceFile, kTextStorageLine);
-    }
+    _writeStringInBracket(kExternalArea, kPasswordField, next, kPasswordMaxLength, status);
 }
 
 void M::setInfoString(const tString& info, tStatus2& status) {
@@ -416,19 +414,7 @@ void M::setInfoString(const tString& info, tStatus2& status) {
         setError(status, kErrNullPointer, kSourceFile, kNoStorageLine);
         return;
     }
-    if (info.isAllocationFailed()) {
-        setError(status, kErrAllocationFailed, kSourceFile, kTextStorageLine);
-        return;
-    }
-    try {
-        const std::u16string text = info.str().substr(0, kInfoStringMaxLength);
-        _writeBracket(
-            0, [&](tStatus2& s) { mStorage->writeStringField(kInformationStringField, text, s); },
-            status);
-    } catch (const std::bad_alloc&) {
-        setError(status, kErrAllocationFailed, kSourceFile, kTextStorageLine);
-        return;
-    }
+    _writeStringInBracket(0, kInformationStringField, info, kInfoStringMaxLength, status);
     if (info.size() > kInfoStringMaxLength)
         setWarning(status, kWarnInfoStringCut, kSourceFile, kInfoStringCutLine);
 }

@@ -139,11 +139,11 @@ class tDravikCalibrationManager : public virtual tBaseMIOCalibrationManager {
     // endAccess, 13, enableChildren and 6 for what was opened, each under a scratch status
     // merged into the caller's.
     void _closeWrite(const tOpenedSteps& steps, nQSTAT100::tStatus2& status);
-    // The EEPROM write bracket around `write`: storage open, 5, children disabled, 12,
-    // beginWrite, the write, the closings, storage close. `area` (0 for none) is selected
-    // after the open.
-    template <class tWrite>
-    void _writeBracket(uint32_t area, tWrite&& write, nQSTAT100::tStatus2& status);
+    // The EEPROM write bracket around one string field (at most `maxUnits` of the value):
+    // storage open, 5, children disabled, 12, beginWrite, the write, the closings, storage
+    // close. `area` (0 for none) is selected after the open.
+    void _writeStringInBracket(uint32_t area, uint32_t field, const tString& value, size_t maxUnits,
+                               nQSTAT100::tStatus2& status);
     // The stored image into the configuration store of the device's host.
     void _loadIntoStore(nQSTAT100::tStatus2& status);
     // Closes the PWM, AI and AO runtime managers that hold a runtime (scratch, merged).

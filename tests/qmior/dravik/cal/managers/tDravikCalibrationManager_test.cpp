@@ -167,8 +167,10 @@ const tJournal kStoreExternal = tJournal{"E256", "E277:14689"} + kResultsFields 
                                 tJournal{"E270"} + kResultsBracketEnd + kLoad;
 const tJournal kStoreDate = {"E256", "E277:14687", "D12", "E261", "E268", "E262", "D13"};
 // The EEPROM write bracket around one write.
-tJournal writeBracket(const tJournal& write) {
-    return tJournal{"D5", "D35", "D12", "E261"} + write + tJournal{"E262", "D13", "D35", "D6"};
+// The children's list is the count alone on a device without children, else also 36.
+tJournal writeBracket(const tJournal& write, const tJournal& children = kChildren) {
+    return tJournal{"D5"} + children + tJournal{"D12", "E261"} + write + tJournal{"E262", "D13"} +
+           children + tJournal{"D6"};
 }
 
 tBytes utf16(const std::u16string& text) {
@@ -660,41 +662,20 @@ TEST_F(DravikCalibrationManager, InsideASessionTheWriteBracketsUseTheSessionsSto
 TEST_F(DravikCalibrationManager, AFailureInsideABracketStillClosesItAndEnablesTheChildren) {
     static const uint8_t kChild[16] = {0xC1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
     const nQOBJ100::tGUID child(kChild);
+    const tJournal withChild = {"D35", "D36"};
     const struct {
         const char* name;
         uint32_t failingControl;
-        std::function<int32_t(M&)> run;
+        std::function<void(M&, tStatus2&)> run;
         tJournal expected;
     } cases[] = {
-        {"restore", 270,
-         [](M& m) {
-             tStatus2 s;
-             m.restoreCalibration(s);
-             return s.code;
-         },
-         kOpen +
-             tJournal{"D5", "D35", "D36", "D12", "E261", "E270", "E262", "D13", "D35", "D36",
-                      "D6"} +
-             kClose},
-        {"information string", 280,
-         [](M& m) {
-             tStatus2 s;
-             m.setInfoString(tString(u"x"), s);
-             return s.code;
-         },
-         kOpen +
-             tJournal{"D5", "D35", "D36", "D12", "E261", "E280:14690", "E262", "D13", "D35", "D36",
-                      "D6"} +
-             kClose},
-        {"store of a self-calibration", 268,
-         [](M& m) {
-             tStatus2 s;
-             m.selfCalibrate(s);
-             return s.code;
-         },
-         tJournal{"D5", "E1", "E255:14693", "E256"} + kResultsFields +
-             tJournal{"D35", "D36", "D12", "E261", "E268", "E262", "D13", "D35", "D36"} + kClose +
-             tJournal{"D6"}},
+        {"restore", 270, [](M& m, tStatus2& s) { m.restoreCalibration(s); },
+         kOpen + writeBracket({"E270"}, withChild) + kClose},
+        {"information string", 280, [](M& m, tStatus2& s) { m.setInfoString(tString(u"x"), s); },
+         kOpen + writeBracket({"E280:14690"}, withChild) + kClose},
+        {"store of a self-calibration", 268, [](M& m, tStatus2& s) { m.selfCalibrate(s); },
+         tJournal{"D5", "E1", "E255:14693", "E256"} + kResultsFields + withChild +
+             tJournal{"D12", "E261", "E268", "E262", "D13"} + withChild + kClose + tJournal{"D6"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -703,7 +684,9 @@ TEST_F(DravikCalibrationManager, AFailureInsideABracketStillClosesItAndEnablesTh
         create();
         K::board(guid()).children = {child};
         R::failPrimitiveControl(c.failingControl, 1, kFailure);
-        EXPECT_EQ(c.run(*mManager), kFailure);
+        tStatus2 status;
+        c.run(*mManager, status);
+        EXPECT_EQ(status.code, kFailure);
         EXPECT_EQ(journal(), (c.expected));
         EXPECT_EQ(tChildDriverClients::events(),
                   (std::vector<nQVELRU_TEST::tChildEvent>{{child, tChildAction::kDisable},
