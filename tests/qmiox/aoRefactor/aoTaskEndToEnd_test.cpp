@@ -202,19 +202,19 @@ TEST_P(AOTaskEndToEnd, ATaskFromCreationToDestruction) {
     ASSERT_EQ(run(lists.commit), 0);
     ASSERT_EQ(run(lists.uncommit), 0);
 
-    // Channels go, then the expert with every id its parts reserved and every object it made.
-    // The ids left are those the routing library's specifiers of the timing routes took at
-    // their compile: they are the routes' to give back, not this expert's.
-    std::set<uint32_t> routeIDs;
+    // Channels go, then the expert with every id its parts reserved and every object it made,
+    // the ids the timing routes' routing took at their compile among them.
+    bool routesReserved = false;
     for (const auto* list : {&lists.commit, &lists.uncommit})
         for (const Op& op : *list)
             if (op.primitiveID != timingID && op.primitiveID < kMarkerBase &&
                 runtime().addedSettings().count(op.primitiveID) == 0)
-                routeIDs.insert(op.primitiveID);
+                routesReserved = true;
+    EXPECT_TRUE(routesReserved);
     ASSERT_EQ(driver.disableChannel(u"out1"), 0);
     ASSERT_EQ(driver.disableChannel(u"out0"), 0);
     facade.reset();
-    EXPECT_EQ(runtime().reservedIDs(), routeIDs);
+    EXPECT_TRUE(runtime().reservedIDs().empty());
     EXPECT_EQ(nQBUFX100::testing::liveOutputExperts(), 0);
     for (const auto& step : driver.steps()) EXPECT_EQ(step.code, 0) << step.name;
 }
