@@ -97,7 +97,13 @@ void addWStringReportItem(uint32_t kind, std::u16string value,
 void addWStringListReportItem(const std::vector<std::u16string>& values,
                               nQSTAT100::tStatus2Description& description,
                               nQSTAT100::tStatus2& status) {
-    addIntrinsic<std::u16string>(description, status, kItemValidValues, values);
+    addWStringListReportItem(kItemValidValues, values, description, status);
+}
+
+void addWStringListReportItem(uint32_t kind, const std::vector<std::u16string>& values,
+                              nQSTAT100::tStatus2Description& description,
+                              nQSTAT100::tStatus2& status) {
+    addIntrinsic<std::u16string>(description, status, kind, values);
 }
 
 void addEnumOrNumberReportItem(uint32_t attributeID, int32_t value,
