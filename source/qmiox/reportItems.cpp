@@ -50,8 +50,13 @@ void addEnumValueReportItem(uint32_t kind, uint32_t attributeID, int32_t value,
 void addEnumListReportItem(uint32_t attributeID, const std::vector<int32_t>& values,
                            nQSTAT100::tStatus2Description& description,
                            nQSTAT100::tStatus2& status) {
-    add<nQSTAT100::tEnumPropertyReportable>(description, status, kItemValidValues, attributeID,
-                                            values);
+    addEnumListReportItem(kItemValidValues, attributeID, values, description, status);
+}
+
+void addEnumListReportItem(uint32_t kind, uint32_t attributeID, const std::vector<int32_t>& values,
+                           nQSTAT100::tStatus2Description& description,
+                           nQSTAT100::tStatus2& status) {
+    add<nQSTAT100::tEnumPropertyReportable>(description, status, kind, attributeID, values);
 }
 
 void addPropertyIDReportItem(uint32_t kind, uint32_t attributeID,

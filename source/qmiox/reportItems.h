@@ -15,6 +15,10 @@ void addEnumValueReportItem(uint32_t kind, uint32_t attributeID, int32_t value,
 void addEnumListReportItem(uint32_t attributeID, const std::vector<int32_t>& values,
                            nQSTAT100::tStatus2Description& description,
                            nQSTAT100::tStatus2& status);
+// The list as the item of that kind.
+void addEnumListReportItem(uint32_t kind, uint32_t attributeID, const std::vector<int32_t>& values,
+                           nQSTAT100::tStatus2Description& description,
+                           nQSTAT100::tStatus2& status);
 void addDoubleValueReportItem(uint32_t kind, double value,
                               nQSTAT100::tStatus2Description& description,
                               nQSTAT100::tStatus2& status);
