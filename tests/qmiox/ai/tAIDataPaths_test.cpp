@@ -249,4 +249,249 @@ TEST(AISleepTime, IsWholeMillisecondsWithinThirtyTwoBits) {
         EXPECT_EQ(nQVELX100::sleepTimeMilliseconds(seconds), milliseconds) << seconds;
 }
 
+// ---- the kernel-buffer path ------------------------------------------------------------
+
+TEST_F(AIDataPaths, KernelBufferConditionWordsAndThresholdFollowTheMemory) {
+    struct tCase {
+        const char* model;
+        uint64_t bufferSize;
+        int32_t condition;
+        int32_t a, b;
+        uint32_t threshold;
+    };
+    // Z820 keeps its samples in the FIFO: half of 1 MB in samples is 262144; Z840 has onboard
+    // memory with its 4096-byte mark and 32 reserved bytes.
+    const tCase cases[] = {
+        {"PCI-Z820", 1000, 10241, 0, 0, 2},
+        {"PCI-Z820", 200000, 10237, 1, 1, 262144},
+        {"PCI-Z840", 1000, 10241, 0, 0, 16},
+        {"PCI-Z840", 200000, 10237, 1, 1, 2048},
+    };
+    for (const tCase& c : cases) {
+        setUp(c.model);
+        auto& e = *mExpert;
+        e.bufferSize().setCoercedValue(c.bufferSize, mStatus);
+        tAIBufferedPathFigures figures;
+        figures.channelCount = 2;
+        figures.bytesPerScan = 4;
+        figures.sampleRate = 5000.0;
+        figures.pretriggerSamples = 10;
+        figures.samplesPerChannel = 100;
+        figures.streamMode = 77;
+        int32_t condition = 0;
+        const uint32_t reader = e.fillKernelBufferPath(figures, false, condition, mStatus);
+        ASSERT_EQ(mStatus.code, 0) << c.model;
+        EXPECT_EQ(condition, c.condition) << c.model << " " << c.bufferSize;
+        const auto& fifo = e.deviceFIFO.settings;
+        EXPECT_EQ(fifo.requestMode, c.a);
+        EXPECT_EQ(fifo.requestSubMode, c.b);
+        EXPECT_EQ(fifo.transferRequestSize, c.threshold) << c.model << " " << c.bufferSize;
+        EXPECT_EQ(fifo.transferKind, 1u);
+        const auto& user = e.userModeStream.settings;
+        EXPECT_EQ(reader, e.userModeStream.primitiveID);
+        EXPECT_EQ(user.getKernelPrimitiveID(), e.kernelModeStream.primitiveID);
+        EXPECT_EQ(user.getMainBufferSizeInSampleAggregates(), c.bufferSize);
+        EXPECT_EQ(user.getSampleAggregateSizeInBytes(), 4u);
+        EXPECT_EQ(user.getAccessorDeployment(), 1u);
+        EXPECT_EQ(user.getPreReferenceTriggerSampleAggregates(), 10u);
+        EXPECT_EQ(user.getTotalSampleAggregatesToAcquire(), 100u);
+        EXPECT_EQ(user.getSampleAggregatesPerSecond(), 5000.0);
+        EXPECT_EQ(user.getAcceptChangesCount(), 1u);
+        EXPECT_EQ(e.kernelModeStream.settings.getAccessorDeployment(), 1u);
+        EXPECT_EQ(e.interruptTap.settings.kernelBufferPrimitiveID, e.kernelModeStream.primitiveID);
+        EXPECT_EQ(e.interruptTap.settings.fifoPrimitiveID, e.deviceFIFO.primitiveID);
+        EXPECT_EQ(committed(),
+                  (std::vector<uint32_t>{e.interruptTap.primitiveID, e.userModeStream.primitiveID,
+                                         e.kernelModeStream.primitiveID}));
+        EXPECT_EQ(nQEXP200::testing::streamModeOf(e.getBufferInputStreamFlavor()), 77u);
+        EXPECT_EQ(e.getTerminal().getEnvironment().getKind(), 1u);
+        EXPECT_EQ(e.getTerminal().getPrimitiveID(), reader);
+        TearDown();
+        tAIBoardFixture::SetUp();
+    }
+}
+
+TEST_F(AIDataPaths, KernelBufferTotalsDoNotWrapAndAChannelConditionIsRefusedOnOnboardMemory) {
+    setUp("PCI-Z840");
+    auto& e = *mExpert;
+    tAIBufferedPathFigures figures;
+    figures.channelCount = 2;
+    figures.bytesPerScan = 4;
+    figures.sampleRate = 5000.0;
+    // 2^63 samples on two channels would wrap to 0 and pass for a small buffer.
+    e.bufferSize().setCoercedValue(uint64_t{1} << 63, mStatus);
+    int32_t condition = 0;
+    e.fillKernelBufferPath(figures, false, condition, mStatus);
+    EXPECT_EQ(condition, 10237);
+    EXPECT_EQ(mStatus.code, -50175);  // the buffer does not fit the stream's 32 bits
+    mStatus.clear();
+    e.bufferSize().setCoercedValue(1000, mStatus);
+    condition = 10237;
+    e.fillKernelBufferPath(figures, true, condition, mStatus);
+    EXPECT_EQ(mStatus.code, -200452);
+    EXPECT_EQ(mStatus.getLine(), tAIDeviceExpert::kOnboardConditionLine);
+    EXPECT_EQ(nQVELRU_TEST::reportLayout(mStatus), (std::vector<uint32_t>{1, kNewline, 43}));
+    EXPECT_TRUE(committed().empty());
+}
+
+// ---- the DMA path -------------------------------------------------------------------------
+
+TEST_F(AIDataPaths, DMACallsTheExpertInOrderAndTakesItsChosenSize) {
+    setUp("PCI-Z890");  // custom thresholds
+    auto& e = *mExpert;
+    e.bufferSize().setDefault(0, mStatus);
+    auto& record = dmaRecord();
+    record.chosenBufferSize = 4096;
+    record.streamPrimitiveID = 501;
+    record.transferPrimitiveID0 = 502;
+    record.transferPrimitiveID1 = 503;
+    record.operations.clear();
+    tAIBufferedPathFigures figures;
+    figures.channelCount = 2;
+    figures.bytesPerScan = 4;
+    figures.sampleRate = 5000.0;
+    figures.pretriggerSamples = 10;
+    figures.samplesPerChannel = 100;
+    figures.streamMode = 77;
+    int32_t condition = 10237;
+    uint32_t threshold = 100;
+    const uint32_t reader = e.fillDMAPath(figures, condition, threshold, mStatus);
+    ASSERT_EQ(mStatus.code, 0);
+    EXPECT_EQ(reader, 501u);
+    EXPECT_EQ(record.slots(), (std::vector<uint32_t>{38, 6, 10, 12, 16, 50, 14, 57, 52, 22, 28, 48,
+                                                     53, 8, 45, 18, 43, 42, 4}));
+    EXPECT_EQ(record.operations[0].value, 1u);  // not onboard-only
+    EXPECT_EQ(record.operations[4].rate, 5000.0);
+    EXPECT_EQ(record.operations[8].value, 77u);
+    EXPECT_EQ(record.configuration.getVersion(), 1u);
+    EXPECT_EQ(record.configuration.attributes(),
+              (std::map<uint32_t, uint32_t>{{0, 4}, {2, 4}, {3, 4}, {0x10001, 0x10005}}));
+    EXPECT_EQ(e.bufferSize().peekCoercedValue(), 4096u);
+    const auto& tap = e.dmaTap.settings;
+    EXPECT_EQ(tap.fifoPrimitiveID, e.deviceFIFO.primitiveID);
+    EXPECT_EQ(tap.transferCoordinatorPrimitiveID, 503u);
+    EXPECT_EQ(tap.bufferDMATapPrimitiveID, 502u);
+    EXPECT_EQ(tap.finiteTransferFlag, 1u);
+    EXPECT_EQ(tap.bulkTransferFlag, 0u);
+    const auto& fifo = e.deviceFIFO.settings;
+    EXPECT_EQ(fifo.requestMode, 1);
+    EXPECT_EQ(fifo.transferKind, 2u);
+    EXPECT_EQ(fifo.dmaRequestThreshold, 50u);  // (100 + 1) samples of 2 bytes in 4-byte words
+    EXPECT_EQ(fifo.modelFIFOOption, 1u);
+    EXPECT_EQ(threshold, 100u);
+    EXPECT_EQ(condition, 10237);
+    EXPECT_EQ(callsFor(e.dmaTap.primitiveID),
+              (std::vector<std::pair<tCall, uint32_t>>{{tCall::kAdd, 0}}));
+    // A given size goes to the expert; a threshold at the top of 32 bits does not wrap.
+    e.bufferSize().setDefault(1000, mStatus);
+    e.bufferSize().setState(nQEXP200::iAttribute::kStateRequested);
+    threshold = 0xFFFFFFFF;
+    record.operations.clear();
+    e.fillDMAPath(figures, condition, threshold, mStatus);
+    ASSERT_EQ(mStatus.code, 0);
+    EXPECT_EQ(record.operations[11].slot, 17u);
+    EXPECT_EQ(record.operations[11].value, 1000u);
+    EXPECT_EQ(e.deviceFIFO.settings.dmaRequestThreshold, 0x80000000u);
+    EXPECT_EQ(callsFor(e.dmaTap.primitiveID).back(), std::make_pair(tCall::kUpdate, 1u));
+}
+
+TEST_F(AIDataPaths, DMAReportsOnboardOnlyAndBlockMultipleFaults) {
+    setUp("PCI-Z840");
+    auto& e = *mExpert;
+    e.bufferSize().setCoercedValue(1000, mStatus);
+    tAIBufferedPathFigures figures;
+    figures.channelCount = 2;
+    figures.bytesPerScan = 4;
+    figures.sampleRate = 5000.0;
+    figures.samplesPerChannel = 100;
+    uint32_t threshold = 0;
+    int32_t condition = 12546;
+    e.fillDMAPath(figures, condition, threshold, mStatus);
+    EXPECT_EQ(mStatus.code, -200864);
+    EXPECT_EQ(mStatus.getLine(), tAIDeviceExpert::kOnboardNoPretriggerLine);
+    EXPECT_EQ(nQVELRU_TEST::reportLayout(mStatus),
+              (std::vector<uint32_t>{1, kNewline, 43, 36, kNewline, 43, 36}));
+    mStatus.clear();
+    figures.pretriggerSamples = 10;
+    figures.samplesPerChannel = (e.getOnboardMemoryBytes() / 4) + 1;
+    e.fillDMAPath(figures, condition, threshold, mStatus);
+    EXPECT_EQ(mStatus.code, -200865);
+    EXPECT_EQ(mStatus.getLine(), tAIDeviceExpert::kOnboardTooManySamplesLine);
+    EXPECT_EQ(nQVELRU_TEST::reportLayout(mStatus),
+              (std::vector<uint32_t>{1, kNewline, 43, 36, kNewline, 51, kNewline, 263, kNewline, 43,
+                                     36}));
+    mStatus.clear();
+    figures.samplesPerChannel -= 1;  // fits: onboard only, with its stream mode
+    e.fillDMAPath(figures, condition, threshold, mStatus);
+    ASSERT_EQ(mStatus.code, 0);
+    EXPECT_EQ(e.dmaTap.settings.bulkTransferFlag, 1u);
+    EXPECT_EQ(e.deviceFIFO.settings.requestMode, 3);
+    EXPECT_EQ(dmaRecord().configuration.attributes().at(0x10001), 0x10004u);
+    EXPECT_EQ(e.bufferSize().peekCoercedValue(), 0u);  // the expert's choice
+    e.bufferSize().setCoercedValue(1000, mStatus);
+    figures.blockMultiple = 3;
+    condition = 10241;
+    e.fillDMAPath(figures, condition, threshold, mStatus);
+    EXPECT_EQ(mStatus.code, -200877);
+    EXPECT_EQ(mStatus.getLine(), tAIDeviceExpert::kBlockMultipleLine);
+    EXPECT_EQ(nQVELRU_TEST::reportLayout(mStatus), (std::vector<uint32_t>{166, 36, 84}));
+}
+
+TEST_F(AIDataPaths, EachPathWithdrawsTheOthers) {
+    setUp("PCI-Z840");
+    auto& e = *mExpert;
+    e.bufferSize().setCoercedValue(1000, mStatus);
+    tAIBufferedPathFigures figures;
+    figures.channelCount = 1;
+    figures.bytesPerScan = 2;
+    figures.sampleRate = 5000.0;
+    uint32_t threshold = 0;
+    int32_t condition = 10241;
+    immediate(1);
+    e.fillDMAPath(figures, condition, threshold, mStatus);
+    ASSERT_EQ(mStatus.code, 0);
+    EXPECT_EQ(committed(), std::vector<uint32_t>{e.dmaTap.primitiveID});
+    e.fillKernelBufferPath(figures, false, condition, mStatus);
+    ASSERT_EQ(mStatus.code, 0);
+    EXPECT_EQ(dmaRecord().slots().back(), 46u);  // the DMA transfer let go with its tap
+    EXPECT_EQ(committed(),
+              (std::vector<uint32_t>{e.interruptTap.primitiveID, e.userModeStream.primitiveID,
+                                     e.kernelModeStream.primitiveID}));
+    immediate();
+    ASSERT_EQ(mStatus.code, 0);
+    EXPECT_EQ(committed(), std::vector<uint32_t>{e.immediateTap.primitiveID});
+}
+
+// ---- the reader's wait --------------------------------------------------------------------
+
+TEST_F(AIDataPaths, TheWaitModeGivesTheReadersBehaviour) {
+    setUp("PCI-Z840");
+    auto& e = *mExpert;
+    auto& user = e.userModeStream.settings;
+    e.sleepTime().setDefault(0.25, mStatus);
+    // Not chosen: a buffered reader sleeps.
+    e.applyWaitMode(2, true, 10204, false, 10388, mStatus);
+    EXPECT_EQ(user.getBehavior(), 3u);
+    EXPECT_EQ(user.getSleepTime(), 250u);
+    EXPECT_EQ(e.waitMode().peekCoercedValue(), 12547);
+    e.waitMode().setDefault(12524, mStatus);
+    e.waitMode().setState(nQEXP200::iAttribute::kStateRequested);
+    e.applyWaitMode(2, true, 10054, false, 10388, mStatus);
+    EXPECT_EQ(dmaRecord().operations.back().slot, 54u);
+    EXPECT_EQ(dmaRecord().operations.back().value, 4u);
+    e.waitMode().setDefault(12523, mStatus);
+    e.waitMode().setState(nQEXP200::iAttribute::kStateRequested);
+    e.applyWaitMode(2, true, 10204, false, 10388, mStatus);
+    EXPECT_EQ(mStatus.code, -200691);
+    EXPECT_EQ(mStatus.getLine(), tAIDeviceExpert::kBufferedWaitModeLine);
+    mStatus.clear();
+    e.waitMode().setDefault(12547, mStatus);
+    e.waitMode().setState(nQEXP200::iAttribute::kStateRequested);
+    e.applyWaitMode(0, true, 10264, false, 10388, mStatus);
+    EXPECT_EQ(mStatus.code, -200924);
+    EXPECT_EQ(mStatus.getLine(), tAIDeviceExpert::kSleepWaitModeLine);
+    EXPECT_EQ(nQVELRU_TEST::reportLayout(mStatus),
+              (std::vector<uint32_t>{36, 197, 43, 83, 43, 83, 43, 83}));
+}
+
 }  // namespace
