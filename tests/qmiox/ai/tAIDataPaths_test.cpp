@@ -82,6 +82,18 @@ class AIDataPaths : public nQVELRU_TEST::tAIBoardFixture {
             *mExpert->getTimingExpert()->queryTimingAttributePtr(id, mStatus));
     }
 
+    // Two channels of 2 bytes at 5 kS/s, 100 samples each after 10 before the trigger.
+    static tAIBufferedPathFigures figuresOfTwoChannels() {
+        tAIBufferedPathFigures figures;
+        figures.channelCount = 2;
+        figures.bytesPerScan = 4;
+        figures.sampleRate = 5000.0;
+        figures.pretriggerSamples = 10;
+        figures.samplesPerChannel = 100;
+        figures.streamMode = 77;
+        return figures;
+    }
+
     nQVELRU_TEST::tByClassPtr<tAIDeviceExpert> mExpert;
     uint32_t mLinkedDMA = 99;
 };
@@ -271,13 +283,7 @@ TEST_F(AIDataPaths, KernelBufferConditionWordsAndThresholdFollowTheMemory) {
         setUp(c.model);
         auto& e = *mExpert;
         e.bufferSize().setCoercedValue(c.bufferSize, mStatus);
-        tAIBufferedPathFigures figures;
-        figures.channelCount = 2;
-        figures.bytesPerScan = 4;
-        figures.sampleRate = 5000.0;
-        figures.pretriggerSamples = 10;
-        figures.samplesPerChannel = 100;
-        figures.streamMode = 77;
+        const tAIBufferedPathFigures figures = figuresOfTwoChannels();
         int32_t condition = 0;
         const uint32_t reader = e.fillKernelBufferPath(figures, false, condition, mStatus);
         ASSERT_EQ(mStatus.code, 0) << c.model;
@@ -314,10 +320,7 @@ TEST_F(AIDataPaths, KernelBufferConditionWordsAndThresholdFollowTheMemory) {
 TEST_F(AIDataPaths, KernelBufferTotalsDoNotWrapAndAChannelConditionIsRefusedOnOnboardMemory) {
     setUp("PCI-Z840");
     auto& e = *mExpert;
-    tAIBufferedPathFigures figures;
-    figures.channelCount = 2;
-    figures.bytesPerScan = 4;
-    figures.sampleRate = 5000.0;
+    const tAIBufferedPathFigures figures = figuresOfTwoChannels();
     // 2^63 samples on two channels would wrap to 0 and pass for a small buffer.
     e.bufferSize().setCoercedValue(uint64_t{1} << 63, mStatus);
     int32_t condition = 0;
@@ -346,13 +349,7 @@ TEST_F(AIDataPaths, DMACallsTheExpertInOrderAndTakesItsChosenSize) {
     record.transferPrimitiveID0 = 502;
     record.transferPrimitiveID1 = 503;
     record.operations.clear();
-    tAIBufferedPathFigures figures;
-    figures.channelCount = 2;
-    figures.bytesPerScan = 4;
-    figures.sampleRate = 5000.0;
-    figures.pretriggerSamples = 10;
-    figures.samplesPerChannel = 100;
-    figures.streamMode = 77;
+    const tAIBufferedPathFigures figures = figuresOfTwoChannels();
     int32_t condition = 10237;
     uint32_t threshold = 100;
     const uint32_t reader = e.fillDMAPath(figures, condition, threshold, mStatus);
@@ -399,11 +396,8 @@ TEST_F(AIDataPaths, DMAReportsOnboardOnlyAndBlockMultipleFaults) {
     setUp("PCI-Z840");
     auto& e = *mExpert;
     e.bufferSize().setCoercedValue(1000, mStatus);
-    tAIBufferedPathFigures figures;
-    figures.channelCount = 2;
-    figures.bytesPerScan = 4;
-    figures.sampleRate = 5000.0;
-    figures.samplesPerChannel = 100;
+    tAIBufferedPathFigures figures = figuresOfTwoChannels();
+    figures.pretriggerSamples = 0;
     uint32_t threshold = 0;
     int32_t condition = 12546;
     e.fillDMAPath(figures, condition, threshold, mStatus);
