@@ -9,6 +9,7 @@
 #include "package/tStaticObjects.h"
 #include "qmior/status.h"
 #include "qmior/tParameterBlockValidateHelper.h"
+#include "qmior/tRemotingCalibrationManager.h"
 #include "qmiorlp/tDeviceModelRecord.h"
 #include "qmiox/createBrokered.h"
 
@@ -233,6 +234,7 @@ namespace nQVELR100 {
 
 // Step 3 of the static objects.
 void registerRemotingCalibrationClasses(tStaticObjectList& list) {
+    list.registerClass<tRemotingCalibrationManager>(tRemotingCalibrationManager::kClassName);
     list.registerClass<tRemotingCalibrationManagerSettings>(
         tRemotingCalibrationManagerSettings::kClassName);
     list.registerClass<tRemotingCalibrationManagerSupervisor>(
