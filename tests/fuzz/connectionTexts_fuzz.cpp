@@ -1,8 +1,9 @@
 // Fuzz target: arbitrary texts as the board channel's positive pin, ground pin, connector and
 // accessory name, through a connection channel of every accessory row, on a board of the
 // family that converts pin numbers and on one that copies them. Every answer is the board's
-// text, a number of the row's tables or "-1", no status is an error and nothing is read
-// outside a table. Input: four texts of little-endian UTF-16 units, separated by unit 0.
+// text, a number of the row's tables or "-1"; the one error is a text the system code page
+// cannot hold (a lone surrogate, say); nothing is read outside a table. Input: four texts of
+// little-endian UTF-16 units, separated by unit 0.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -84,6 +85,7 @@ inline void checkConnectionTexts(const uint8_t* data, std::size_t size) {
                 auto* found = nQOBJ100::checkedCast<nQEXP200::tAttribute<tName>>(
                     static_cast<nQOBJ100::tObject*>(
                         channel.queryChannelAttributePtr(board.texts[k].getID(), each)));
+                if (each.code == -200810) break;
                 if (each.code < 0 || found == nullptr) std::abort();
                 const std::u16string& value = found->peekCoercedValue().str();
                 const auto* kept = channel.getAccessoryRecord();

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "qmiox/sleepTimeMilliseconds.h"
 #include "cfgdb/cfgdbObjects.h"
 #include "package/tClassFrame.h"
 #include "qbuf/iInputDMADataTransferExpert.h"
@@ -60,9 +61,6 @@ struct tAIBufferedPathFigures {
     uint64_t blockMultiple = 0;
 };
 
-// The wait time of attribute 8880 (seconds) in whole milliseconds: NaN and negatives give 0,
-// what does not fit 32 bits the largest value.
-uint32_t sleepTimeMilliseconds(double seconds);
 
 class tAIDeviceExpert : public virtual nQOBJ100::tObject,
                         public virtual nQEXP200::iDeviceExpertAccessor,

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "qmiox/sleepTimeMilliseconds.h"
 #include "cfgdb/cfgdbObjects.h"
 #include "package/tClassFrame.h"
 #include "qbuf/iOutputDMADataTransferExpert.h"
@@ -44,9 +45,6 @@ namespace nQVELX100 {
 class tAORefactorChannelExpert;
 class tWaitForNextSampleClockExpert;
 
-// The sleep time of wait mode 12547, seconds to whole milliseconds: NaN and negative times are
-// 0, times beyond the u32 range 0xFFFFFFFF.
-uint32_t sleepTimeMilliseconds(double seconds);
 
 class tAORefactorDeviceExpert : public virtual nQOBJ100::tObject,
                                 public virtual nQEXP200::iDeviceExpertAccessor,

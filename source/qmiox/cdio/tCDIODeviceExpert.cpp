@@ -18,6 +18,7 @@
 #include "qmiox/iRouteSpecifierStrategy.h"
 #include "qmiox/newInstanceAs.h"
 #include "qmiox/reportItems.h"
+#include "qmiox/sleepTimeMilliseconds.h"
 #include "qmiox/tModelAttributeInitializerTable.h"
 #include "qmiox/terminalNames.h"
 #include "qobj/tClass.h"
@@ -50,15 +51,6 @@ bool isAtDefault(const nQEXP200::tAttributeBase& attribute) {
 }
 
 uint32_t low32(uint64_t value) { return static_cast<uint32_t>(value & 0xFFFFFFFFu); }
-
-// Seconds to whole milliseconds, toward zero; a NaN or a negative time is 0 and a longer one
-// than 32 bits can hold is the largest (the low bits of an overflowed product would be noise).
-uint32_t sleepMilliseconds(double seconds) {
-    const double ms = std::trunc(seconds * 1000.0);
-    if (!(ms > 0.0)) return 0;
-    if (ms >= 4294967295.0) return 0xFFFFFFFFu;
-    return static_cast<uint32_t>(ms);
-}
 
 // A new object of a registered class, seen as a stream builder; -89000 for another class.
 nQDIGX100::iDigStreamBuilder* newBuilderOfClass(const char* className,
@@ -610,7 +602,7 @@ void tCDIODeviceExpert::_verifyWaitMode(nQSTAT100::tStatus2& status) {
     const bool input = _isInputGroup();
     auto& waitMode = input ? m8754 : m8881;
     auto& sleepTime = input ? m8880 : m8882;
-    const uint32_t sleepMs = sleepMilliseconds(sleepTime.getCoercedValue(status));
+    const uint32_t sleepMs = sleepTimeMilliseconds(sleepTime.getCoercedValue(status));
     const bool isStatic = m4935.getCoercedValue(status) == kStaticTiming;
     if (isUserSet(waitMode)) {
         if (isStatic || node.bufferSize == 0) {
