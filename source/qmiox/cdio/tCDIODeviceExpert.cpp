@@ -1,5 +1,6 @@
 #include "qmiox/cdio/tCDIODeviceExpert.h"
 
+#include <array>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
@@ -80,10 +81,13 @@ void deleteThroughClass(nQDIGX100::iDigStreamBuilder* builder) {
 
 }  // namespace
 
+std::array<nQEXP200::tAttributeBase*, 17> tCDIODeviceExpert::_allAttributes() {
+    return {&m6252, &m8970, &m4625, &m8754, &m8880, &m6253, &m8971, &m5203, &m8881,
+            &m8882, &m4935, &m4864, &m4880, &m4932, &m12540, &m8980, &m8981};
+}
+
 tCDIODeviceExpert::tCDIODeviceExpert() {
-    for (nQEXP200::tAttributeBase* attribute : std::initializer_list<nQEXP200::tAttributeBase*>{
-             &m6252, &m8970, &m4625, &m8754, &m8880, &m6253, &m8971, &m5203, &m8881, &m8882,
-             &m4935, &m4864, &m4880, &m4932, &m12540, &m8980, &m8981})
+    for (nQEXP200::tAttributeBase* attribute : _allAttributes())
         attribute->setState(nQEXP200::iAttribute::kStateUnset);
 }
 
@@ -147,9 +151,7 @@ void tCDIODeviceExpert::initialize(nQEXP200::iTaskFacade& facade,
     if (status.code < 0) return;
     tMIODigDeviceExpert::initialize(facade, std::move(configuration), status);
     if (status.code < 0 || !isInitialized()) return;
-    for (nQEXP200::tAttributeBase* attribute : std::initializer_list<nQEXP200::tAttributeBase*>{
-             &m6252, &m8970, &m4625, &m8754, &m8880, &m6253, &m8971, &m5203, &m8881, &m8882,
-             &m4935, &m4864, &m4880, &m4932, &m12540, &m8980, &m8981})
+    for (nQEXP200::tAttributeBase* attribute : _allAttributes())
         attribute->setOwner(&facade);
 
     nQRTX220::iPrimitiveSettingsManager* runtime = findTaskRuntime(facade, status);
@@ -678,9 +680,7 @@ nQEXP200::iAttribute* tCDIODeviceExpert::getAttributePtr(nQATTR100::tAttributeID
         if (nQEXP200::iAttribute* found = mSourceRoute->getAttributePtr(id, status)) return found;
     if (mExportRoute)
         if (nQEXP200::iAttribute* found = mExportRoute->getAttributePtr(id, status)) return found;
-    for (nQEXP200::tAttributeBase* attribute : std::initializer_list<nQEXP200::tAttributeBase*>{
-             &m6252, &m8970, &m4625, &m8754, &m8880, &m6253, &m8971, &m5203, &m8881, &m8882,
-             &m4935, &m4864, &m4880, &m4932, &m12540, &m8980, &m8981})
+    for (nQEXP200::tAttributeBase* attribute : _allAttributes())
         if (attribute->getID() == id) return attribute;
     return tMIODigDeviceExpert::getAttributePtr(id, status);
 }

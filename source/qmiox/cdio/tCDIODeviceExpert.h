@@ -2,6 +2,7 @@
 // timing attributes of a clocked task, the sample clock's source and export routes, and at
 // compile the choice between a static task and a clocked one with its stream builder.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -121,6 +122,8 @@ class tCDIODeviceExpert : public tMIODigDeviceExpert,
     void _verifyWaitMode(nQSTAT100::tStatus2& status);
 
   private:
+    // The seventeen attributes in their order.
+    std::array<nQEXP200::tAttributeBase*, 17> _allAttributes();
     bool _isInputGroup() const;
     void _reportWithTiming(int32_t code, uint32_t line, nQSTAT100::tStatus2& status);
     void _verifyBuffer(nQEXP200::tAttribute<uint64_t>& buffer, nQATTR100::tAttributeID mechanismID,
