@@ -144,6 +144,22 @@ nQEXP200::testing::tAISignalModel tOlderBoardModel::signalModel() const {
     };
 }
 
+void tOlderBoardModel::fitToCalibrator() {
+    const std::string calibrator = mModel->calibration->boardCalibrator;
+    if (calibrator == "nQVELR100::tZ864_Z874BoardCalibrator") {
+        referenceVolts = 7.0;
+        externalVolts = 7.5;
+        middleSourceScale = 0.25;
+        gainSteps[0] = -0.01 / 128;
+        codeBits = 16;
+    } else if (calibrator == "nQVELR100::tZ880Calibrator") {
+        referenceVolts = 4.0;
+        externalVolts = 4.5;
+    } else if (calibrator == "nQVELR100::tZ8xxNoPellunBoardCalibrator") {
+        externalVolts = 7.5;
+    }
+}
+
 int16_t tOlderBoardModel::storedReference() const {
     const double full = std::ldexp(1.0, int(mADCBits));
     const double quarter = full / 4;

@@ -54,6 +54,12 @@ class tOlderBoardModel {
     // sample of each acquisition. The model must outlive the chain's use of it.
     nQEXP200::testing::tAISignalModel signalModel() const;
 
+    // The errors and sources within reach of the model's board calibrator: the boards that
+    // anchor on their on-board reference get one, an attenuated middle PWM path, a coarse gain
+    // caldac of 1 % over 128 codes that lowers the gain (16-bit codes on the 14-bit boards),
+    // and an external reference within the model's reference range.
+    void fitToCalibrator();
+
     // The stored reference value (EEPROM field 14689) that encodes the calibration source.
     int16_t storedReference() const;
 
