@@ -115,7 +115,8 @@ void R::_searchAndStore(uint32_t address, iInputReader& reader, double target,
     if (!_hasParts(status)) return;
     const uint32_t n = mSettings.channelCount;
     mDacCalibrator->calibrateCaldacs(address, reader, kCaldacBits, target, n, codes, status);
-    for (uint32_t c = 0; c < n; ++c) _writeCoefficient(address, kAIMode, c, range, codes[c], status);
+    for (uint32_t c = 0; c < n; ++c)
+        _writeCoefficient(address, kAIMode, c, range, codes[c], status);
 }
 
 void R::_trimOffsets(std::span<const uint32_t> addresses, const tScaledRange* range,

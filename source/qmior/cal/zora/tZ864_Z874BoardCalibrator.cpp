@@ -58,7 +58,8 @@ const tScaledRange* const* modelRanges(const T::tDeviceModelRecord* model) {
 
 QVELRU_DEFINE_CLASS_FRAME(tZ864_Z874BoardCalibrator, tOstrelBoardCalibrator)
 
-tZ864_Z874BoardCalibrator::tZ864_Z874BoardCalibrator() : tReferenceAnchoredBoardCalibrator(kBoard) {}
+tZ864_Z874BoardCalibrator::tZ864_Z874BoardCalibrator()
+    : tReferenceAnchoredBoardCalibrator(kBoard) {}
 
 void Z::openRuntimes(const tCalibrationRuntimeManagers& managers,
                      tRefactorDacCalibrator* dacCalibrator,
@@ -135,9 +136,13 @@ void Z::calibrateAI(double, nQSTAT100::tStatus2& status) {
         } else {
             _resetCaldacs(status);
         }
-        const tAORefactorCalPWMGainReader::tSweep sweep = {
-            trim->source,      kTimebaseHz, kPWMHz, trim->startPercent, trim->stepPercent,
-            kSweepPoints, kSweepSettleMilliseconds};
+        const tAORefactorCalPWMGainReader::tSweep sweep = {trim->source,
+                                                           kTimebaseHz,
+                                                           kPWMHz,
+                                                           trim->startPercent,
+                                                           trim->stepPercent,
+                                                           kSweepPoints,
+                                                           kSweepSettleMilliseconds};
         tAORefactorCalPWMGainReader reader(mLibrary, sweep, gain, trim->spanVolts / codes16);
         _trimRange(trim->range, reader, trim->spanVolts / codes16, codes.data(), status);
     }

@@ -42,8 +42,8 @@ void Z::calibrateAI(double, nQSTAT100::tStatus2& status) {
     std::vector<uint32_t> codes;
     if (!_allocateCodes(codes, status)) return;
     const tScaledRange* range = nQVELRLP100::kRangeBipolar5V;
-    const double gain = mLibrary->measureScaledPWMGain(L::kScaledPWMGainSource, kTimebaseHz,
-                                                       kPWMHz, 5, 95, status);
+    const double gain =
+        mLibrary->measureScaledPWMGain(L::kScaledPWMGainSource, kTimebaseHz, kPWMHz, 5, 95, status);
     const tAORefactorCalPWMGainReader::tSweep sweep = {
         L::kScaledPWMGainSource, kTimebaseHz, kPWMHz, 5, 20, kSweepPoints,
         kSweepSettleMilliseconds};

@@ -33,9 +33,9 @@ constexpr uint32_t kOffsetCaldac[] = {6};
 
 }  // namespace
 
-const tScaledRange* const Z::kRanges[kRangeCount] = {
-    T::kRangeBipolar10V, T::kRangeBipolar5V,   T::kRangeBipolar2V,
-    T::kRangeBipolar1V,  T::kRangeBipolar500mV, T::kRangeBipolar200mV};
+const tScaledRange* const Z::kRanges[kRangeCount] = {T::kRangeBipolar10V,   T::kRangeBipolar5V,
+                                                     T::kRangeBipolar2V,    T::kRangeBipolar1V,
+                                                     T::kRangeBipolar500mV, T::kRangeBipolar200mV};
 
 QVELRU_DEFINE_CLASS_FRAME(tZ8xxNoPellunBoardCalibrator, tOstrelBoardCalibrator)
 

@@ -142,8 +142,8 @@ void tOstrelCalibrationManager::setUpCalibration(nQSTAT100::tStatus2& status) {
     if (mAI == nullptr) {
         if (!create(mAI, status, mDriver.get(), mModel, status)) return;
         const T::tModelAIRecord* ai = mModel != nullptr ? mModel->analogInput : nullptr;
-        const bool wide = ai != nullptr && ai->frontEnd != nullptr && ai->frontEnd->adc != nullptr &&
-                          ai->frontEnd->adc->resolution > 16;
+        const bool wide = ai != nullptr && ai->frontEnd != nullptr &&
+                          ai->frontEnd->adc != nullptr && ai->frontEnd->adc->resolution > 16;
         mAI->setDataWidth(wide ? 4 : 2, status);
         if (status.code < 0) return;
     }
@@ -211,9 +211,8 @@ tOstrelCalibrationManager::tStorageUse tOstrelCalibrationManager::_beginStorageU
 void tOstrelCalibrationManager::_endStorageUse(const tStorageUse& use, uint32_t area,
                                                nQSTAT100::tStatus2& status) {
     if (mStorage == nullptr) return;
-    closing(status, [&](nQSTAT100::tStatus2& s) {
-        mStorage->setArea(use.inSession ? use.area : area, s);
-    });
+    closing(status,
+            [&](nQSTAT100::tStatus2& s) { mStorage->setArea(use.inSession ? use.area : area, s); });
     if (!use.inSession) closing(status, [&](nQSTAT100::tStatus2& s) { mStorage->close(s); });
 }
 
@@ -239,8 +238,7 @@ bool tOstrelCalibrationManager::_matchesPasswordFields(const tString& entered,
     return false;
 }
 
-bool tOstrelCalibrationManager::checkPassword(const tString& entered,
-                                              nQSTAT100::tStatus2& status) {
+bool tOstrelCalibrationManager::checkPassword(const tString& entered, nQSTAT100::tStatus2& status) {
     if (!_hasStorage(status)) return false;
     // An open session's storage is used as it stands.
     if (mSession.isOpen()) return _matchesPasswordFields(entered, status);
@@ -421,25 +419,37 @@ void tOstrelCalibrationManager::restoreCalibration(nQSTAT100::tStatus2& status) 
 
 // ---- queries ---------------------------------------------------------------------------------
 
-nQCAL100::tCalibrationDate tOstrelCalibrationManager::getCalibrationDate(
-    uint32_t which, nQSTAT100::tStatus2& status) {
-    if (!_isReady(status) || !_hasStorage(status)) return {};
+uint64_t tOstrelCalibrationManager::_readStoredValue(uint32_t which, const int32_t (&noneCodes)[2],
+                                                     uint32_t line, bool date,
+                                                     nQSTAT100::tStatus2& status) {
     const tStorageUse use = _beginStorageUse(status);
-    int64_t seconds = 0;
+    uint64_t value = 0;
     if (which == kSelfCalibration || which == kExternalCalibration) {
         mStorage->setArea(which == kSelfCalibration ? kSelfArea : kExternalArea, status);
-        uint8_t date[8] = {};
-        readCalibrationDateField2(*mStorage, date, status, kDateBytes);
-        seconds = status.code < 0 ? 0 : secondsOf(date);
-        if (seconds == 0)
-            setError(status, which == kSelfCalibration ? kErrNoSelfDate : kErrNoExternalDate,
-                     kSourceFile, kNoDateLine);
+        uint8_t bytes[8] = {};
+        if (date)
+            readCalibrationDateField2(*mStorage, bytes, status, kDateBytes);
+        else
+            readCalibrationTemperatureField2(*mStorage, bytes, status);
+        value = status.code < 0 ? 0
+                : date          ? static_cast<uint64_t>(secondsOf(bytes))
+                                : wordOf(bytes);
+        // 0 is what a board without a stored value holds.
+        if (value == 0) setError(status, noneCodes[which], kSourceFile, line);
     } else {
         setError(status, kErrWrongWhich, kSourceFile, kWhichLine);
     }
     _endStorageUse(use, kSelfArea, status);
+    return status.code < 0 ? 0 : value;
+}
+
+nQCAL100::tCalibrationDate tOstrelCalibrationManager::getCalibrationDate(
+    uint32_t which, nQSTAT100::tStatus2& status) {
+    if (!_isReady(status) || !_hasStorage(status)) return {};
+    static constexpr int32_t kNone[2] = {kErrNoSelfDate, kErrNoExternalDate};
+    const uint64_t seconds = _readStoredValue(which, kNone, kNoDateLine, true, status);
     if (status.code < 0) return {};
-    return {0, seconds};
+    return {0, static_cast<int64_t>(seconds)};
 }
 
 double tOstrelCalibrationManager::_degreesOf(uint32_t raw, nQSTAT100::tStatus2& status) const {
@@ -460,21 +470,9 @@ double tOstrelCalibrationManager::getCalibrationTemperature(uint32_t which,
         return 0.0;
     }
     if (!_hasStorage(status)) return 0.0;
-    const tStorageUse use = _beginStorageUse(status);
-    uint32_t raw = 0;
-    if (which == kSelfCalibration || which == kExternalCalibration) {
-        mStorage->setArea(which == kSelfCalibration ? kSelfArea : kExternalArea, status);
-        uint8_t bytes[kWordBytes] = {};
-        readCalibrationTemperatureField2(*mStorage, bytes, status);
-        raw = status.code < 0 ? 0 : wordOf(bytes);
-        if (raw == 0)
-            setError(status,
-                     which == kSelfCalibration ? kErrNoSelfTemperature : kErrNoExternalTemperature,
-                     kSourceFile, kNoTemperatureLine);
-    } else {
-        setError(status, kErrWrongWhich, kSourceFile, kWhichLine);
-    }
-    _endStorageUse(use, kSelfArea, status);
+    static constexpr int32_t kNone[2] = {kErrNoSelfTemperature, kErrNoExternalTemperature};
+    const auto raw =
+        static_cast<uint32_t>(_readStoredValue(which, kNone, kNoTemperatureLine, false, status));
     const double degrees = _degreesOf(raw, status);
     return status.code < 0 ? 0.0 : degrees;
 }

@@ -123,6 +123,10 @@ class tOstrelCalibrationManager : public tBaseMIOCalibrationManager {
     bool _hasStorage(nQSTAT100::tStatus2& status) const;
     // The password fields of the selected area against the entered text.
     bool _matchesPasswordFields(const tString& entered, nQSTAT100::tStatus2& status);
+    // The stored date (seconds) or raw temperature of the area `which` names, read with 279;
+    // 0 is the area's code of none stored, `which` beyond 1 is -50003.
+    uint64_t _readStoredValue(uint32_t which, const int32_t (&noneCodes)[2], uint32_t line,
+                              bool date, nQSTAT100::tStatus2& status);
     // The raw sensor reading of the model's kind, as the temperature field holds it.
     int32_t _readRawTemperature(nQSTAT100::tStatus2& status);
     // Degrees Celsius of a stored raw reading.

@@ -37,15 +37,15 @@ TEST(CoarseGainCode, FollowsTheDeviationAndHoldsToTheCaldacsReach) {
     const struct {
         double relative;
         uint32_t code;
-    } cases[] = {{0.0, 128}, {0.005, 64}, {-0.005, 192}, {0.01, 0},   {-0.0099, 254},
-                 {0.02, 0},  {-0.02, 255}, {-0.5, 255},  {0.0001, 126}};
+    } cases[] = {{0.0, 128}, {0.005, 64},  {-0.005, 192}, {0.01, 0},    {-0.0099, 254},
+                 {0.02, 0},  {-0.02, 255}, {-0.5, 255},   {0.0001, 126}};
     for (const auto& c : cases) {
         tStatus2 status;
         EXPECT_EQ(A::coarseGainCode(c.relative * nominal, nominal, status), c.code) << c.relative;
         EXPECT_EQ(status.code, 0);
     }
-    for (double bad : {std::numeric_limits<double>::quiet_NaN(),
-                       std::numeric_limits<double>::infinity()}) {
+    for (double bad :
+         {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
         tStatus2 status;
         A::coarseGainCode(bad, nominal, status);
         EXPECT_EQ(status.code, -200157);
@@ -80,7 +80,8 @@ class ReferenceAnchoredCalibrator : public nQVELRU_TEST::tStandInFixture,
     // Every coefficient "coef id group channel range", without its code.
     static std::vector<std::string> keys(const tTimeline& all) {
         std::vector<std::string> out;
-        for (const auto& line : linesOf(all, {"coef"})) out.push_back(line.substr(0, line.rfind(' ')));
+        for (const auto& line : linesOf(all, {"coef"}))
+            out.push_back(line.substr(0, line.rfind(' ')));
         return out;
     }
     std::vector<std::string> expectedKeys() const {
@@ -151,7 +152,8 @@ TEST_P(ReferenceAnchoredCalibrator, SelfCalibrationAnchorsOnTheStoredFloatRefere
     const auto caldacs = linesOf(all, {"caldac"});
     const uint32_t resets = isZ880(*mModel) ? 2 * 8 : 4 * channels();
     ASSERT_GE(caldacs.size(), resets);
-    for (uint32_t i = 0; i < resets; ++i) EXPECT_EQ(caldacs[i].substr(caldacs[i].rfind(' ')), " 128");
+    for (uint32_t i = 0; i < resets; ++i)
+        EXPECT_EQ(caldacs[i].substr(caldacs[i].rfind(' ')), " 128");
     // Every search converged inside the caldac's reach.
     for (const auto& line : linesOf(all, {"coef"})) {
         const int code = std::stoi(line.substr(line.rfind(' ')));

@@ -79,7 +79,8 @@ class Z8xxNoPellunCalibrator : public nQVELRU_TEST::tStandInFixture,
                     out.push_back("coef " + std::to_string(id) + " 1 " + std::to_string(c) + " " +
                                   range);
         for (uint32_t i = 0; i < 2; ++i)
-            for (uint32_t id : {6, 0}) out.push_back("coef " + std::to_string(id) + " 2 " + std::to_string(i) + " 10V");
+            for (uint32_t id : {6, 0})
+                out.push_back("coef " + std::to_string(id) + " 2 " + std::to_string(i) + " 10V");
         return out;
     }
 

@@ -163,8 +163,8 @@ TEST_P(OstrelManager, ASessionWithoutAdjustmentStoresOnlyItsDateInTheExternalAre
     EXPECT_NE(*date, std::vector<uint8_t>(6, 0));
     EXPECT_EQ(field(14693, 14687), nullptr);
     EXPECT_EQ(field(14694, 14688), nullptr);
-    EXPECT_FALSE(R::caldacLoadingDisabled(nQVELRU_TEST::eepromBoardGUID(),
-                                          R::tRefVoltageController::kAI));
+    EXPECT_FALSE(
+        R::caldacLoadingDisabled(nQVELRU_TEST::eepromBoardGUID(), R::tRefVoltageController::kAI));
 }
 
 TEST_P(OstrelManager, ADroppedSessionOrAFailedAdjustmentStoresNothing) {
@@ -273,9 +273,9 @@ TEST_P(OstrelManagerEndToEnd, AdjustsTwiceInASessionUnderOneBracketAndStoresEver
 
     std::vector<std::string> expected;
     if (marksLayout(*mModel)) expected = {"264 255", "264 254"};
-    for (const char* line : {"277 14688", "261", "277 14687", "268", "270", "255 14694",
-                             "279 14687", "279 14688", "255 14693", "276 14687", "276 14688",
-                             "262"})
+    for (const char* line :
+         {"277 14688", "261", "277 14687", "268", "270", "255 14694", "279 14687", "279 14688",
+          "255 14693", "276 14687", "276 14688", "262"})
         expected.push_back(line);
     auto sent = eepromControls(from);
     // What the temperature's reading sent first is not the storing's.
