@@ -25,6 +25,7 @@ namespace T = nQVELRLP100;
 constexpr uint32_t kSelfArea = S::kSelfCalibrationArea;
 constexpr uint32_t kExternalArea = S::kExternalCalibrationArea;
 constexpr uint32_t kWordBytes = 4;
+constexpr uint32_t kNoArea = 0;  // none selected at the end of a use outside a session
 constexpr double kLM50VoltsAtZero = 0.5;
 constexpr double kLM50DegreesPerVolt = 100.0;
 
@@ -211,8 +212,10 @@ tOstrelCalibrationManager::tStorageUse tOstrelCalibrationManager::_beginStorageU
 void tOstrelCalibrationManager::_endStorageUse(const tStorageUse& use, uint32_t area,
                                                nQSTAT100::tStatus2& status) {
     if (mStorage == nullptr) return;
-    closing(status,
-            [&](nQSTAT100::tStatus2& s) { mStorage->setArea(use.inSession ? use.area : area, s); });
+    if (use.inSession || area != kNoArea)
+        closing(status, [&](nQSTAT100::tStatus2& s) {
+            mStorage->setArea(use.inSession ? use.area : area, s);
+        });
     if (!use.inSession) closing(status, [&](nQSTAT100::tStatus2& s) { mStorage->close(s); });
 }
 
@@ -412,7 +415,7 @@ void tOstrelCalibrationManager::restoreCalibration(nQSTAT100::tStatus2& status) 
     writeCalibrationTemperatureField(storage, kCalibrationTemperatureField,
                                      static_cast<int32_t>(wordOf(temperature)), status);
     closing(status, [&](nQSTAT100::tStatus2& s) { storage.endAccess(s); });
-    _endStorageUse(use, kSelfArea, status);
+    _endStorageUse(use, kNoArea, status);
     closing(status, [&](nQSTAT100::tStatus2& s) { mCaldacs->enableLoading(s); });
     closing(status, [&](nQSTAT100::tStatus2& s) { closeRuntimeManagers(s); });
 }

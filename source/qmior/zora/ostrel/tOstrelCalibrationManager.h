@@ -117,7 +117,7 @@ class tOstrelCalibrationManager : public tBaseMIOCalibrationManager {
         uint32_t area = 0;
     };
     tStorageUse _beginStorageUse(nQSTAT100::tStatus2& status);
-    // Selects `area` (or, within a session, the area found) and closes outside a session;
+    // Selects `area` (0: none) or, within a session, the area found; closes outside a session;
     // under a scratch status merged.
     void _endStorageUse(const tStorageUse& use, uint32_t area, nQSTAT100::tStatus2& status);
     bool _hasStorage(nQSTAT100::tStatus2& status) const;

@@ -240,6 +240,25 @@ TEST_P(OstrelManager, ChangesThePasswordAndKeepsAShortInformationString) {
     EXPECT_EQ(read.code, 0);
 }
 
+TEST_P(OstrelManager, RestoringCopiesTheExternalDateAndTemperatureIntoTheSelfArea) {
+    part().fields[{14694, 14687}] = bytesOf(123456, 6);
+    part().fields[{14694, 14688}] = bytesOf(40, 4);
+    const size_t from = controlCount();
+    mManager->restoreCalibration(mStatus);
+    ASSERT_EQ(mStatus.code, 0) << mStatus.getLine();
+    auto sent = eepromControls(from);
+    while (!sent.empty() && sent.front() != "261") sent.erase(sent.begin());
+    EXPECT_EQ(sent, (std::vector<std::string>{"261", "270", "255 14694", "278 14687", "278 14688",
+                                              "255 14693", "276 14687", "276 14688", "262"}));
+    ASSERT_NE(field(14693, 14687), nullptr);
+    EXPECT_EQ(*field(14693, 14687), bytesOf(123456, 6));
+    ASSERT_NE(field(14693, 14688), nullptr);
+    EXPECT_EQ(*field(14693, 14688), bytesOf(40, 4));
+    EXPECT_FALSE(mManager->getStorage()->isOpen());
+    EXPECT_FALSE(
+        R::caldacLoadingDisabled(nQVELRU_TEST::eepromBoardGUID(), R::tRefVoltageController::kAI));
+}
+
 INSTANTIATE_TEST_SUITE_P(OlderBoards, OstrelManager,
                          ::testing::Values("PCI-Z820", "PCI-Z822", "PCI-Z840", "PCI-Z850",
                                            "PCI-Z862", "PCI-Z864", "PCI-Z872", "PCI-Z874",
