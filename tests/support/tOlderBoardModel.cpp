@@ -15,7 +15,6 @@ namespace R = nQRTL100::testing;
 
 constexpr double kFullScale = 20.0;
 // Relative gain per caldac step, and offset codes (12-bit) per step, by caldac address.
-constexpr double kGainStep[2] = {0.0005, 0.0001};
 constexpr double kOffsetStep[2] = {0.25, 0.05};
 constexpr double kAOGainStep[2] = {0.0005, 0.0001};
 constexpr double kAOOffsetVoltsStep[2] = {0.0005, 0.0001};
@@ -35,7 +34,8 @@ double pwmSteps(uint32_t value) { return value <= 0xFFFF ? value : 200.0 * duty(
 
 tOlderBoardModel::tOlderBoardModel(const nQOBJ100::tGUID& device,
                                    const nQVELRLP100::tDeviceModelRecord& model)
-    : mDevice(device),
+    : codeBits(model.analogInput->frontEnd->adc->resolution),
+      mDevice(device),
       mModel(&model),
       mADCBits(model.analogInput->frontEnd->adc->resolution),
       mDACBits(model.analogOutput != nullptr ? model.analogOutput->resolution : 16) {}
@@ -83,23 +83,24 @@ double tOlderBoardModel::meanCode(const tOlderBoardReading& reading, const tStat
     const uint32_t c = reading.channel % kChannels;
     double volts = 0.0;
     if (reading.source == 261 && reading.configuration == 257)
-        volts = sourceVoltsPerStep * pwmSteps(state.pwmValue);
+        volts = sourceVoltsPerStep * pwmSteps(state.pwmValue) + referenceVolts;
     else if (reading.source == 271 || reading.source == 272)
-        volts = sourceVoltsPerStep * 200.0 * duty(state.pwmValue);
+        volts = sourceVoltsPerStep * 200.0 * duty(state.pwmValue) *
+                (reading.source == 271 ? middleSourceScale : 1.0);
     else if (reading.source == 0 && reading.configuration == 8)
         volts = externalVolts;
     else if (reading.source >= 300 && reading.configuration == 256)
         volts = _aoVolts(reading.source - 300, state);
     const uint32_t* caldac = state.aiCaldacs[c];
     const double gain = (1.0 + gainErrors[c]) *
-                        (1.0 + kGainStep[0] * (double(caldac[0]) - kMidCode)) *
-                        (1.0 + kGainStep[1] * (double(caldac[1]) - kMidCode));
-    const double scale = std::ldexp(1.0, int(mADCBits) - 12);
+                        (1.0 + gainSteps[0] * (double(caldac[0]) - kMidCode)) *
+                        (1.0 + gainSteps[1] * (double(caldac[1]) - kMidCode));
+    const double scale = std::ldexp(1.0, int(codeBits) - 12);
     double offset = offsets[c] + kOffsetStep[0] * (double(caldac[6]) - kMidCode) +
                     kOffsetStep[1] * (double(caldac[7]) - kMidCode);
     if (reading.frontEndMode == 1) offset += mode1Offset;
     if (reading.frontEndMode == 2) offset += mode2Offset;
-    const double codesPerVolt = std::ldexp(1.0, int(mADCBits)) / kFullScale;
+    const double codesPerVolt = std::ldexp(1.0, int(codeBits)) / kFullScale;
     const double rangeGain = reading.rangeMaximum > 0 ? 10.0 / reading.rangeMaximum : 1.0;
     return gain * volts * codesPerVolt * rangeGain + offset * scale;
 }
@@ -141,6 +142,22 @@ nQEXP200::testing::tAISignalModel tOlderBoardModel::signalModel() const {
             request.position < cache->means.size() ? cache->means[request.position] : 0.0;
         return sample(mean, request.scan, request.isSigned);
     };
+}
+
+void tOlderBoardModel::fitToCalibrator() {
+    const std::string calibrator = mModel->calibration->boardCalibrator;
+    if (calibrator == "nQVELR100::tZ864_Z874BoardCalibrator") {
+        referenceVolts = 7.0;
+        externalVolts = 7.5;
+        middleSourceScale = 0.25;
+        gainSteps[0] = -0.01 / 128;
+        codeBits = 16;
+    } else if (calibrator == "nQVELR100::tZ880Calibrator") {
+        referenceVolts = 4.0;
+        externalVolts = 4.5;
+    } else if (calibrator == "nQVELR100::tZ8xxNoPellunBoardCalibrator") {
+        externalVolts = 7.5;
+    }
 }
 
 int16_t tOlderBoardModel::storedReference() const {

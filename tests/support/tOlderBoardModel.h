@@ -54,6 +54,12 @@ class tOlderBoardModel {
     // sample of each acquisition. The model must outlive the chain's use of it.
     nQEXP200::testing::tAISignalModel signalModel() const;
 
+    // The errors and sources within reach of the model's board calibrator: the boards that
+    // anchor on their on-board reference get one, an attenuated middle PWM path, a coarse gain
+    // caldac of 1 % over 128 codes that lowers the gain (16-bit codes on the 14-bit boards),
+    // and an external reference within the model's reference range.
+    void fitToCalibrator();
+
     // The stored reference value (EEPROM field 14689) that encodes the calibration source.
     int16_t storedReference() const;
 
@@ -66,6 +72,14 @@ class tOlderBoardModel {
     std::vector<double> aoOffsetVolts{0.012, -0.008, 0.0, 0.0};
     double sourceVoltsPerStep = 0.0251;  // the calibration source per PWM step
     double externalVolts = 5.0;          // on the external input of AI channel 0
+    // The on-board reference that source 261 reads beside the calibration source.
+    double referenceVolts = 0.0;
+    // What the middle calibration PWM path (271) passes of the high one (272).
+    double middleSourceScale = 1.0;
+    // Relative gain per step of the gain caldacs 0 and 1.
+    double gainSteps[2] = {0.0005, 0.0001};
+    // The bits of the codes the converter delivers (a 14-bit converter may deliver 16-bit codes).
+    uint32_t codeBits;
 
   private:
     double _aoVolts(uint32_t output, const tState& state) const;

@@ -9,11 +9,15 @@
 #include "qmior/cal/zora/tOstrelBoardCalibrator.h"
 #include "qmior/cal/zora/tZ840BoardCalibrator.h"
 #include "qmior/cal/zora/tZ850BoardCalibrator.h"
+#include "qmior/cal/zora/tZ864_Z874BoardCalibrator.h"
+#include "qmior/cal/zora/tZ880Calibrator.h"
+#include "qmior/cal/zora/tZ8xxNoPellunBoardCalibrator.h"
 #include "qmior/dravik/cal/calibrators/tDravikBoardCalibrator.h"
 #include "qmior/dravik/cal/managers/tDravikCalibrationManager.h"
 #include "qmior/dravik/ostrel/cal/calibrators/tDravikOstrelBoardCalibrator.h"
 #include "qmior/dravik/ostrel/cal/calibrators/tIsolatedDravikOstrelBoardCalibrator.h"
 #include "qmior/tBaseMIOCalibrationManager.h"
+#include "qmior/zora/ostrel/tOstrelCalibrationManager.h"
 
 namespace nQVELR100 {
 
@@ -34,7 +38,12 @@ void registerCalibrationClasses(tStaticObjectList& list) {
     // The older-generation board calibrators; the remaining lines go before the abstract base.
     list.registerClass<tZ840BoardCalibrator>(tZ840BoardCalibrator::kClassName);
     list.registerClass<tZ850BoardCalibrator>(tZ850BoardCalibrator::kClassName);
+    list.registerClass<tZ864_Z874BoardCalibrator>(tZ864_Z874BoardCalibrator::kClassName);
+    list.registerClass<tZ880Calibrator>(tZ880Calibrator::kClassName);
+    list.registerClass<tZ8xxNoPellunBoardCalibrator>(tZ8xxNoPellunBoardCalibrator::kClassName);
     list.registerAbstractClass<tOstrelBoardCalibrator>(tOstrelBoardCalibrator::kClassName);
+    // The older generation's calibration manager.
+    list.registerClass<tOstrelCalibrationManager>(tOstrelCalibrationManager::kClassName);
 }
 
 }  // namespace nQVELR100

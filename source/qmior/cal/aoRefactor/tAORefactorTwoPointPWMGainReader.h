@@ -31,6 +31,8 @@ class tAORefactorTwoPointPWMGainReader : public iInputReader {
     // The mean at the second value minus the mean at the first.
     double readGain(uint32_t argument, nQSTAT100::tStatus2& status) override;
 
+    void setSecondValue(uint32_t value) { mSecondValue = value; }
+
   private:
     tAORefactorSoftwareCalibrationLibrary* mLibrary;
     uint32_t mSource;

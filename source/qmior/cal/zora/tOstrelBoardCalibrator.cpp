@@ -79,6 +79,20 @@ void tOstrelBoardCalibrator::_writeCoefficient(uint32_t id, uint32_t group, uint
     writeEEPROMCalibrationElement(*mManagers.eeprom, element, &byte, 1, status);
 }
 
+void tOstrelBoardCalibrator::_calibrateCaldacAndStore(std::span<const uint32_t> addresses,
+                                                      uint32_t mode, uint32_t bank,
+                                                      iInputReader& reader, double target,
+                                                      const tScaledRange* coefficientRange,
+                                                      nQSTAT100::tStatus2& status) {
+    for (uint32_t address : addresses) {
+        if (!_hasParts(status)) return;
+        mManagers.caldac->setWriteParameters(address, status, mode, bank);
+        const uint32_t code =
+            mDacCalibrator->calibrateCaldac(reader, 0, kCaldacBits, target, status);
+        _writeCoefficient(address, mode, bank, coefficientRange, code, status);
+    }
+}
+
 void tOstrelBoardCalibrator::_selectArea(uint32_t area, nQSTAT100::tStatus2& status) {
     if (!_hasParts(status)) return;
     if (mManagers.eeprom->getArea(status) != area) mManagers.eeprom->setArea(area, status);

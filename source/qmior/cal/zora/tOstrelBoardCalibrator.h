@@ -4,8 +4,10 @@
 // reference field.
 #pragma once
 #include <cstdint>
+#include <span>
 
 #include "package/tClassFrame.h"
+#include "qmior/cal/aoRefactor/iInputReader.h"
 #include "qmior/cal/aoRefactor/tAORefactorSoftwareCalibrationLibrary.h"
 #include "qmior/cal/aoRefactor/tCalibrationAcquisitionSettings.h"
 #include "qmior/tScaledValue.h"
@@ -33,6 +35,9 @@ class tOstrelBoardCalibrator : public nQOBJ100::tObject {
     static constexpr uint32_t kAIMode = 1;
     static constexpr uint32_t kAOMode = 2;
     static constexpr uint32_t kReferenceFieldBytes = 2;
+    static constexpr uint32_t kCaldacBits = 8;
+    static constexpr uint32_t kLoopBackSource = 300;  // + the AO channel
+    static constexpr uint32_t kLoopBackConfiguration = 256;
 
     ~tOstrelBoardCalibrator() override = default;
 
@@ -54,6 +59,8 @@ class tOstrelBoardCalibrator : public nQOBJ100::tObject {
 
     const tCalibrationAcquisitionSettings& getAcquisitionSettings() const { return mSettings; }
     const tCalibrationRuntimeManagers& getRuntimeManagers() const { return mManagers; }
+    // The set-up's managers again, after the calibration manager replaced one of them.
+    void setRuntimeManagers(const tCalibrationRuntimeManagers& managers) { mManagers = managers; }
     const nQVELRLP100::tDeviceModelRecord* getModel() const { return mModel; }
 
   protected:
@@ -73,6 +80,11 @@ class tOstrelBoardCalibrator : public nQOBJ100::tObject {
     // One code as calibration coefficient {id, group, channel, range, index 0, 1 byte}.
     void _writeCoefficient(uint32_t id, uint32_t group, uint32_t channel, const tScaledRange* range,
                            uint32_t code, nQSTAT100::tStatus2& status);
+    // The caldacs of the list trimmed one by one on a bank, each code stored.
+    void _calibrateCaldacAndStore(std::span<const uint32_t> addresses, uint32_t mode, uint32_t bank,
+                                  iInputReader& reader, double target,
+                                  const tScaledRange* coefficientRange,
+                                  nQSTAT100::tStatus2& status);
     // The area selected unless it is already.
     void _selectArea(uint32_t area, nQSTAT100::tStatus2& status);
     // The stored reference (field 14689, two bytes little-endian); 0 on an error.

@@ -141,19 +141,6 @@ void Z::_calibrateCaldacsAndStore(std::span<const uint32_t> addresses, iInputRea
     }
 }
 
-void Z::_calibrateCaldacAndStore(std::span<const uint32_t> addresses, uint32_t mode, uint32_t bank,
-                                 iInputReader& reader, double target,
-                                 const tScaledRange* coefficientRange,
-                                 nQSTAT100::tStatus2& status) {
-    for (uint32_t address : addresses) {
-        if (!_hasParts(status)) return;
-        mManagers.caldac->setWriteParameters(address, status, mode, bank);
-        const uint32_t code =
-            mDacCalibrator->calibrateCaldac(reader, 0, kCaldacBits, target, status);
-        _writeCoefficient(address, mode, bank, coefficientRange, code, status);
-    }
-}
-
 void Z::_trimFrontEndModeOffset(uint32_t frontEndMode, uint32_t id, uint32_t* codes,
                                 nQSTAT100::tStatus2& status) {
     if (!_hasParts(status)) return;

@@ -30,9 +30,6 @@ class tZ84xBoardCalibrator : public tOstrelBoardCalibrator {
     static constexpr uint32_t kDacSettleMilliseconds = 50;
     static constexpr uint32_t kFinalSettleMilliseconds = 500;
     static constexpr uint32_t kCaldacMidCode = 128;
-    static constexpr uint32_t kCaldacBits = 8;
-    static constexpr uint32_t kLoopBackSource = 300;  // + the AO channel
-    static constexpr uint32_t kLoopBackConfiguration = 256;
     static constexpr uint32_t kAOGainCaldacs[2] = {0, 1};
     static constexpr uint32_t kAOOffsetCaldacs[2] = {6, 7};
     static constexpr uint32_t kAOResetCaldacs[4] = {0, 1, 6, 7};
@@ -84,11 +81,6 @@ class tZ84xBoardCalibrator : public tOstrelBoardCalibrator {
     void _calibrateCaldacsAndStore(std::span<const uint32_t> addresses, iInputReader& reader,
                                    double target, const tScaledRange* range, uint32_t* codes,
                                    nQSTAT100::tStatus2& status);
-    // The caldacs of the list trimmed one by one on a bank, each code stored.
-    void _calibrateCaldacAndStore(std::span<const uint32_t> addresses, uint32_t mode, uint32_t bank,
-                                  iInputReader& reader, double target,
-                                  const tScaledRange* coefficientRange,
-                                  nQSTAT100::tStatus2& status);
     // The high-range pass: +/-50 V and +/-20 V trimmed channel by channel on the high-minus-
     // zero reading.
     void _calibrateHighRanges(double reference, nQSTAT100::tStatus2& status);
