@@ -43,7 +43,8 @@ using tName = nQSTR100::tCaseInsensitiveBasicString<char16_t>;
 const nQOBJ100::tGUID kBoard(0x0B0A4D31, 0x5145, 0x4C56, {0x48, 0x4F, 0x53, 0x54, 0, 0, 0, 1});
 constexpr uint32_t kProductIDProperty = 0x58C00010;
 constexpr uint32_t kDeviceFlagProperty = 0x58C00025;
-constexpr uint32_t kOnboardMemoryProperty = 0x58C003E8;
+constexpr uint32_t kOnboardMemoryProperty = 0x58C003E8;  // analog input
+constexpr uint32_t kOutputMemoryProperty = 0x58C003E9;   // analog output
 constexpr uint32_t kOnboardMemory = 1u << 20;
 
 constexpr nQATTR100::tAttributeID kSampleClockRateID = 4932;
@@ -106,16 +107,41 @@ std::string tapeText(const nQOBJ100::tTape& tape, std::size_t from = 0) {
     return text;
 }
 
-// The report items of a failed status, one a line, each as the values it writes.
+// Renders report items as plain text: numbers as they are, texts as they are, ", " between
+// values.
+class tPlainTranslator : public nQSTAT100::iReportTranslator {
+  public:
+    void getOpeningText(std::u16string&) override {}
+    void appendOwnPart(std::u16string&) override {}
+    void formatDouble(double value, std::u16string& out) override {
+        char text[40];
+        std::snprintf(text, sizeof text, "%.15g", value);
+        out += widen(text);
+    }
+    void formatU32(uint32_t value, std::u16string& out) override {
+        out += widen(std::to_string(value));
+    }
+    void formatU64(uint64_t value, std::u16string& out) override {
+        out += widen(std::to_string(value));
+    }
+    void formatWideString(const std::u16string& value, std::u16string& out) override {
+        out += value;
+    }
+    void getSeparatorText(std::u16string& out) override { out += u", "; }
+    nQOBJ100::tObject* queryInterface(const void*) override { return nullptr; }
+};
+
+// The report items of a failed status, one a line.
 void printReportItems(const nQSTAT100::tStatus2& status) {
     const nQSTAT100::tStatus2Description* description = status.getDescription();
     if (description == nullptr) return;
+    tPlainTranslator translator;
     for (const auto& item : description->getItems()) {
         if (item.value == nullptr) continue;
-        nQOBJ100::tRecordingObjectWriter writer;
-        int32_t written = 0;
-        item.value->writeExternal(writer, written);
-        std::printf("  report item %u: %s\n", item.kind, tapeText(writer.tape()).c_str());
+        std::u16string text;
+        nQSTAT100::tStatus2 rendering;
+        item.value->render(translator, text, rendering);
+        std::printf("  report item %u: %s\n", item.kind, narrow(text).c_str());
     }
 }
 
@@ -128,6 +154,7 @@ nCFGDB::testing::tObjectID addSimulatedBoard(const tModelRow& model) {
     nCFGDB::testing::setU32Property(device, kProductIDProperty, model.productID);
     nCFGDB::testing::setU32Property(device, kDeviceFlagProperty, 0);
     nCFGDB::testing::setU32Property(device, kOnboardMemoryProperty, kOnboardMemory);
+    nCFGDB::testing::setU32Property(device, kOutputMemoryProperty, kOnboardMemory);
     nQHWC100::testing::setDeviceIdentifier(kBoard, u"Dev1");
     nQRTX220::testing::addDevice(kBoard, u"Dev1");
     nQVELRK::testing::tBoard board;
@@ -314,8 +341,11 @@ int tTask::_createExperts(const std::vector<nQHWC100::tPhysicalChannelInfo>& sup
     }
     for (const std::string& channel : channels) {
         const std::string name = "Dev1/" + channel;
+        // The analog experts know the board's channels by their own names, the digital and
+        // counter experts by the device-qualified ones.
+        const bool analog = mRequest.task == "ai" || mRequest.task == "ao";
         mConfigurations.push_back(std::make_unique<nQEXP200::tPhysicalChannelConfiguration>(
-            std::vector<tName>{tName(widen(name))}, true, tName(), kBoard));
+            std::vector<tName>{tName(widen(analog ? channel : name))}, true, tName(), kBoard));
         const nQEXP200::tPhysicalChannelConfigurationItr where(mConfigurations.back().get());
         nQEXP200::iChannelExpert* expert =
             mDevice->createChannel(tName(widen(name)), where, status);
