@@ -254,6 +254,16 @@ class tTask {
     int _createExperts(const std::vector<nQHWC100::tPhysicalChannelInfo>& supplied);
     std::vector<tFound> _find(nQATTR100::tAttributeID id);
     int _apply(const std::string& idText, const std::string& value);
+    // The device expert's part that implements the interface (asked as the framework asks),
+    // or the device expert itself; null when neither does.
+    template <class T>
+    T* _interface() {
+        nQSTAT100::tStatus2 status;
+        T* part = mAccessor != nullptr ? nQOBJ100::checkedCast<T>(mAccessor->queryExpertInterface(
+                                             T::getInterfaceClass(), status))
+                                       : nullptr;
+        return part != nullptr ? part : nQOBJ100::checkedCast<T>(mObject.get());
+    }
     void _printAttributes();
     void _printSettings();
     void _printLists();
@@ -452,13 +462,7 @@ void tTask::_printSettings() {
 
 void tTask::_printLists() {
     nQSTAT100::tStatus2 status;
-    nQOBJ100::tObject* object =
-        mAccessor != nullptr ? mAccessor->queryExpertInterface(
-                                   nQEXP200::iControlProviderExpert::getInterfaceClass(), status)
-                             : nullptr;
-    auto* provider = nQOBJ100::checkedCast<nQEXP200::iControlProviderExpert>(object);
-    if (provider == nullptr)
-        provider = nQOBJ100::checkedCast<nQEXP200::iControlProviderExpert>(mObject.get());
+    auto* provider = _interface<nQEXP200::iControlProviderExpert>();
     if (provider == nullptr) {
         std::printf("control lists: the device expert offers none\n");
         return;
@@ -493,13 +497,7 @@ void tTask::_printLists() {
 
 void tTask::_printTerminals() {
     nQSTAT100::tStatus2 status;
-    nQOBJ100::tObject* object =
-        mAccessor != nullptr ? mAccessor->queryExpertInterface(
-                                   nQMEX200::iTerminalProviderExpert::getInterfaceClass(), status)
-                             : nullptr;
-    auto* provider = nQOBJ100::checkedCast<nQMEX200::iTerminalProviderExpert>(object);
-    if (provider == nullptr)
-        provider = nQOBJ100::checkedCast<nQMEX200::iTerminalProviderExpert>(mObject.get());
+    auto* provider = _interface<nQMEX200::iTerminalProviderExpert>();
     if (provider == nullptr) {
         std::printf("data terminal: none (the task moves no data through a stream)\n");
         return;
