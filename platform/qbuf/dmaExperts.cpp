@@ -49,62 +49,77 @@ class tRecordingInputExpert final : public iInputDMADataTransferExpert {
         if (_call("addTerminals", status)) provided = 0;
     }
     uint32_t getStreamPrimitiveID(nQSTAT100::tStatus2& status) override {
-        return _call("getStreamPrimitiveID", status) ? record.streamPrimitiveID : 0xFFFFFFFF;
+        return _call("getStreamPrimitiveID", 4, 0, status) ? record.streamPrimitiveID : 0xFFFFFFFF;
     }
     void setDeviceGUID(const nQOBJ100::tGUID&, nQSTAT100::tStatus2& status) override {
-        _operation("setDeviceGUID", 6, 0, status);
+        _call("setDeviceGUID", 6, 0, status);
     }
-    uint32_t getTransferPrimitiveID0(nQSTAT100::tStatus2& status) override {
-        return _call("getTransferPrimitiveID0", status) ? record.transferPrimitiveID0 : 0xFFFFFFFF;
-    }
-    uint32_t getTransferPrimitiveID1(nQSTAT100::tStatus2& status) override {
-        return _call("getTransferPrimitiveID1", status) ? record.transferPrimitiveID1 : 0xFFFFFFFF;
-    }
-    void setUp(nQEXP200::iTaskFacade& facade, nQSTAT100::tStatus2& status) override {
-        if (_call("setUp", status)) record.facade = &facade;
-    }
-    void finish(nQSTAT100::tStatus2& status) override { _call("finish", status); }
-    void release(nQSTAT100::tStatus2& status) override { _call("release", status); }
     void setConfigParamBlock(const nQBUFD100::tDMAConfigParamBlock& block,
                              nQSTAT100::tStatus2& status) override {
-        if (!_operation("setConfigParamBlock", 8, 0, status)) return;
+        if (!_call("setConfigParamBlock", 8, 0, status)) return;
         try {
             record.configuration = block;
         } catch (const std::bad_alloc&) {
         }
     }
-    void setSampleAggregateSize(uint32_t bytes, nQSTAT100::tStatus2& status) override {
-        _operation("setSampleAggregateSize", 10, bytes, status);
+    void setSampleAggregateSize(uint32_t v, nQSTAT100::tStatus2& s) override {
+        _call("setSampleAggregateSize", 10, v, s);
     }
-    void setIsContinuous(uint32_t continuous, nQSTAT100::tStatus2& status) override {
-        _operation("setIsContinuous", 12, continuous, status);
+    void setIsContinuous(uint32_t v, nQSTAT100::tStatus2& s) override {
+        _call("setIsContinuous", 12, v, s);
     }
-    void setSamplesPerChannel(uint64_t samples, nQSTAT100::tStatus2& status) override {
-        _operation("setSamplesPerChannel", 14, samples, status);
+    void setSamplesPerChannel(uint64_t v, nQSTAT100::tStatus2& s) override {
+        _call("setSamplesPerChannel", 14, v, s);
     }
     void setSampleRate(double rate, nQSTAT100::tStatus2& status) override {
-        _operation("setSampleRate", 16, 0, status, rate);
+        if (_call("setSampleRate", 16, 0, status)) record.operations.back().rate = rate;
     }
-    void setBufferSize(uint64_t samples, nQSTAT100::tStatus2& status) override {
-        _operation("setBufferSize", 17, samples, status);
+    void setBufferSize(uint64_t v, nQSTAT100::tStatus2& s) override {
+        _call("setBufferSize", 17, v, s);
     }
-    void setBlockMultiple(uint32_t multiple, nQSTAT100::tStatus2& status) override {
-        _operation("setBlockMultiple", 22, multiple, status);
+    uint32_t getChosenBufferSize(nQSTAT100::tStatus2& status) override {
+        return _call("getChosenBufferSize", 18, 0, status) ? record.chosenBufferSize : 0;
     }
-    void setBlockMultipleEnabled(uint32_t enabled, nQSTAT100::tStatus2& status) override {
-        _operation("setBlockMultipleEnabled", 28, enabled, status);
+    void setBlockMultiple(uint32_t v, nQSTAT100::tStatus2& s) override {
+        _call("setBlockMultiple", 22, v, s);
     }
-    void setOverwriteAllowed(uint32_t allowed, nQSTAT100::tStatus2& status) override {
-        _operation("setOverwriteAllowed", 48, allowed, status);
+    void setBlockMultipleEnabled(uint32_t v, nQSTAT100::tStatus2& s) override {
+        _call("setBlockMultipleEnabled", 28, v, s);
     }
-    void setPretriggerSamples(uint64_t samples, nQSTAT100::tStatus2& status) override {
-        _operation("setPretriggerSamples", 50, samples, status);
+    void setConditionFlag(uint32_t v, nQSTAT100::tStatus2& s) override {
+        _call("setConditionFlag", 38, v, s);
     }
-    void setWaitBehavior(uint32_t behavior, nQSTAT100::tStatus2& status) override {
-        _operation("setWaitBehavior", 54, behavior, status);
+    uint32_t getTransferPrimitiveID0(nQSTAT100::tStatus2& status) override {
+        return _call("getTransferPrimitiveID0", 42, 0, status) ? record.transferPrimitiveID0
+                                                               : 0xFFFFFFFF;
     }
-    void setSleepTimeMs(uint32_t milliseconds, nQSTAT100::tStatus2& status) override {
-        _operation("setSleepTimeMs", 55, milliseconds, status);
+    uint32_t getTransferPrimitiveID1(nQSTAT100::tStatus2& status) override {
+        return _call("getTransferPrimitiveID1", 43, 0, status) ? record.transferPrimitiveID1
+                                                               : 0xFFFFFFFF;
+    }
+    void setUp(nQEXP200::iTaskFacade& facade, nQSTAT100::tStatus2& status) override {
+        if (_call("setUp", 44, 0, status)) record.facade = &facade;
+    }
+    void finish(nQSTAT100::tStatus2& status) override { _call("finish", 45, 0, status); }
+    void release(nQSTAT100::tStatus2& status) override { _call("release", 46, 0, status); }
+    void setOverwriteAllowed(uint32_t v, nQSTAT100::tStatus2& s) override {
+        _call("setOverwriteAllowed", 48, v, s);
+    }
+    void setPretriggerSamples(uint64_t v, nQSTAT100::tStatus2& s) override {
+        _call("setPretriggerSamples", 50, v, s);
+    }
+    void setStreamMode(uint32_t& v, nQSTAT100::tStatus2& s) override {
+        _call("setStreamMode", 52, v, s);
+    }
+    void setValue53(uint32_t v, nQSTAT100::tStatus2& s) override { _call("setValue53", 53, v, s); }
+    void setWaitBehavior(uint32_t v, nQSTAT100::tStatus2& s) override {
+        _call("setWaitBehavior", 54, v, s);
+    }
+    void setSleepTimeMs(uint32_t v, nQSTAT100::tStatus2& s) override {
+        _call("setSleepTimeMs", 55, v, s);
+    }
+    void setCondition(uint32_t v, nQSTAT100::tStatus2& s) override {
+        _call("setCondition", 57, v, s);
     }
 
     testing::tDMAExpertRecord record;
@@ -118,12 +133,13 @@ class tRecordingInputExpert final : public iInputDMADataTransferExpert {
         }
         return true;
     }
-    bool _operation(const char* name, uint32_t slot, uint64_t value,
-                    const nQSTAT100::tStatus2& status, double rate = 0.0) {
+    // The slot operations are journalled by slot and value too.
+    bool _call(const char* name, uint32_t slot, uint64_t value, const nQSTAT100::tStatus2& status) {
         if (!_call(name, status)) return false;
         try {
-            record.operations.push_back({slot, value, rate});
+            record.operations.push_back({slot, value, 0.0});
         } catch (const std::bad_alloc&) {
+            return false;
         }
         return true;
     }
@@ -167,6 +183,14 @@ namespace testing {
 
 // The output experts keep their books beside the input experts'.
 void resetOutputDMAExperts();
+
+std::vector<uint32_t> slotsOf(const std::vector<tDMACall>& calls) {
+    std::vector<uint32_t> out;
+    for (const auto& call : calls) out.push_back(call.slot);
+    return out;
+}
+
+std::vector<uint32_t> tDMAExpertRecord::slots() const { return slotsOf(operations); }
 
 tDMAExpertRecord* recordOf(iInputDMADataTransferExpert* expert) {
     auto* recording = dynamic_cast<tRecordingInputExpert*>(expert);

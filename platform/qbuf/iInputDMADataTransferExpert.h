@@ -23,7 +23,7 @@ class iInputDMADataTransferExpert : public nQEXP200::iControlProviderExpert,
 
     virtual uint32_t getStreamPrimitiveID(nQSTAT100::tStatus2& status) = 0;  // 4
     virtual void setDeviceGUID(const nQOBJ100::tGUID& device,
-                               nQSTAT100::tStatus2& status) = 0;                         // 6
+                               nQSTAT100::tStatus2& status) = 0;  // 6
     virtual void setConfigParamBlock(const nQBUFD100::tDMAConfigParamBlock& block,
                                      nQSTAT100::tStatus2& status) = 0;                        // 8
     virtual void setSampleAggregateSize(uint32_t bytes, nQSTAT100::tStatus2& status) = 0;     // 10
@@ -31,8 +31,10 @@ class iInputDMADataTransferExpert : public nQEXP200::iControlProviderExpert,
     virtual void setSamplesPerChannel(uint64_t samples, nQSTAT100::tStatus2& status) = 0;     // 14
     virtual void setSampleRate(double rate, nQSTAT100::tStatus2& status) = 0;                 // 16
     virtual void setBufferSize(uint64_t samples, nQSTAT100::tStatus2& status) = 0;            // 17
+    virtual uint32_t getChosenBufferSize(nQSTAT100::tStatus2& status) = 0;                    // 18
     virtual void setBlockMultiple(uint32_t multiple, nQSTAT100::tStatus2& status) = 0;        // 22
     virtual void setBlockMultipleEnabled(uint32_t enabled, nQSTAT100::tStatus2& status) = 0;  // 28
+    virtual void setConditionFlag(uint32_t flag, nQSTAT100::tStatus2& status) = 0;            // 38
     virtual uint32_t getTransferPrimitiveID0(nQSTAT100::tStatus2& status) = 0;                // 42
     virtual uint32_t getTransferPrimitiveID1(nQSTAT100::tStatus2& status) = 0;                // 43
     virtual void setUp(nQEXP200::iTaskFacade& facade, nQSTAT100::tStatus2& status) = 0;       // 44
@@ -40,8 +42,11 @@ class iInputDMADataTransferExpert : public nQEXP200::iControlProviderExpert,
     virtual void release(nQSTAT100::tStatus2& status) = 0;                                    // 46
     virtual void setOverwriteAllowed(uint32_t allowed, nQSTAT100::tStatus2& status) = 0;      // 48
     virtual void setPretriggerSamples(uint64_t samples, nQSTAT100::tStatus2& status) = 0;     // 50
+    virtual void setStreamMode(uint32_t& mode, nQSTAT100::tStatus2& status) = 0;              // 52
+    virtual void setValue53(uint32_t value, nQSTAT100::tStatus2& status) = 0;                 // 53
     virtual void setWaitBehavior(uint32_t behavior, nQSTAT100::tStatus2& status) = 0;         // 54
     virtual void setSleepTimeMs(uint32_t milliseconds, nQSTAT100::tStatus2& status) = 0;      // 55
+    virtual void setCondition(uint32_t condition, nQSTAT100::tStatus2& status) = 0;           // 57
 
   protected:
     const void* _getClassIDWord() const override { return &kClassIDWord; }

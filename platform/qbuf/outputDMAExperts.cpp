@@ -173,11 +173,7 @@ void tDMAExpertFactory::destroyOutputExpert(iOutputDMADataTransferExpert* expert
 
 namespace testing {
 
-std::vector<uint32_t> tOutputDMAExpertRecord::slots() const {
-    std::vector<uint32_t> out;
-    for (const auto& call : calls) out.push_back(call.slot);
-    return out;
-}
+std::vector<uint32_t> tOutputDMAExpertRecord::slots() const { return slotsOf(calls); }
 
 tOutputDMAExpertRecord* recordOf(iOutputDMADataTransferExpert* expert) {
     auto* recording = dynamic_cast<tRecordingOutputExpert*>(expert);

@@ -50,7 +50,15 @@ void tBufferOutputStreamUserModeSettings::acceptChanges() {
 
 void tBufferOutputStreamUserModeSettings::setKernelPrimitiveID(uint32_t id) {
     if (id != mFields[kKernelPrimitiveID]) mLinksModified = true;
-    mFields[kKernelPrimitiveID] = id;
+    _set(kKernelPrimitiveID, id);
+}
+
+void tBufferOutputStreamUserModeSettings::_set(tField field, uint32_t value) {
+    mFields[field] = value;
+    try {
+        mSetterJournal.push_back(field);
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 nQOBJ100::iCloneable* tBufferOutputStreamUserModeSettings::clone(int32_t& status) const {

@@ -5,6 +5,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "qrtl/tPrimitiveSettings.h"
 
@@ -46,28 +47,30 @@ class tBufferOutputStreamUserModeSettings : public nQRTL100::tPrimitiveSettings 
 
     void setKernelPrimitiveID(uint32_t id);
     void setMainBufferSizeInSampleAggregates(uint32_t v) {
-        mFields[kMainBufferSizeInSampleAggregates] = v;
+        _set(kMainBufferSizeInSampleAggregates, v);
     }
-    void setSampleAggregateSizeInBytes(uint32_t v) { mFields[kSampleAggregateSizeInBytes] = v; }
+    void setSampleAggregateSizeInBytes(uint32_t v) { _set(kSampleAggregateSizeInBytes, v); }
     void setIsRegenerationFromMainBufferAllowed(uint32_t v) {
-        mFields[kIsRegenerationFromMainBufferAllowed] = v;
+        _set(kIsRegenerationFromMainBufferAllowed, v);
     }
-    void setAccessorDeployment(uint32_t v) { mFields[kAccessorDeployment] = v; }
-    void setUseOnlyOnboardMemory(uint32_t v) { mFields[kUseOnlyOnboardMemory] = v; }
+    void setAccessorDeployment(uint32_t v) { _set(kAccessorDeployment, v); }
+    void setUseOnlyOnboardMemory(uint32_t v) { _set(kUseOnlyOnboardMemory, v); }
     void setSampleAggregatesProducedPrimitiveID(uint32_t v) {
-        mFields[kSampleAggregatesProducedPrimitiveID] = v;
+        _set(kSampleAggregatesProducedPrimitiveID, v);
     }
     void setSampleAggregatesProducedControlCode(uint32_t v) {
-        mFields[kSampleAggregatesProducedControlCode] = v;
+        _set(kSampleAggregatesProducedControlCode, v);
     }
     void setDeviceFIFOTransferRequestConditionInBytes(uint32_t v) {
-        mFields[kDeviceFIFOTransferRequestConditionInBytes] = v;
+        _set(kDeviceFIFOTransferRequestConditionInBytes, v);
     }
-    void setBehavior(uint32_t v) { mFields[kBehavior] = v; }
-    void setSleepTime(uint32_t milliseconds) { mFields[kSleepTime] = milliseconds; }
+    void setBehavior(uint32_t v) { _set(kBehavior, v); }
+    void setSleepTime(uint32_t milliseconds) { _set(kSleepTime, milliseconds); }
 
     uint32_t get(tField field) const { return field < kFieldCount ? mFields[field] : 0; }
     uint32_t getAcceptChangesCount() const { return mAccepted; }
+    // The setters called on this object, in order (not copied with the object).
+    const std::vector<tField>& getSetterJournal() const { return mSetterJournal; }
 
     nQOBJ100::iCloneable* clone(int32_t& status) const override;
     // Base part, then the fields in their order, each a u32.
@@ -75,9 +78,12 @@ class tBufferOutputStreamUserModeSettings : public nQRTL100::tPrimitiveSettings 
     void readExternal(nQOBJ100::iObjectReader& reader, int32_t& status) override;
 
   private:
+    void _set(tField field, uint32_t value);
+
     std::array<uint32_t, kFieldCount> mFields{};
     bool mLinksModified = false;
     uint32_t mAccepted = 0;
+    std::vector<tField> mSetterJournal;
 };
 
 class tBufferOutputStreamKernelModeSettings : public nQRTL100::tPrimitiveSettings {

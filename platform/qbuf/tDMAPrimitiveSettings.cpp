@@ -140,10 +140,9 @@ void tCoordinator::readExternal(nQOBJ100::iObjectReader& reader, int32_t& status
     nQRTL100::tPrimitiveSettings::readExternal(reader, status);
     reader.readU32(mPageLockedBufferSize, status);
     mDevice.readExternal(reader, status);
-    for (uint32_t* field :
-         {&mIsContinuous, &mDMATapPrimitiveID, &mSampleAggregateSize, &mOverTransfer,
-          &mObserveTransferred, &mObserveComplete, &mObserveError, &mObservePause,
-          &mBufferCoordinator, &mThreshold})
+    for (uint32_t* field : {&mIsContinuous, &mDMATapPrimitiveID, &mSampleAggregateSize,
+                            &mOverTransfer, &mObserveTransferred, &mObserveComplete, &mObserveError,
+                            &mObservePause, &mBufferCoordinator, &mThreshold})
         reader.readU32(*field, status);
     reader.readU64(mTotal, status);
     reader.readU32(mKernelStreamPrimitiveID, status);

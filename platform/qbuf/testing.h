@@ -9,25 +9,27 @@
 
 namespace nQBUFX100::testing {
 
-// One operation of a DMA expert: its slot and the value it was given (integers in `value`, the
-// rate in `rate`; the slot alone for the others).
+// One operation of a DMA expert: its slot and the value it was given (integers in `value`,
+// the rate in `rate`; the slot alone for the others).
 struct tDMACall {
     uint32_t slot = 0;
     uint64_t value = 0;
     double rate = 0.0;
 };
 
-// What a DMA input expert was asked, in order ("setUp", "getStreamPrimitiveID", ...), and the
-// operations that take a value, with their slots, in order.
+// What a DMA input expert was asked, in order: by name ("setUp", "getStreamPrimitiveID", ...)
+// and by slot with the value, and its scripted answers at slots 4, 18, 42 and 43.
 struct tDMAExpertRecord {
     uint32_t allocationFlags = 0;
     std::vector<std::string> calls;
     std::vector<tDMACall> operations;
-    nQBUFD100::tDMAConfigParamBlock configuration;  // the last one set
     const nQEXP200::iTaskFacade* facade = nullptr;  // the last setUp's
+    nQBUFD100::tDMAConfigParamBlock configuration;  // the last one set
     uint32_t streamPrimitiveID = 0xFFFFFFFF;        // scripted answers
+    uint32_t chosenBufferSize = 0;
     uint32_t transferPrimitiveID0 = 0xFFFFFFFF;
     uint32_t transferPrimitiveID1 = 0xFFFFFFFF;
+    std::vector<uint32_t> slots() const;
 };
 
 // The record of an expert the factory made; null for anything else.
@@ -41,6 +43,8 @@ void failNthInputExpert(uint64_t n, int32_t code);
 // ---- DMA output experts ----------------------------------------------------------------------
 
 using tOutputDMACall = tDMACall;
+// The slots of the calls, in order.
+std::vector<uint32_t> slotsOf(const std::vector<tDMACall>& calls);
 
 // What a DMA output expert was asked, in order, and its scripted answers at slots 4, 42, 43.
 struct tOutputDMAExpertRecord {

@@ -6,6 +6,7 @@
 #include "qexp/iControlProviderExpert.h"
 #include "qexp/iDeviceExpert.h"
 #include "qexp/iDeviceExpertAccessor.h"
+#include "qexp/iDigitalPowerupStatesAccessor.h"
 #include "qexp/iInputProviderExpert.h"
 #include "qexp/iOutputProviderExpert.h"
 #include "qexp/iSupportedSyncStrategies.h"
@@ -25,6 +26,7 @@ QEXP_DEFINE_INTERFACE(iChannelTaskFacade, "nQEXP200::iChannelTaskFacade")
 QEXP_DEFINE_INTERFACE(iControlProviderExpert, "nQEXP200::iControlProviderExpert")
 QEXP_DEFINE_INTERFACE(iDeviceExpert, "nQEXP200::iDeviceExpert")
 QEXP_DEFINE_INTERFACE(iDeviceExpertAccessor, "nQEXP200::iDeviceExpertAccessor")
+QEXP_DEFINE_INTERFACE(iDigitalPowerupStatesAccessor, "nQEXP200::iDigitalPowerupStatesAccessor")
 QEXP_DEFINE_INTERFACE(iSupportedSyncStrategies, "nQEXP200::iSupportedSyncStrategies")
 QEXP_DEFINE_INTERFACE(iTimingExpert, "nQEXP200::iTimingExpert")
 

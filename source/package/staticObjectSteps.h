@@ -21,6 +21,8 @@ void registerAttributeReflectorClass(tStaticObjectList& list);
 void registerPDXDeviceCapabilitiesClass(tStaticObjectList& list);
 // The remote child-device disabler's settings and supervisor.
 void registerChildDeviceDisablerClasses(tStaticObjectList& list);
+// The remoting calibration manager, its settings and its supervisor.
+void registerRemotingCalibrationClasses(tStaticObjectList& list);
 
 // Step 4: the accessory experts and the physical channel mapper, first of the expert layers;
 // then the analog input experts.

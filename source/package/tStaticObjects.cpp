@@ -48,6 +48,7 @@ void buildAll(tStaticObjectList& list) {
     registerDeviceServiceClasses(list);
     registerPDXDeviceCapabilitiesClass(list);
     registerChildDeviceDisablerClasses(list);
+    registerRemotingCalibrationClasses(list);
     // 4. The expert layers, the attribute-hash singletons and the terminal names.
     registerAccessoryExpertClasses(list);
     registerAIExpertClasses(list);

@@ -127,6 +127,15 @@ int64_t tBaseMIOCalibrationManager::getCurrentCalibrationTime(nQSTAT100::tStatus
 
 // ---- Password check --------------------------------------------------------------------------
 
+namespace {
+// A text whose storage failed is -50352.
+bool isUsableText(const nQCAL100::iCalibrationManager::tString& text, nQSTAT100::tStatus2& status) {
+    if (!text.isAllocationFailed()) return true;
+    setError(status, kErrAllocationFailed, B::kSourceFile, B::kPasswordStorageLine);
+    return false;
+}
+}  // namespace
+
 bool matchesStoredPassword(std::u16string& entered, const std::u16string& stored) {
     entered.resize(stored.size(), u'\0');
     return entered == stored;
@@ -136,14 +145,19 @@ bool checkStoredPassword(tMIOEEPROMRuntimeManager& storage,
                          const nQCAL100::iCalibrationManager::tString& entered, uint32_t area,
                          nQSTAT100::tStatus2& status) {
     if (status.code < 0) return false;
-    if (entered.isAllocationFailed()) {
-        setError(status, kErrAllocationFailed, B::kSourceFile, B::kPasswordStorageLine);
-        return false;
-    }
+    if (!isUsableText(entered, status)) return false;
+    storage.open(status);
+    storage.setArea(area, status);
+    return compareStoredPassword(storage, entered, status);
+}
+
+bool compareStoredPassword(tMIOEEPROMRuntimeManager& storage,
+                           const nQCAL100::iCalibrationManager::tString& entered,
+                           nQSTAT100::tStatus2& status) {
+    if (status.code < 0) return false;
+    if (!isUsableText(entered, status)) return false;
     try {
         std::u16string copy = entered.str();
-        storage.open(status);
-        storage.setArea(area, status);
         for (uint32_t field : {kPasswordField, kSecondPasswordField}) {
             const std::u16string stored =
                 storage.readStringField2(field, kStringFieldUnits, status);

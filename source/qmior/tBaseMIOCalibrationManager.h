@@ -74,6 +74,11 @@ bool matchesStoredPassword(std::u16string& entered, const std::u16string& stored
 bool checkStoredPassword(tMIOEEPROMRuntimeManager& storage,
                          const nQCAL100::iCalibrationManager::tString& entered, uint32_t area,
                          nQSTAT100::tStatus2& status);
+// The comparison alone, on the area the open storage has selected: the password field, then
+// the second password value.
+bool compareStoredPassword(tMIOEEPROMRuntimeManager& storage,
+                           const nQCAL100::iCalibrationManager::tString& entered,
+                           nQSTAT100::tStatus2& status);
 
 // ---- Reference range -------------------------------------------------------------------------
 

@@ -2,7 +2,9 @@
 
 #include "package/staticObjectSteps.h"
 #include "package/tStaticObjects.h"
+#include "qmior/dravik/ostrel/tDravikOstrelDriverClient.h"
 #include "qmior/dravik/ostrel/tDravikOstrelDriverInitializer.h"
+#include "qmior/zora/ostrel/tDriverClient.h"
 #include "qmior/zora/ostrel/tDriverInitializer.h"
 
 namespace nQVELR100 {
@@ -57,7 +59,9 @@ void buildDeviceServiceStatics(tStaticObjectList& list) {
 }
 
 void registerDeviceServiceClasses(tStaticObjectList& list) {
+    list.registerClass<tDravikOstrelDriverClient>(tDravikOstrelDriverClient::kClassName);
     list.registerClass<tDravikOstrelDriverInitializer>(tDravikOstrelDriverInitializer::kClassName);
+    list.registerClass<tDriverClient>(tDriverClient::kClassName);
     list.registerClass<tDriverInitializer>(tDriverInitializer::kClassName);
     list.registerClass<tNetworkVersion>("nQVELR100::tNetworkVersion");
 }

@@ -50,8 +50,13 @@ void addEnumValueReportItem(uint32_t kind, uint32_t attributeID, int32_t value,
 void addEnumListReportItem(uint32_t attributeID, const std::vector<int32_t>& values,
                            nQSTAT100::tStatus2Description& description,
                            nQSTAT100::tStatus2& status) {
-    add<nQSTAT100::tEnumPropertyReportable>(description, status, kItemValidValues, attributeID,
-                                            values);
+    addEnumListReportItem(kItemValidValues, attributeID, values, description, status);
+}
+
+void addEnumListReportItem(uint32_t kind, uint32_t attributeID, const std::vector<int32_t>& values,
+                           nQSTAT100::tStatus2Description& description,
+                           nQSTAT100::tStatus2& status) {
+    add<nQSTAT100::tEnumPropertyReportable>(description, status, kind, attributeID, values);
 }
 
 void addPropertyIDReportItem(uint32_t kind, uint32_t attributeID,
@@ -97,7 +102,13 @@ void addWStringReportItem(uint32_t kind, std::u16string value,
 void addWStringListReportItem(const std::vector<std::u16string>& values,
                               nQSTAT100::tStatus2Description& description,
                               nQSTAT100::tStatus2& status) {
-    addIntrinsic<std::u16string>(description, status, kItemValidValues, values);
+    addWStringListReportItem(kItemValidValues, values, description, status);
+}
+
+void addWStringListReportItem(uint32_t kind, const std::vector<std::u16string>& values,
+                              nQSTAT100::tStatus2Description& description,
+                              nQSTAT100::tStatus2& status) {
+    addIntrinsic<std::u16string>(description, status, kind, values);
 }
 
 void addEnumOrNumberReportItem(uint32_t attributeID, int32_t value,

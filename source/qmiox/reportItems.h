@@ -15,6 +15,10 @@ void addEnumValueReportItem(uint32_t kind, uint32_t attributeID, int32_t value,
 void addEnumListReportItem(uint32_t attributeID, const std::vector<int32_t>& values,
                            nQSTAT100::tStatus2Description& description,
                            nQSTAT100::tStatus2& status);
+// The list as the item of that kind.
+void addEnumListReportItem(uint32_t kind, uint32_t attributeID, const std::vector<int32_t>& values,
+                           nQSTAT100::tStatus2Description& description,
+                           nQSTAT100::tStatus2& status);
 void addDoubleValueReportItem(uint32_t kind, double value,
                               nQSTAT100::tStatus2Description& description,
                               nQSTAT100::tStatus2& status);
@@ -24,6 +28,10 @@ void addDoubleListReportItem(const std::vector<double>& values,
 void addWStringReportItem(uint32_t kind, std::u16string value,
                           nQSTAT100::tStatus2Description& description, nQSTAT100::tStatus2& status);
 void addWStringListReportItem(const std::vector<std::u16string>& values,
+                              nQSTAT100::tStatus2Description& description,
+                              nQSTAT100::tStatus2& status);
+// The list as the item of that kind.
+void addWStringListReportItem(uint32_t kind, const std::vector<std::u16string>& values,
                               nQSTAT100::tStatus2Description& description,
                               nQSTAT100::tStatus2& status);
 // An enum reportable for 0 or more, else the value's 32 bits as a u32 reportable.
@@ -43,7 +51,6 @@ void addU64ReportItem(nQSTAT100::tStatus2Description& description, uint32_t kind
                       nQSTAT100::tStatus2& status);
 // One report item carrying a list of u64 values.
 void addU64ListReportItem(uint32_t kind, const std::vector<uint64_t>& values,
-                          nQSTAT100::tStatus2Description& description,
-                          nQSTAT100::tStatus2& status);
+                          nQSTAT100::tStatus2Description& description, nQSTAT100::tStatus2& status);
 
 }  // namespace nQVELX100

@@ -1,5 +1,7 @@
 #include "qmiox/stringUtilities.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <new>
 
 #include "qmior/nString.h"
@@ -28,6 +30,21 @@ bool isNonEmptyName(const nQSTR100::tCaseInsensitiveBasicString<char16_t>& name)
 void narrowString(const std::u16string& source, std::string& result, nQSTAT100::tStatus2& status) {
     nQVELR100::nQGLORN_1_0::tStatusRecordScope scope(status);
     nQVELR100::nQGLORN_1_0::nString::wideToNarrow(source, result, 0, scope.record());
+}
+
+nQSTR100::tCaseInsensitiveBasicString<char16_t> formatName(const char* format, ...) {
+    constexpr std::size_t kCapacity = 64;
+    char narrow[kCapacity];
+    va_list args;
+    va_start(args, format);
+    const int written = std::vsnprintf(narrow, kCapacity, format, args);
+    va_end(args);
+    if (written < 0) narrow[0] = '\0';
+    char16_t wide[kCapacity];
+    std::size_t length = 0;
+    for (; narrow[length] != '\0'; ++length)
+        wide[length] = static_cast<char16_t>(static_cast<unsigned char>(narrow[length]));
+    return nQSTR100::tCaseInsensitiveBasicString<char16_t>(wide, length);
 }
 
 void widenString(const std::string& source, std::u16string& result, nQSTAT100::tStatus2& status) {

@@ -63,7 +63,12 @@ bool differ(const std::vector<tName>& a, const std::vector<tName>& b) {
 // ---- tRouteExpert -------------------------------------------------------------------------
 
 tRouteExpert::tRouteExpert() = default;
-tRouteExpert::~tRouteExpert() = default;
+// The strategy gives back what its routing reserved in the task's runtime.
+tRouteExpert::~tRouteExpert() {
+    if (mStrategy == nullptr) return;
+    nQSTAT100::tStatus2 ignored;
+    mStrategy->release(ignored);
+}
 
 bool tRouteExpert::_hasStrategy(nQSTAT100::tStatus2& status, uint32_t line) const {
     if (status.isFatal()) return false;

@@ -1,5 +1,8 @@
 #include "qmiox/tTimebaseSubExpert.h"
 
+#include <new>
+
+#include "qmior/status.h"
 #include "qmiox/iRouteSpecifierStrategy.h"
 #include "qmiox/timingConflicts.h"
 
@@ -44,11 +47,16 @@ uint32_t tTimebaseSubExpert::_findSourceDivisor(const tName& source, nQSTAT100::
     const uint32_t* divisors = mTiming->timebaseDivisors;
     const char16_t* const* names = mTiming->timebaseNames;
     if (divisors == nullptr || names == nullptr) return 0;
-    for (std::size_t i = 0; divisors[i] != 0 && names[i] != nullptr; ++i) {
-        const uint32_t same =
-            mTerminalUtilities->isSameTerminal(source.str(), names[i], _device(), status);
-        if (status.code < 0) return 0;
-        if (same != 0) return divisors[i];
+    // The names become strings for the utilities: storage that cannot be had is -50352.
+    try {
+        for (std::size_t i = 0; divisors[i] != 0 && names[i] != nullptr; ++i) {
+            const uint32_t same =
+                mTerminalUtilities->isSameTerminal(source.str(), names[i], _device(), status);
+            if (status.code < 0) return 0;
+            if (same != 0) return divisors[i];
+        }
+    } catch (const std::bad_alloc&) {
+        nQVELR100::setCode(status, nQVELR100::kErrAllocationFailed);
     }
     return 0;
 }

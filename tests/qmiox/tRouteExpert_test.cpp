@@ -178,6 +178,17 @@ TEST_F(RouteExpert, SetRouteDescribesCompilesAndHandsOnItsControls) {
     EXPECT_EQ(mAdder.items, (std::vector<Op>{{1, 1}, {1, 4}}));
 }
 
+TEST_F(RouteExpert, AGoneRouteGivesBackWhatItsRoutingReserved) {
+    {
+        tRouteExpert route;
+        route.initialize(&mFacade, &mUtilities, &kDev1, &mParameterBlock, mStatus);
+        route.setRoute(u"PFI0", u"ai/StartTrigger", 0, mStatus);
+        ASSERT_EQ(mStatus.code, 0);
+        EXPECT_FALSE(mFacade.reservedIDs().empty());
+    }
+    EXPECT_TRUE(mFacade.reservedIDs().empty());
+}
+
 TEST_F(RouteExpert, IdenticalSourceAndDestinationAreRefusedByTheLibrary) {
     tRouteExpert route;
     route.initialize(&mFacade, &mUtilities, &kDev1, &mParameterBlock, mStatus);

@@ -1,6 +1,13 @@
 #include "support/tAITaskDriver.h"
 
+#include <utility>
+
 #include "package/deleteInstanceThroughClass.h"
+#include "qexp/iAttributeCommittalStrategy.h"
+#include "qexp/iControlProviderExpert.h"
+#include "qexp/iDeviceExpertAccessor.h"
+#include "qexp/iTerminalProviderExpert.h"
+#include "qexp/tAttributeBase.h"
 #include "qhwc/capabilities.h"
 #include "qhwc/testing.h"
 #include "qrtx2/testing.h"
@@ -68,6 +75,78 @@ int32_t tTaskDriver::disableChannel(const std::u16string& name) {
     nQSTAT100::tStatus2 status;
     mExpert.disableChannel(nQSTR100::tCaseInsensitiveBasicString<char16_t>(name), status);
     return _record("disableChannel", status);
+}
+
+int32_t tTaskDriver::compile() {
+    nQSTAT100::tStatus2 status;
+    mExpert.compile(status);
+    return _record("compile", status);
+}
+
+namespace {
+
+template <class T>
+class tCollectingAdder : public nQEXP200::iItemAdder<T> {
+  public:
+    explicit tCollectingAdder(std::vector<T>& items) : mItems(items) {}
+    void add(const T& item, nQSTAT100::tStatus2&) override { mItems.push_back(item); }
+
+  private:
+    std::vector<T>& mItems;
+};
+
+// The interface the expert answers through its accessor; -50004 when it has none.
+template <class tInterface>
+tInterface* queryInterface(nQEXP200::iDeviceExpert& expert, nQSTAT100::tStatus2& status) {
+    tInterface* found = nullptr;
+    if (auto* accessor = dynamic_cast<nQEXP200::iDeviceExpertAccessor*>(&expert))
+        found = nQOBJ100::checkedCast<tInterface>(
+            accessor->queryExpertInterface(tInterface::getInterfaceClass(), status));
+    if (found == nullptr && status.code >= 0) status.code = -50004;
+    return found;
+}
+
+}  // namespace
+
+int32_t tTaskDriver::controlLists(tControlLists& lists) {
+    nQSTAT100::tStatus2 status;
+    auto* provider = queryInterface<nQEXP200::iControlProviderExpert>(mExpert, status);
+    if (provider == nullptr) return _record("controlLists", status);
+    using tList = std::vector<nQRTL100::tControlOperation>;
+    const std::pair<void (nQEXP200::iControlProviderExpert::*)(
+                        nQEXP200::iControlProviderExpert::tAdder&, nQSTAT100::tStatus2&),
+                    tList*>
+        phases[] = {{&nQEXP200::iControlProviderExpert::addCommitOperations, &lists.commit},
+                    {&nQEXP200::iControlProviderExpert::addStartOperations, &lists.start},
+                    {&nQEXP200::iControlProviderExpert::addStopOperations, &lists.stop},
+                    {&nQEXP200::iControlProviderExpert::addUncommitOperations, &lists.uncommit}};
+    for (const auto& [add, list] : phases) {
+        list->clear();
+        tCollectingAdder<nQRTL100::tControlOperation> adder(*list);
+        nQSTAT100::tStatus2 own;
+        (provider->*add)(adder, own);
+        if (status.code >= 0 && own.code != 0) status = own;
+    }
+    return _record("controlLists", status);
+}
+
+int32_t tTaskDriver::terminals(std::vector<nQMEX200::tTerminal>& terminals, uint32_t& provided) {
+    nQSTAT100::tStatus2 status;
+    terminals.clear();
+    provided = 0;
+    if (auto* provider = queryInterface<nQMEX200::iTerminalProviderExpert>(mExpert, status)) {
+        tCollectingAdder<nQMEX200::tTerminal> adder(terminals);
+        provider->addTerminals(adder, provided, status);
+    }
+    return _record("terminals", status);
+}
+
+int32_t tTaskDriver::commitAttribute(nQEXP200::iAttribute& attribute) {
+    nQSTAT100::tStatus2 status;
+    auto* base = dynamic_cast<nQEXP200::tAttributeBase*>(&attribute);
+    if (base != nullptr && base->getCommittalStrategy() != nullptr)
+        base->getCommittalStrategy()->commitAttribute(attribute, status);
+    return _record("commitAttribute", status);
 }
 
 bool tTaskDriver::run(nQEXP200::iTaskFacade& facade, nCFGDB::IcfgdbObjectEZPtr configuration,

@@ -10,12 +10,15 @@
 #include <vector>
 
 #include "cfgdb/testing.h"
+#include "qexp/iAttribute.h"
 #include "qexp/iDeviceExpert.h"
 #include "qexp/tPhysicalChannelConfiguration.h"
+#include "qexp/tTerminal.h"
 #include "qexp/testing.h"
 #include "qmiorlp/tDeviceModelRecord.h"
 #include "qobj/tClass.h"
 #include "qobj/tGUID.h"
+#include "qrtl/tControlOperation.h"
 #include "support/tStandInFixture.h"
 
 namespace nQVELRU_TEST {
@@ -47,7 +50,9 @@ struct tChannelRequest {
     std::vector<std::u16string> physicalChannels;  // the first one is used
 };
 
-// The framework's calling order over one device expert, each step's code kept in order.
+// The framework's calling order over one device expert, each step's code kept in order:
+// initialize, links, channels, analysis, compile, the control lists and terminals, changes on
+// the committed task, channel removal.
 class tTaskDriver {
   public:
     struct tStep {
@@ -65,6 +70,16 @@ class tTaskDriver {
     int32_t analyzeChannels();
     int32_t analyzeTiming();
     int32_t disableChannel(const std::u16string& name);
+    int32_t compile();
+    // The four lists of the expert's control-provider interface, each from a fresh status.
+    struct tControlLists {
+        std::vector<nQRTL100::tControlOperation> commit, start, stop, uncommit;
+    };
+    int32_t controlLists(tControlLists& lists);
+    // The terminals of the expert's terminal-provider interface and its provided flag.
+    int32_t terminals(std::vector<nQMEX200::tTerminal>& terminals, uint32_t& provided);
+    // A change of an attribute on the committed task: its committal strategy, when it has one.
+    int32_t commitAttribute(nQEXP200::iAttribute& attribute);
     // initialize, link (no parent, no children), createChannel per request, analyzeChannels,
     // analyzeTiming, then disableChannel per request in reverse; false at the first failure.
     bool run(nQEXP200::iTaskFacade& facade, nCFGDB::IcfgdbObjectEZPtr configuration,

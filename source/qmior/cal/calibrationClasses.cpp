@@ -10,6 +10,7 @@
 #include "qmior/cal/zora/tZ840BoardCalibrator.h"
 #include "qmior/cal/zora/tZ850BoardCalibrator.h"
 #include "qmior/dravik/cal/calibrators/tDravikBoardCalibrator.h"
+#include "qmior/dravik/cal/managers/tDravikCalibrationManager.h"
 #include "qmior/dravik/ostrel/cal/calibrators/tDravikOstrelBoardCalibrator.h"
 #include "qmior/dravik/ostrel/cal/calibrators/tIsolatedDravikOstrelBoardCalibrator.h"
 #include "qmior/tBaseMIOCalibrationManager.h"
@@ -23,9 +24,10 @@ void registerCalibrationClasses(tStaticObjectList& list) {
     list.registerClass<tDS1620CalibrationTemperature>(tDS1620CalibrationTemperature::kClassName);
     list.registerClass<tLM50CalibrationTemperature>(tLM50CalibrationTemperature::kClassName);
     list.registerAbstractClass<tBaseMIOCalibrationManager>(tBaseMIOCalibrationManager::kClassName);
-    // The newer boards' calibrators; the newer calibration manager goes after the base.
+    // The newer boards' calibrators and calibration manager.
     list.registerAbstractClass<iDravikBoardCalibrator>(iDravikBoardCalibrator::kClassName);
     list.registerClass<tDravikBoardCalibrator>(tDravikBoardCalibrator::kClassName);
+    list.registerClass<tDravikCalibrationManager>(tDravikCalibrationManager::kClassName);
     list.registerClass<tIsolatedDravikOstrelBoardCalibrator>(
         tIsolatedDravikOstrelBoardCalibrator::kClassName);
     list.registerClass<tDravikOstrelBoardCalibrator>(tDravikOstrelBoardCalibrator::kClassName);

@@ -4,6 +4,7 @@
 #include "qmiox/Accessories/tAccessoriesChannelExpert.h"
 #include "qmiox/Accessories/tAccessoriesDeviceExpert.h"
 #include "qmiox/Accessories/tChildAccessoriesPhysicalChannelMapper.h"
+#include "qmiox/Accessories/tConnectionExpert.h"
 
 namespace nQVELR100 {
 
@@ -13,6 +14,7 @@ void registerAccessoryExpertClasses(tStaticObjectList& list) {
     list.registerClass<tAccessoriesDeviceExpert>(tAccessoriesDeviceExpert::kClassName);
     list.registerClass<tChildAccessoriesPhysicalChannelMapper>(
         tChildAccessoriesPhysicalChannelMapper::kClassName);
+    list.registerClass<tConnectionExpert>(tConnectionExpert::kClassName);
 }
 
 }  // namespace nQVELR100

@@ -8,6 +8,7 @@
 #include "qmior/nString.h"
 #include "qmior/status.h"
 #include "qmiorlp/tDeviceModelRecord.h"
+#include "qmiox/Accessories/accessoryChannelList.h"
 #include "qmiox/Accessories/accessoryTable.h"
 #include "qmiox/getCfgdbObjects.h"
 #include "qmiox/getCfgdbU32Property.h"
@@ -143,12 +144,8 @@ nQEXP200::iChannelExpert* tAccessoriesDeviceExpert::createChannel(
     }
     if (status.code < 0) {
         created.reset();
-        // 4: a parent takes no call with an error in the status, so it gets one of its own;
-        // the channel's error is the one that stays.
-        if (mParent != nullptr) {
-            nQSTAT100::tStatus2 scratch;
-            mParent->disableChannel(channel, scratch);
-        }
+        // 4
+        disableFailedChannelAtParent(mParent, channel);
         return nullptr;
     }
     tAccessoriesChannelExpert* answer = created.get();
@@ -160,19 +157,8 @@ nQEXP200::iChannelExpert* tAccessoriesDeviceExpert::createChannel(
 
 void tAccessoriesDeviceExpert::disableChannel(const tName& channel, nQSTAT100::tStatus2& status) {
     if (!mInit.check(status, kSourceFile, kNotInitializedLine)) return;
-    if (mParent != nullptr) mParent->disableChannel(channel, status);
-    if (status.code < 0) return;
-    if (mChannelsAllocationFailed) {
-        nQVELR100::setError(status, nQVELR100::kErrAllocationFailed, kSourceFile,
-                            kDisableChannelLine);
-        return;
-    }
-    for (auto each = mChannels.begin(); each != mChannels.end(); ++each) {
-        if ((*each)->getChannelName() == channel) {
-            mChannels.erase(each);
-            return;
-        }
-    }
+    disableOwnChannel(mParent, mChannels, mChannelsAllocationFailed, channel, status, kSourceFile,
+                      kDisableChannelLine);
 }
 
 void tAccessoriesDeviceExpert::exportDeviceAttributes(nQOBJ100::iObjectWriter& writer,

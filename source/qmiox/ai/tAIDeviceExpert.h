@@ -29,6 +29,7 @@
 #include "qmiox/ai/iAICalibrationDataRetriever.h"
 #include "qmiox/ai/tAITimingExpert.h"
 #include "qmiox/deviceExpertSetUp.h"
+#include "qmiox/f64k.h"
 #include "qmiox/factoryDeleters.h"
 #include "qmiox/iCapsProvider.h"
 #include "qmiox/tBrokeredPtr.h"
@@ -46,6 +47,22 @@ namespace nQVELX100 {
 
 class tAIDigitizerSubExpert;
 class tWaitForNextSampleClockExpert;
+
+// What the transfer decision hands a buffered data path.
+struct tAIBufferedPathFigures {
+    uint32_t channelCount = 0;
+    uint32_t bytesPerScan = 0;
+    f64k sampleRate;
+    uint32_t continuous = 0;
+    uint64_t pretriggerSamples = 0;
+    uint64_t samplesPerChannel = 0;
+    uint32_t streamMode = 0;
+    uint64_t blockMultiple = 0;
+};
+
+// The wait time of attribute 8880 (seconds) in whole milliseconds: NaN and negatives give 0,
+// what does not fit 32 bits the largest value.
+uint32_t sleepTimeMilliseconds(double seconds);
 
 class tAIDeviceExpert : public virtual nQOBJ100::tObject,
                         public virtual nQEXP200::iDeviceExpertAccessor,
@@ -66,6 +83,24 @@ class tAIDeviceExpert : public virtual nQOBJ100::tObject,
     static constexpr uint32_t kSecondInitializeLine = 170;
     static constexpr uint32_t kNotInitializedLine = 175;
     static constexpr uint32_t kCompileNotBuiltLine = 640;
+    static constexpr uint32_t kImmediateDMANotTimedLine = 1368;
+    static constexpr uint32_t kSinglePointWaitModeLine = 1523;
+    static constexpr uint32_t kOnboardConditionLine = 1813;
+    static constexpr uint32_t kOnboardNoPretriggerLine = 2041;
+    static constexpr uint32_t kOnboardTooManySamplesLine = 2087;
+    static constexpr uint32_t kBlockMultipleLine = 2150;
+    static constexpr uint32_t kBufferedWaitModeLine = 2452;
+    static constexpr uint32_t kSleepWaitModeLine = 2513;
+
+    static constexpr int32_t kErrWaitModeWithBuffer = -200691;
+    static constexpr int32_t kErrSleepWithoutBuffer = -200924;
+    static constexpr int32_t kErrImmediateDMA = -200734;
+    static constexpr int32_t kErrSinglePointWaitMode = -200989;
+    static constexpr int32_t kErrConditionOnOnboardMemory = -200452;
+    static constexpr int32_t kErrOnboardNeedsPretrigger = -200864;
+    static constexpr int32_t kErrOnboardTooManySamples = -200865;
+    static constexpr int32_t kErrBlockMultiple = -200877;
+    static constexpr int32_t kErrAbove32Bits = -50175;
 
     static constexpr uint32_t kDeviceFlagProperty = 0x58C00025;
     static constexpr uint32_t kOnboardMemoryProperty = 0x58C003E8;
@@ -109,6 +144,30 @@ class tAIDeviceExpert : public virtual nQOBJ100::tObject,
     void addStopOperations(tAdder& adder, nQSTAT100::tStatus2& status) override;
     void addUncommitOperations(tAdder& adder, nQSTAT100::tStatus2& status) override;
 
+    // ---- the data paths, after the transfer decision --------------------------------------
+    // The reader's wait: the buffered stream's or the DMA expert's behaviour from 8754.
+    void applyWaitMode(uint32_t bufferMode, bool timed, int32_t mechanism, bool singlePoint,
+                       int32_t sampleTimingType, nQSTAT100::tStatus2& status);
+    // No buffer: the immediate tap (or its DMA form) with a user-mode tap in front when one
+    // serves; the wait-for-next-sample-clock part with single point. Answers the reader.
+    uint32_t fillImmediatePath(uint32_t value6284, uint32_t dmaFlag, uint32_t bytesPerScan,
+                               int32_t sampleTimingType, bool timed, bool singlePoint,
+                               const f64k& sampleRate, uint32_t linkedPrimitive, uint32_t linkKind,
+                               uint32_t& linkedDMA, nQSTAT100::tStatus2& status);
+    // Interrupts into the kernel-mode stream mirrored by the user-mode stream; the condition
+    // is chosen here unless a channel set it. Answers the reader.
+    uint32_t fillKernelBufferPath(const tAIBufferedPathFigures& figures, bool conditionSet,
+                                  int32_t& condition, nQSTAT100::tStatus2& status);
+    // The buffer library's DMA transfer with the DMA tap; condition and threshold as the
+    // device FIFO takes them. Answers the reader.
+    uint32_t fillDMAPath(const tAIBufferedPathFigures& figures, int32_t& condition,
+                         uint32_t& threshold, nQSTAT100::tStatus2& status);
+    void withdrawBufferedSettings(nQSTAT100::tStatus2& status);
+    void withdrawImmediateSettings(nQSTAT100::tStatus2& status);
+    void setDataTerminal(const nQRTL100::tEnvironmentID& environment, uint32_t rawDataWidth,
+                         uint32_t primitiveID, nQMEX200::iStreamFlavor* flavor,
+                         nQSTAT100::tStatus2& status);
+
     // iCapsProvider
     const nQVELRLP100::tDeviceModelRecord* getDeviceModelRecord(
         nQSTAT100::tStatus2& status) override;
@@ -121,6 +180,15 @@ class tAIDeviceExpert : public virtual nQOBJ100::tObject,
     uint32_t getLastLinkedPrimitiveID() const { return mLastLinkedPrimitiveID; }
     uint32_t getSinglePointFlag() const { return mSinglePointFlag; }
     uint32_t getTerminalChangedFlag() const { return mTerminalChanged; }
+    const nQMEX200::tTerminal& getTerminal() const { return mTerminal; }
+    tWaitForNextSampleClockExpert* getWaitForNextSampleClockExpert() const {
+        return mWaitForNextSampleClock.get();
+    }
+    nQEXP200::tAttribute<uint64_t>& bufferSize() { return m6252; }
+    nQEXP200::tAttributeEnum<nQATTR100::tOverwriteMode>& overwriteMode() { return m4625; }
+    nQEXP200::tAttributeEnum<nQATTR100::tWaitMode>& waitMode() { return m8754; }
+    nQEXP200::tAttribute<double>& sleepTime() { return m8880; }
+    nQEXP200::tAttribute<uint32_t>& attribute8985() { return m8985; }
     nQEXP200::iDeviceExpert* getParentExpert() const { return mParent; }
     const std::vector<nQEXP200::iDeviceExpert*>& getChildExperts() const { return mChildren; }
     tAIDigitizerSubExpert* getDigitizer() const { return mDigitizer.get(); }
@@ -141,6 +209,14 @@ class tAIDeviceExpert : public virtual nQOBJ100::tObject,
     void _initializeSettingsManagers(nQRTX220::iPrimitiveSettingsManager& runtime,
                                      nQSTAT100::tStatus2& status);
     void _createCalibrationDataRetriever(nQSTAT100::tStatus2& status);
+    // The DMA tap out of the runtime, and the DMA expert's transfer with it.
+    void _withdrawDMATap(nQSTAT100::tStatus2& status);
+    void _giveBehavior(int32_t mechanism, uint32_t behavior, nQSTAT100::tStatus2& status);
+    void _giveSleepTime(int32_t mechanism, nQSTAT100::tStatus2& status);
+    // The single-point part of the immediate path; false when it reported.
+    bool _fillSinglePoint(nQVELR100::tAIImmediateTapSettings& primary,
+                          nQRTX220::iPrimitiveSettingsManager* runtime,
+                          nQSTAT100::tStatus2& status);
 
     // Declared so that the members die in the order the expert's teardown needs; the owned
     // sub-experts are let go first, explicitly, in the destructor.

@@ -468,26 +468,4 @@ nQEXP200::iAttribute* tAORefactorDeviceExpert::queryDeviceAttributePtr(
     return parent != nullptr ? parent->queryDeviceAttributePtr(id, status) : nullptr;
 }
 
-void tAORefactorDeviceExpert::addTerminals(nQEXP200::iItemAdder<nQMEX200::tTerminal>&,
-                                           uint32_t& provided, nQSTAT100::tStatus2& status) {
-    if (_ready(status)) provided = 0;
-}
-
-void tAORefactorDeviceExpert::addCommitOperations(tAdder&, nQSTAT100::tStatus2& status) {
-    _ready(status);
-}
-void tAORefactorDeviceExpert::addStartOperations(tAdder&, nQSTAT100::tStatus2& status) {
-    _ready(status);
-}
-void tAORefactorDeviceExpert::addStopOperations(tAdder&, nQSTAT100::tStatus2& status) {
-    _ready(status);
-}
-void tAORefactorDeviceExpert::addUncommitOperations(tAdder&, nQSTAT100::tStatus2& status) {
-    _ready(status);
-}
-void tAORefactorDeviceExpert::retrieveAttribute(nQEXP200::iAttribute&,
-                                                nQSTAT100::tStatus2& status) {
-    _ready(status);
-}
-
 }  // namespace nQVELX100

@@ -44,6 +44,10 @@ namespace nQVELX100 {
 class tAORefactorChannelExpert;
 class tWaitForNextSampleClockExpert;
 
+// The sleep time of wait mode 12547, seconds to whole milliseconds: NaN and negative times are
+// 0, times beyond the u32 range 0xFFFFFFFF.
+uint32_t sleepTimeMilliseconds(double seconds);
+
 class tAORefactorDeviceExpert : public virtual nQOBJ100::tObject,
                                 public virtual nQEXP200::iDeviceExpertAccessor,
                                 public virtual nQEXP200::iDeviceExpert,
@@ -81,6 +85,29 @@ class tAORefactorDeviceExpert : public virtual nQOBJ100::tObject,
     static constexpr uint32_t kOnboardSizeLine = 913;
     static constexpr uint32_t kOnboardSizeNotInTableLine = 936;
     static constexpr uint32_t kOnboardBytesLine = 955;
+    // The writer and stream configuration.
+    static constexpr uint32_t kWaitModeNotBufferedLine = 1012;
+    static constexpr uint32_t kDeepMemoryInterruptsLine = 1071;
+    static constexpr uint32_t kBufferBelowChunkLine = 1104;
+    static constexpr uint32_t kBufferWithoutTransferLine = 1131;
+    static constexpr uint32_t kOnboardOnlyBufferedLine = 1139;
+    static constexpr uint32_t kWriterCountLine = 1166;
+    static constexpr uint32_t kSamplesNotAlignedLine = 1205;
+    static constexpr uint32_t kBufferNotAlignedLine = 1214;
+    static constexpr uint32_t kTransferNotWholeWordsLine = 1312;
+    static constexpr uint32_t kBufferNotMultipleLine = 1330;
+    static constexpr uint32_t kTimingListLine = 1431;
+    static constexpr uint32_t kSinglePointWithoutPIOLine = 1478;
+    static constexpr uint32_t kNoBufferWithoutPIOLine = 1486;
+    static constexpr uint32_t kSinglePointWithBufferLine = 1497;
+    static constexpr uint32_t kOnboardOnlyPacedLine = 1521;
+    static constexpr uint32_t kOnboardOnlySinglePointLine = 1527;
+    static constexpr uint32_t kWaitExpertLine = 1589;
+    // The on-demand retrieval.
+    static constexpr uint32_t kRetrievalCountLine = 1702;
+    static constexpr uint32_t kRetrievalNamesLine = 1731;
+    static constexpr uint32_t kNamesNotFreshLine = 1763;
+    static constexpr uint32_t kNotRetrievedLine = 1777;
 
     static constexpr int32_t kErrNotAnAOChannel = -200170;
     static constexpr int32_t kErrDACInUse = -200371;
@@ -93,6 +120,21 @@ class tAORefactorDeviceExpert : public virtual nQOBJ100::tObject,
     static constexpr int32_t kErrBufferAboveOnboard = -200341;
     static constexpr int32_t kErrCountTooLarge = -50175;
     static constexpr int32_t kErrBufferWithoutTiming = -200217;
+    static constexpr int32_t kErrWaitModeNotBuffered = -200923;
+    static constexpr int32_t kErrDeepMemoryInterrupts = -200452;
+    static constexpr int32_t kErrBufferBelowChunk = -200294;
+    static constexpr int32_t kErrBufferWithoutTransfer = -200767;
+    static constexpr int32_t kErrOnboardOnlyBuffered = -200169;
+    static constexpr int32_t kErrSamplesNotAligned = -200692;
+    static constexpr int32_t kErrBufferNotAligned = -200693;
+    static constexpr int32_t kErrTransferNotWholeWords = -200917;
+    static constexpr int32_t kErrBufferNotMultiple = -200877;
+    static constexpr int32_t kErrSinglePointWithoutPIO = -200769;
+    static constexpr int32_t kErrNoBufferWithoutPIO = -200768;
+    static constexpr int32_t kErrSinglePointWithBuffer = -200690;
+    static constexpr int32_t kErrOnboardOnlyPaced = -200830;
+    static constexpr int32_t kErrOnboardOnlySinglePoint = -200995;
+    static constexpr int32_t kErrNamesNotFresh = -201194;
 
     // Attribute values the analysis and the compile test.
     static constexpr int32_t kRegenerationAllowed = 10097;
@@ -102,6 +144,24 @@ class tAORefactorDeviceExpert : public virtual nQOBJ100::tObject,
     static constexpr int32_t kInterrupts = 10204;
     static constexpr int32_t kUSBBulk = 12590;
     static constexpr uint32_t kDefaultBufferWithTransfer = 1000;
+    // Request conditions (6204) and wait modes (8881).
+    static constexpr int32_t kOnboardMemoryEmpty = 10235;
+    static constexpr int32_t kOnboardMemoryHalfFullOrLess = 10239;
+    static constexpr int32_t kOnboardMemoryNotFull = 10242;
+    static constexpr int32_t kWaitForInterrupt = 12524;
+    static constexpr int32_t kPoll = 12525;
+    static constexpr int32_t kYield = 12547;
+    // Control codes of the committed parts.
+    static constexpr uint32_t kCommit = 1;
+    static constexpr uint32_t kStart = 2;
+    static constexpr uint32_t kStop = 3;
+    static constexpr uint32_t kUncommit = 4;
+    static constexpr uint32_t kStartFirstPhase = 4100;
+    static constexpr uint32_t kStopSecondPhase = 4101;
+    static constexpr uint32_t kRead10730 = 259;
+    static constexpr uint32_t kRead10732 = 260;
+    static constexpr uint32_t kSamplesProducedControl = 258;
+    static constexpr uint32_t kDeviceFlagProperty = 0x58C00025;
 
     static constexpr uint32_t kOnboardMemoryProperty = 0x58C003E9;
     static constexpr uint32_t kGroundingOnCode = 257;
@@ -110,6 +170,7 @@ class tAORefactorDeviceExpert : public virtual nQOBJ100::tObject,
         "nQVELX100::tDummyAOCalibrationDataRetriever";
     static constexpr const char* kInterruptWriterFactory = "nQVELR100::tAOInterruptWriterFactory";
     static constexpr const char* kDMAWriterFactory = "nQVELR100::tAO_DMAWriterFactory";
+    static constexpr const char* kImmediateWriterFactory = "nQVELR100::tAOImmedWriterFactory";
 
     // Beside 10730 and 10732: whether the names are fresh, and the channels last read.
     struct tOnDemandNames {
@@ -175,14 +236,15 @@ class tAORefactorDeviceExpert : public virtual nQOBJ100::tObject,
     nQEXP200::iAttribute* queryDeviceAttributePtr(nQATTR100::tAttributeID id,
                                                   nQSTAT100::tStatus2& status) override;
 
-    // The terminal and control lists and the on-demand retrieval come with the writers; until
-    // then they add and change nothing.
+    // The data terminal of the path compiled; on the DMA path the DMA output expert's.
     void addTerminals(nQEXP200::iItemAdder<nQMEX200::tTerminal>& adder, uint32_t& provided,
                       nQSTAT100::tStatus2& status) override;
     void addCommitOperations(tAdder& adder, nQSTAT100::tStatus2& status) override;
     void addStartOperations(tAdder& adder, nQSTAT100::tStatus2& status) override;
     void addStopOperations(tAdder& adder, nQSTAT100::tStatus2& status) override;
     void addUncommitOperations(tAdder& adder, nQSTAT100::tStatus2& status) override;
+    // 10730 and 10732 read the per-channel values from the DAC part; 10731 and 10733 answer
+    // the channels of the last such read, once.
     void retrieveAttribute(nQEXP200::iAttribute& attribute, nQSTAT100::tStatus2& status) override;
 
     // iAttributeProvider: the device attribute queries.
@@ -226,6 +288,9 @@ class tAORefactorDeviceExpert : public virtual nQOBJ100::tObject,
     uint64_t getLast8981() const { return mLast8981; }
     const nQBUFD100::tDMAConfigParamBlock& getDMAConfiguration() const { return mDMAConfiguration; }
     const nQMEX200::tTerminal& getDataTerminal() const { return mDataTerminal; }
+    tWaitForNextSampleClockExpert* getWaitForNextSampleClockExpert() const {
+        return mWaitForNextSampleClock.get();
+    }
 
   private:
     bool _ready(nQSTAT100::tStatus2& status) const;
@@ -249,6 +314,24 @@ class tAORefactorDeviceExpert : public virtual nQOBJ100::tObject,
     void _writeBackTransfer(nQSTAT100::tStatus2& status);
     // The writer and stream configuration of the path the compile chose.
     void _configureBufferBehavior(uint32_t hardwareTimed, nQSTAT100::tStatus2& status);
+    void _applyBufferBehavior(uint32_t behavior, const uint32_t* sleepMilliseconds,
+                              nQSTAT100::tStatus2& status);
+    // Decides the request condition (kept as the first channel's 6204) and, on the interrupt
+    // path, the interrupt chunk in samples.
+    void _chooseRequestCondition(uint64_t& interruptChunk, uint64_t n, uint64_t onboardPerChannel,
+                                 uint64_t halfPerChannel, nQSTAT100::tStatus2& status);
+    void _checkSampleAlignment(bool continuous, nQSTAT100::tStatus2& status);
+    // The DAC records of every channel in list order; with a writer id each channel's output
+    // scaling too, at byte offsets 0, 2, 4, ...
+    void _fillDACSettings(uint32_t mode, const uint32_t* scaledForWriter,
+                          nQSTAT100::tStatus2& status);
+    void _configureInterruptPath(uint64_t interruptChunk, int32_t conditionCode,
+                                 uint64_t thresholdBytes, const nQRTL100::tEnvironmentID& user,
+                                 uint32_t& writerID, nQSTAT100::tStatus2& status);
+    void _configureDMAPath(uint32_t& writerID, nQSTAT100::tStatus2& status);
+    void _setDataTerminal(nQMEX200::iStreamFlavor* flavor, const nQRTL100::tEnvironmentID& where,
+                          uint64_t rawDataWidth, uint32_t primitiveID, uint32_t masking,
+                          nQSTAT100::tStatus2& status);
     void _configureBufferedWriter(const nQRTL100::tEnvironmentID& kernel,
                                   const nQRTL100::tEnvironmentID& user,
                                   nQSTAT100::tStatus2& status);
@@ -256,6 +339,15 @@ class tAORefactorDeviceExpert : public virtual nQOBJ100::tObject,
                                     const nQRTL100::tEnvironmentID& kernel,
                                     const nQRTL100::tEnvironmentID& user,
                                     nQSTAT100::tStatus2& status);
+    void _commitWaitForNextSampleClock(nQSTAT100::tStatus2& status);
+    // The DMA and USB bulk paths.
+    bool _isDMAPath() const;
+
+    // The on-demand retrieval of one pair (10730 with 10731, or 10732 with 10733).
+    void _retrieveChannelFlags(nQEXP200::tAttribute<uint32_t>& flags, tOnDemandNames& names,
+                               uint32_t controlCode, nQSTAT100::tStatus2& status);
+    void _retrieveChannelNames(nQEXP200::tAttribute<tNameList>& list, tOnDemandNames& names,
+                               nQSTAT100::tStatus2& status);
 
     // Declared so that the plain members die last; the owned parts go first, explicitly, in
     // the destructor.

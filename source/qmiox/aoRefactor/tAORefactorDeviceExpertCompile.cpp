@@ -1,13 +1,13 @@
 // The AO device expert's channel analysis and compilation: the channels' agreement, the
 // buffer and onboard-buffer decisions, the transfer mechanism and the path to its writer.
 #include <algorithm>
-#include <limits>
 #include <new>
 #include <vector>
 
 #include "qmior/status.h"
 #include "qmior/tGenericStatusDescription.h"
 #include "qmiorlp/tDeviceModelRecord.h"
+#include "qmiox/aoRefactor/aoCounts.h"
 #include "qmiox/aoRefactor/tAORefactorChannelExpert.h"
 #include "qmiox/aoRefactor/tAORefactorDeviceExpert.h"
 #include "qmiox/reportItems.h"
@@ -22,18 +22,10 @@ using nQVELR100::nQGLORN_1_0::kItemValidValues;
 
 constexpr uint32_t kItemBufferTotal = 84;
 constexpr uint32_t kItemOnboardTotal = 263;
-constexpr uint64_t kU32Maximum = 0xFFFFFFFF;
 constexpr uint64_t kSmallestOnboardBlock = 64;
 
 bool isRequested(const nQEXP200::tAttributeBase& attribute) {
     return attribute.getState() == nQEXP200::iAttribute::kStateRequested;
-}
-
-// a × b, held at the largest u64 where it would not fit.
-uint64_t saturatingProduct(uint64_t a, uint64_t b) {
-    if (a != 0 && b > std::numeric_limits<uint64_t>::max() / a)
-        return std::numeric_limits<uint64_t>::max();
-    return a * b;
 }
 
 // What the channels must agree on, in the order they are compared.
@@ -227,8 +219,8 @@ void tAORefactorDeviceExpert::compile(nQSTAT100::tStatus2& status) {
         if (!_anyChannelRequests(308)) {
             static constexpr int32_t kByIndex[] = {kDMA, kInterrupts, kUSBBulk};
             const uint32_t index = mModel->analogOutput->defaultTransferMechanism;
-            mAnalysis.first308 = static_cast<uint32_t>(index < std::size(kByIndex) ? kByIndex[index]
-                                                                                   : kDMA);
+            mAnalysis.first308 =
+                static_cast<uint32_t>(index < std::size(kByIndex) ? kByIndex[index] : kDMA);
         }
         _configureBufferBehavior(hardwareTimed, status);
         _configureBufferedWriter(kernel, user, status);
@@ -250,8 +242,7 @@ void tAORefactorDeviceExpert::_attachGroundingStrategy(nQSTAT100::tStatus2& stat
             static_cast<nQOBJ100::tObject*>(channel->queryChannelAttributePtr(304, status)));
         if (status.code < 0) return;
         if (grounded == nullptr) {
-            nQVELR100::setError(status, nQVELR100::kErrWrongClass, kSourceFile,
-                                kNotGroundableLine);
+            nQVELR100::setError(status, nQVELR100::kErrWrongClass, kSourceFile, kNotGroundableLine);
             return;
         }
         if (mAnalysis.first6192 == 0 && grounded->getUserDesiredValue() != 0) {
@@ -369,8 +360,8 @@ void tAORefactorDeviceExpert::_decideOnboardBuffer(nQSTAT100::tStatus2& status) 
         bytesPerSample != 0 ? static_cast<uint32_t>(half / bytesPerSample / n) : 0;
     if (n * bytesPerSample == 0 || half % (n * bytesPerSample) != 0) mMemory.divisibleB = 0;
     record.onBoardMemorySized = 1;
-    const bool continuous = mTiming->acquisitionType().getCoercedValue(status) ==
-                            tAORefactorTimingExpert::kContinuous;
+    const bool continuous =
+        mTiming->acquisitionType().getCoercedValue(status) == tAORefactorTimingExpert::kContinuous;
     if (!continuous || mAnalysis.first6202 != 0) {
         const uint64_t perChannel = mAnalysis.first6202 != 0
                                         ? m6253.getCoercedValue(status)

@@ -18,6 +18,7 @@
 #include "qexp/iInputProviderExpert.h"
 #include "qexp/testing.h"
 #include "qhost/testing.h"
+#include "qmiorlp/tCalRanges.h"
 #include "qmiorlp/tDeviceModelRecord.h"
 #include "qmiox/ai/tAIDigitizerSubExpert.h"
 #include "qmiox/tSpecialChannelInitializerTable.h"
@@ -53,6 +54,11 @@ bool isModel(const tDeviceModelRecord* model, const char* part) {
 }
 
 using tSyntheticModel = nQVELRU_TEST::tSyntheticAIModel;
+
+std::u16string pinText(uint32_t pin) {
+    const std::string digits = std::to_string(pin);
+    return std::u16string(digits.begin(), digits.end());
+}
 
 // A parent channel expert that answers from its table and marks its export.
 class tParentChannel : public nQVELRU_TEST::tLinkChannelExpert {
@@ -106,7 +112,7 @@ TEST_P(AIChannelOnEveryBoard, AnswersItsAttributesAndHandsTheRestToItsParent) {
     nQEXP200::tAttributeEnum<nQATTR100::tResistanceConfiguration> parentResistance(6273);
     nQEXP200::tAttributeEnum<nQATTR100::tBridgeConfiguration> parentBridge(135);
     nQEXP200::tAttributeEnum<nQATTR100::tExcitationSource> parentExcitation(6132);
-    nQEXP200::tAttribute<tName> parentPin(8654);
+    nQEXP200::tAttribute<tName> parentPin(10676);
     for (nQEXP200::iAttribute* attribute : std::initializer_list<nQEXP200::iAttribute*>{
              &parentCutoff, &parentThreshold, &parentResistance, &parentBridge, &parentExcitation,
              &parentPin})
@@ -129,8 +135,11 @@ TEST_P(AIChannelOnEveryBoard, AnswersItsAttributesAndHandsTheRestToItsParent) {
     EXPECT_EQ(channel->queryChannelAttributePtr(6273, mStatus), &parentResistance);
     EXPECT_EQ(channel->queryChannelAttributePtr(135, mStatus), &parentBridge);
     EXPECT_EQ(channel->queryChannelAttributePtr(6132, mStatus), &parentExcitation);
-    // The wiring sub-expert answers nothing yet.
-    EXPECT_EQ(channel->queryChannelAttributePtr(8654, mStatus), &parentPin);
+    // The wiring sub-expert answers its ids, but never 10676.
+    nQEXP200::iAttribute* pin = channel->queryChannelAttributePtr(8654, mStatus);
+    ASSERT_NE(channel->wiring(), nullptr);
+    EXPECT_EQ(pin, channel->wiring()->getAttributePtr(8654, mStatus));
+    EXPECT_EQ(channel->queryChannelAttributePtr(10676, mStatus), &parentPin);
     for (nQATTR100::tAttributeID id : {100u, 4247u, 8600u, 6389u, 1685u, 6110u, 6165u, 6448u})
         EXPECT_EQ(channel->queryChannelAttributePtr(id, mStatus), map->getAttributePtr(id, mStatus))
             << id;
@@ -139,7 +148,7 @@ TEST_P(AIChannelOnEveryBoard, AnswersItsAttributesAndHandsTheRestToItsParent) {
 
     // Without a parent the same ids answer null.
     auto alone = make(model, u"ai1");
-    for (nQATTR100::tAttributeID id : {6273u, 135u, 6132u, 8654u})
+    for (nQATTR100::tAttributeID id : {6273u, 135u, 6132u, 10676u})
         EXPECT_EQ(alone->queryChannelAttributePtr(id, mStatus), nullptr) << id;
     EXPECT_EQ(alone->queryChannelAttributePtr(6147, mStatus) != nullptr, hasCutoffs);
     EXPECT_EQ(alone->queryChannelAttributePtr(6273, u"ai1", mStatus), nullptr);
@@ -301,14 +310,18 @@ TEST_P(AIChannelOnEveryBoard, FirstWiringQueryMakesTheWiringSubExpertOnce) {
     tAIWiringSubExpert* wiring = channel->wiring();
     ASSERT_NE(wiring, nullptr);
     EXPECT_TRUE(wiring->isBuilt());
-    EXPECT_EQ(wiring->getNaming(), tAIWiringSubExpert::tNaming::kOrdinary);
-    EXPECT_EQ(wiring->getBuiltPositiveCode(), 1u);
-    EXPECT_EQ(wiring->getBuiltNegativeCode(), 9u);
+    // Built from the codes 1 and 9 of ai1.
+    const auto& pins = *GetParam()->routing->terminalEntries;
+    EXPECT_EQ(wiring->findOwn(8654)->peekCoercedValue().str(),
+              pinText(nQVELRLP100::findRecordByKey(pins, 1)->pin));
+    EXPECT_EQ(wiring->findOwn(8655)->peekCoercedValue().str(),
+              pinText(nQVELRLP100::findRecordByKey(pins, 9)->pin));
     // A later query keeps the names built from the first one's codes.
     channel->terminal().internalChannel().setCoercedValue(tName(u"_aignd_vs_aignd"), mStatus);
     channel->queryChannelAttributePtr(10677, mStatus);
     EXPECT_EQ(channel->wiring(), wiring);
-    EXPECT_EQ(wiring->getBuiltPositiveCode(), 1u);
+    EXPECT_EQ(wiring->findOwn(8654)->peekCoercedValue().str(),
+              pinText(nQVELRLP100::findRecordByKey(pins, 1)->pin));
     EXPECT_EQ(mStatus.code, 0);
 }
 
@@ -395,7 +408,9 @@ TEST_F(AIChannelOnSyntheticRecords, BridgeModuleAccessoryGetsItsOwnNaming) {
     channel->queryChannelAttributePtr(8654, mStatus);
     ASSERT_EQ(mStatus.code, 0);
     ASSERT_NE(channel->wiring(), nullptr);
-    EXPECT_EQ(channel->wiring()->getNaming(), tAIWiringSubExpert::tNaming::kBridgeModule);
+    const auto* pin = nQVELRLP100::findRecordByKey(*board.routing.terminalEntries, 1);
+    EXPECT_EQ(channel->wiring()->findOwn(8654)->peekCoercedValue().str(),
+              u"CH1/" + pinText(pin->pin));
 }
 
 TEST_F(AIChannelOnSyntheticRecords, JustificationNeedsUnusedLowBits) {

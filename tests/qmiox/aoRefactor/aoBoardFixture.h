@@ -60,16 +60,22 @@ struct tPhysicalChannels {
 class tAOBoardFixture : public tStandInFixture {
   protected:
     static constexpr uint32_t kAOMemoryBytes = 1u << 20;
+    static constexpr float kAOGain = 3277.0f;
+    // The typical geometry with a DAC part for each of the four channels a board may have.
+    static constexpr tStoredGeometry kFourDACGeometry = {{4, 1, 4, 4, 2, 4, 4, 1, 2, 1, 2, 4}};
 
     void setUpBoard(uint32_t productID, const std::u16string& deviceName = u"Dev1") {
         mDeviceObject = nCFGDB::testing::addDevice(u"", kAODev1, deviceName);
         nCFGDB::testing::setU32Property(mDeviceObject, 0x58C00010, productID);
         nCFGDB::testing::setU32Property(mDeviceObject, 0x58C00025, 0);
         nCFGDB::testing::setU32Property(mDeviceObject, 0x58C003E9, kAOMemoryBytes);
-        // The newer boards' retriever reads its calibration from the store.
+        // The newer boards' retriever reads its calibration from the store: offsets 0 and
+        // gains within their limits, so that scaling a channel warns of nothing.
         const auto capability =
             nCFGDB::testing::addCapability(mDeviceObject, nQHWC100::calibrationCapabilityClassID());
-        nCFGDB::testing::setBlob(capability, 0xE2C00014, tStoredCalibrationImage().blob());
+        tStoredCalibrationImage calibration(kFourDACGeometry);
+        for (uint32_t dac = 0; dac < 4; ++dac) calibration.setAORangeTerm(dac, 1, kAOGain);
+        nCFGDB::testing::setBlob(capability, 0xE2C00014, calibration.blob());
         nQHWC100::testing::setDeviceIdentifier(kAODev1, deviceName);
         nQRTX220::testing::addDevice(kAODev1, deviceName);
     }

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "qmiox/ao/tAODeviceExpert.h"
-#include "qmiox/aoRefactor/aoBoardFixture.h"
+#include "qmiox/aoRefactor/aoTaskFixture.h"
 #include "qmiox/aoRefactor/tAORefactorChannelExpert.h"
 #include "qmiox/aoRefactor/tAORefactorDeviceExpert.h"
 #include "qmiox/aoRefactor/tAORefactorTimingExpert.h"
@@ -31,144 +31,9 @@ using nQVELX100::tAORefactorTimingExpert;
 using Op = nQRTL100::tControlOperation;
 using tCall = nQRTX220::testing::tCall;
 
-constexpr double kTimebase = 2e7;
-constexpr int32_t kFinite = 10178;
-constexpr int32_t kContinuous = 10123;
-constexpr int32_t kSinglePoint = 12522;
-constexpr int32_t kSampleClock = 10388;
-constexpr int32_t kOnDemand = 10390;
+using namespace nQVELRU_TEST::aoTask;
 
-std::vector<uint32_t> itemKinds(const nQSTAT100::tStatus2& status) {
-    std::vector<uint32_t> kinds;
-    if (status.getDescription() == nullptr) return kinds;
-    for (const auto& item : status.getDescription()->getItems()) kinds.push_back(item.kind);
-    return kinds;
-}
-
-// The value of the n-th item of that kind (from 0), of reportable type R.
-template <class R>
-const R& item(const nQSTAT100::tStatus2& status, uint32_t kind, std::size_t n = 0) {
-    for (const auto& entry : status.getDescription()->getItems())
-        if (entry.kind == kind && n-- == 0) return dynamic_cast<const R&>(*entry.value);
-    throw std::runtime_error("no item " + std::to_string(kind));
-}
-template <class T>
-T intrinsic(const nQSTAT100::tStatus2& status, uint32_t kind, std::size_t n = 0) {
-    return item<nQSTAT100::tIntrinsicTypeReportable<T>>(status, kind, n).getValues().at(0);
-}
-uint32_t propertyID(const nQSTAT100::tStatus2& status, std::size_t n) {
-    return item<nQSTAT100::tPropertyIDReportable>(status, 43, n).getID();
-}
-
-class AOTask : public nQVELRU_TEST::tAOBoardFixture,
-               public ::testing::WithParamInterface<const tDeviceModelRecord*> {
-  protected:
-    void SetUp() override {
-        tAOBoardFixture::SetUp();
-        setUpBoard(GetParam()->productId);
-    }
-    void TearDown() override {
-        mExpert.reset();
-        mStatus.clear();
-        tAOBoardFixture::TearDown();
-    }
-
-    const nQVELRLP100::tModelAORecord& ao() const { return *GetParam()->analogOutput; }
-    uint32_t boardChannels() const {
-        uint32_t n = 0;
-        for (auto entry = GetParam()->routing->aoChannels; *entry != nullptr; ++entry) ++n;
-        return n;
-    }
-    bool deepMemory() const { return ao().component != nullptr; }
-
-    // A task of that many channels, in the routing record's order.
-    void build(uint32_t channels, uint32_t memoryBytes = kAOMemoryBytes) {
-        mExpert.reset();
-        mChannels.clear();
-        nCFGDB::testing::setU32Property(mDeviceObject, 0x58C003E9, memoryBytes);
-        mExpert = nQVELRU_TEST::newByName<tAODeviceExpert>(tAODeviceExpert::kClassName);
-        ASSERT_NE(mExpert, nullptr);
-        mStatus = nQSTAT100::tStatus2();
-        mExpert->initialize(mFacade, device(), mStatus);
-        ASSERT_EQ(mStatus.code, 0);
-        auto entry = GetParam()->routing->aoChannels;
-        for (uint32_t i = 0; i < channels; ++i, ++entry) {
-            ASSERT_NE(*entry, nullptr);
-            nQVELRU_TEST::tPhysicalChannels where({tName((*entry)->name)});
-            const std::u16string name = u"c" + std::u16string(1, char16_t(u'0' + i));
-            auto* channel = dynamic_cast<tAORefactorChannelExpert*>(
-                mExpert->createChannel(tName(name.c_str()), where.where, mStatus));
-            ASSERT_NE(channel, nullptr);
-            mChannels.push_back(channel);
-        }
-        ASSERT_EQ(mStatus.code, 0);
-    }
-    tAORefactorDeviceExpert& impl() { return *mExpert->getImplementation(); }
-    tAORefactorTimingExpert& timing() { return *impl().getTimingExpert(); }
-    nQVELR100::tAORefactorTimingSettings::tTimingRecord& record() {
-        return timing().getSettingsManager().settings.record;
-    }
-    uint32_t timingID() { return timing().getTimingPrimitiveID(); }
-
-    template <class T>
-    static T& as(nQEXP200::iAttribute* found) {
-        auto* typed = nQOBJ100::checkedCast<T>(static_cast<nQOBJ100::tObject*>(found));
-        if (typed == nullptr) throw std::runtime_error("not of the type asked");
-        return *typed;
-    }
-    template <class T>
-    nQEXP200::tAttribute<T>& timingAttribute(nQATTR100::tAttributeID id) {
-        nQSTAT100::tStatus2 status;
-        return as<nQEXP200::tAttribute<T>>(timing().queryTimingAttributePtr(id, status));
-    }
-    template <class T>
-    nQEXP200::tAttribute<T>& deviceAttribute(nQATTR100::tAttributeID id) {
-        nQSTAT100::tStatus2 status;
-        return as<nQEXP200::tAttribute<T>>(impl().queryDeviceAttributePtr(id, status));
-    }
-    template <class T>
-    nQEXP200::tAttribute<T>& channelAttribute(std::size_t channel, nQATTR100::tAttributeID id) {
-        nQSTAT100::tStatus2 status;
-        return as<nQEXP200::tAttribute<T>>(
-            mChannels.at(channel)->queryChannelAttributePtr(id, status));
-    }
-    // The framework's set of a user's value, which marks it requested for the task.
-    template <class T, class tAttr>
-    void request(tAttr& attribute, const T& value) {
-        nQSTAT100::tStatus2 status;
-        mFacade.setAttributeAsUser(attribute, value, status);
-        ASSERT_EQ(status.code, 0) << "setting " << attribute.getID();
-    }
-    template <class T>
-    void setTiming(nQATTR100::tAttributeID id, const T& value) {
-        request<T>(timingAttribute<T>(id), value);
-    }
-    template <class T>
-    void setDevice(nQATTR100::tAttributeID id, const T& value) {
-        request<T>(deviceAttribute<T>(id), value);
-    }
-    // Sample-clock timing of that acquisition type.
-    void timed(int32_t acquisition = kContinuous) {
-        setTiming<int32_t>(4935, kSampleClock);
-        setTiming<int32_t>(4864, acquisition);
-    }
-    int32_t analyzeAndCompile() {
-        mStatus = nQSTAT100::tStatus2();
-        impl().analyzeChannels(mStatus);
-        impl().compile(mStatus);
-        return mStatus.code;
-    }
-    std::vector<uint32_t> runtimeCalls(tCall kind, uint32_t primitiveID) {
-        std::vector<uint32_t> links;
-        for (const auto& call : runtime().calls())
-            if (call.call == kind && call.primitiveID == primitiveID)
-                links.push_back(call.linksModified);
-        return links;
-    }
-
-    nQVELRU_TEST::tByClassPtr<tAODeviceExpert> mExpert;
-    std::vector<tAORefactorChannelExpert*> mChannels;
-};
+class AOTask : public nQVELRU_TEST::tAOTaskFixture {};
 
 INSTANTIATE_TEST_SUITE_P(Boards, AOTask,
                          ::testing::ValuesIn(nQVELRU_TEST::boardsWithAnalogOutput(true)),
@@ -272,7 +137,8 @@ TEST_P(AOTask, SampleCountsForEachKindOfTask) {
         uint32_t first, chunk, chunks;
     } cases[] = {
         {"finite", kFinite, kSampleClock, 0, 100, 1000, 100, 0, 1},
-        {"finite in chunks", kFinite, kSampleClock, 0, uint64_t{k} + 5, 1000, 5, k, 2},
+        // An even count: the older boards write whole pairs of samples.
+        {"finite in chunks", kFinite, kSampleClock, 0, uint64_t{k} + 6, 1000, 6, k, 2},
         {"finite whole chunks", kFinite, kSampleClock, 0, 2 * uint64_t{k}, 1000, k, k, 2},
         {"finite without buffer", kFinite, kSampleClock, 0, 100, 0, k - 1, k - 1, repeat - 1},
         {"continuous", kContinuous, kSampleClock, 0, 100, 1000, k - 1, k - 1, repeat - 1},
@@ -365,8 +231,8 @@ TEST_P(AOTask, TimingSettingsAreAddedUpdatedAndWithdrawnWhenNoLongerTimed) {
     EXPECT_EQ(added.at(timingID()).supervisor, "nQVELR100::tAOTimingSupervisor");
     EXPECT_EQ(added.at(timingID()).environment, (nQRTX220::testing::tEnvironment{2, 0, {}}));
     const auto& identifier = timing().getSettingsManager().settings.identifier;
-    EXPECT_EQ(identifier, nQRTL100::tGeneralIdentifier(nQVELRU_TEST::kAODev1, "AOTiming", 0,
-                                                       mStatus));
+    EXPECT_EQ(identifier,
+              nQRTL100::tGeneralIdentifier(nQVELRU_TEST::kAODev1, "AOTiming", 0, mStatus));
     ASSERT_EQ(analyzeAndCompile(), 0);
     EXPECT_EQ(runtimeCalls(tCall::kUpdate, timingID()), std::vector<uint32_t>{0});
 
@@ -417,7 +283,7 @@ TEST_P(AOTask, QueriesAndExportFollowTheirOrders) {
     nQOBJ100::tRecordingObjectWriter writer;
     t.exportTimingAttributes(writer, status);
     ASSERT_EQ(status.code, 0);
-    const std::set<uint32_t> watched = {4932, 6379, 5011, 6230, 6344, 4966, 4880, 4864, 4935,
+    const std::set<uint32_t> watched = {4932, 6379, 5011, 6230, 6344, 4966,  4880, 4864, 4935,
                                         8608, 8981, 8941, 8942, 8943, 12540, 5731, 8904};
     std::vector<uint32_t> ids;
     for (const auto& value : writer.tape())
@@ -550,17 +416,20 @@ TEST_P(AOTask, CompileDecidesBufferMechanismAndConditionForEveryChannel) {
         const char* name;
         int32_t timingType;
         bool requestBuffer;
-        uint64_t buffer;        // coerced 6253 before the compile, state kept
-        int32_t requested308;   // 0: none
+        uint64_t buffer;       // coerced 6253 before the compile, state kept
+        int32_t requested308;  // 0: none
         int32_t code;
         uint64_t bufferAfter;
         int32_t mechanism;
+        int32_t condition;  // the one asked for stays, except on the DMA path
     } cases[] = {
-        {"on demand resets a buffer nobody asked for", kOnDemand, false, 500, 0, 0, 0, 10264},
-        {"on demand with a buffer asked for", kOnDemand, true, 500, 0, -200217, 500, 10264},
-        {"a transfer asked for gets a buffer", kSampleClock, false, 0, 10204, 0, 1000, 10204},
-        {"a buffered task takes the default mechanism", kSampleClock, true, 4000, 0, 0, 4000,
-         10054},
+        {"on demand resets a buffer nobody asked for", kOnDemand, false, 500, 0, 0, 0, 10264,
+         10239},
+        {"on demand with a buffer asked for", kOnDemand, true, 500, 0, -200217, 500, 10264, 0},
+        {"a transfer asked for gets a buffer", kSampleClock, false, 0, 10204, 0, 1000, 10204,
+         10239},
+        {"a buffered task takes the default mechanism", kSampleClock, true, 4000, 0, 0, 4000, 10054,
+         10242},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -576,16 +445,18 @@ TEST_P(AOTask, CompileDecidesBufferMechanismAndConditionForEveryChannel) {
                 request<int32_t>(channel->transferMechanism(), c.requested308);
         request<int32_t>(mChannels[0]->transferCondition(), 10239);
         request<int32_t>(mChannels[1]->transferCondition(), 10239);
-        EXPECT_EQ(analyzeAndCompile(), c.code);
+        // The boards with deep onboard memory take no request condition with interrupts.
+        const int32_t code = c.mechanism == 10204 && deepMemory() ? -200452 : c.code;
+        EXPECT_EQ(analyzeAndCompile(), code);
         EXPECT_EQ(buffer.peekCoercedValue(), c.bufferAfter);
-        if (c.code != 0) {
+        if (code != 0) {
             EXPECT_FALSE(itemKinds(mStatus).empty());
             continue;
         }
         EXPECT_EQ(impl().getTransferMechanism(), static_cast<uint32_t>(c.mechanism));
         for (auto* channel : mChannels) {
             EXPECT_EQ(channel->transferMechanism().peekCoercedValue(), c.mechanism);
-            EXPECT_EQ(channel->transferCondition().peekCoercedValue(), 10239);
+            EXPECT_EQ(channel->transferCondition().peekCoercedValue(), c.condition);
             // Nobody asked for 6287: the expert set it off everywhere.
             EXPECT_EQ(channel->attribute6287().peekCoercedValue(), 0u);
             EXPECT_EQ(channel->attribute6287().getState(), nQEXP200::iAttribute::kStateUserSet);
@@ -609,7 +480,8 @@ TEST_P(AOTask, GroundingAndOnboardRegenerationLimitsAreRefused) {
     request<uint64_t>(deviceAttribute<uint64_t>(6253),
                       impl().getOnboardMemory().samples + uint64_t{1});
     EXPECT_EQ(analyzeAndCompile(), -200341);
-    EXPECT_EQ(intrinsic<uint64_t>(mStatus, 263), deviceAttribute<uint64_t>(8971).peekCoercedValue());
+    EXPECT_EQ(intrinsic<uint64_t>(mStatus, 263),
+              deviceAttribute<uint64_t>(8971).peekCoercedValue());
     EXPECT_EQ(intrinsic<uint64_t>(mStatus, 84), impl().getOnboardMemory().samples + uint64_t{1});
 }
 

@@ -265,6 +265,9 @@ class tDravikSWCalibrationLib : public nQVELX100::tWatchedTarget {
     // The kept pair of a channel and range index, as singles; false when there is none.
     bool getGainOffset(uint32_t channel, uint32_t index, float& gain, float& offset) const;
     tCalPWMRuntimeManager* getCalPWMRuntimeManager() const { return mPWM; }
+    // The calibration manager's new analog output runtime, in place of one that it replaced.
+    void setAORuntimeManager(iAORuntimeManager* ao) { mAO = ao; }
+    iAORuntimeManager* getAORuntimeManager() const { return mAO; }
     const nQVELRLP100::tDeviceModelRecord* getModel() const { return mModel; }
 
   private:

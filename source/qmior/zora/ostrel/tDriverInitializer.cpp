@@ -10,6 +10,7 @@
 #include "qmior/cal/managers/eepromControls.h"
 #include "qmior/calibrationStore.h"
 #include "qmior/cfgdbHeld.h"
+#include "qmior/downloadNamedImage.h"
 #include "qmior/dravik/ostrel/cal/tDravikOstrelCalCFGDBLoader.h"
 #include "qmior/driverControls.h"
 #include "qmior/eeprom/manufacturingEEPROMAccess.h"
@@ -56,19 +57,6 @@ bool listed(const uint32_t (&products)[N], uint32_t product) {
 
 // ---- model records -------------------------------------------------------------------------
 
-const nQVELRLP100::tModelPellunRecord* aiImages(const tDeviceModelRecord& model) {
-    const auto* ai = model.analogInput;
-    return ai != nullptr && ai->dataPath != nullptr ? ai->dataPath->component : nullptr;
-}
-
-const nQVELRLP100::tModelPellunRecord* aoImages(const tDeviceModelRecord& model) {
-    return model.analogOutput != nullptr ? model.analogOutput->component : nullptr;
-}
-
-const char* firstImageName(const nQVELRLP100::tModelPellunRecord& images) {
-    return images.imageNames != nullptr ? images.imageNames[0] : nullptr;
-}
-
 bool hasName(const char* name) { return name != nullptr && name[0] != '\0'; }
 
 uint32_t defaultAIMemorySize(const tDeviceModelRecord& model) {
@@ -103,29 +91,11 @@ bool readsAnalogTriggerCalibration(const tDeviceModelRecord& model) {
 
 // ---- images --------------------------------------------------------------------------------
 
-// The named file of the install folder downloaded as `kind`; for the kinds that answer a
-// sample-memory size, `memorySize` takes the answer.
+// The named file of the install folder downloaded as `kind`, reported at the initializer.
 void downloadNamedImage(nQRTL100::tDriverProxy& proxy, tConfigurationImageKind kind,
                         const char* name, uint32_t* memorySize, nQSTAT100::tStatus2& status) {
-    if (status.code < 0) return;
-    std::string file;
-    try {
-        file = name != nullptr ? name : "";
-    } catch (const std::bad_alloc&) {
-        setError(status, kErrAllocationFailed, I::kSourceFile, I::kImageNameLine);
-        return;
-    }
-    nQVELP100::tFileReader reader;
-    uint32_t length = 0;
-    const uint8_t* bytes = reader.readFile(file, length, status);
-    if (status.code < 0) return;
-    if (memorySize == nullptr) {
-        downloadImage(proxy, kind, bytes, length, status);
-    } else {
-        const uint32_t answered = downloadImageForMemorySize(proxy, kind, bytes, length, status);
-        if (status.code >= 0) *memorySize = answered;
-    }
-    reader.release();
+    nQVELR100::downloadNamedImage(proxy, kind, name, memorySize, I::kSourceFile, I::kImageNameLine,
+                                  status);
 }
 
 // ---- store ---------------------------------------------------------------------------------
