@@ -20,6 +20,7 @@
 #include "qexp/tAttribute.h"
 #include "qexp/tTerminal.h"
 #include "qhwc/tQDCConfiguration.h"
+#include "qmiox/sleepTimeMilliseconds.h"
 #include "qmior/ai/tAIDMATapSettings.h"
 #include "qmior/ai/tAIDeviceFIFOSettings.h"
 #include "qmior/ai/tAIImmediateTapSettings.h"
@@ -59,10 +60,6 @@ struct tAIBufferedPathFigures {
     uint32_t streamMode = 0;
     uint64_t blockMultiple = 0;
 };
-
-// The wait time of attribute 8880 (seconds) in whole milliseconds: NaN and negatives give 0,
-// what does not fit 32 bits the largest value.
-uint32_t sleepTimeMilliseconds(double seconds);
 
 class tAIDeviceExpert : public virtual nQOBJ100::tObject,
                         public virtual nQEXP200::iDeviceExpertAccessor,

@@ -87,13 +87,6 @@ void coerceIfDifferent(tAttr& attribute, const tValue& value, nQSTAT100::tStatus
 
 }  // namespace
 
-uint32_t sleepTimeMilliseconds(double seconds) {
-    const double milliseconds = seconds * 1000.0;
-    if (!(milliseconds > 0.0)) return 0;
-    if (milliseconds >= 4294967296.0) return 0xFFFFFFFF;
-    return static_cast<uint32_t>(milliseconds);
-}
-
 // ---- the reader's wait ------------------------------------------------------------------------
 
 void tAIDeviceExpert::_giveBehavior(int32_t mechanism, uint32_t behavior,
