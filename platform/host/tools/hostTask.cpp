@@ -326,6 +326,8 @@ int tTask::_createExperts(const std::vector<nQHWC100::tPhysicalChannelInfo>& sup
     mObject = newByName(expertName);
     mDevice = nQOBJ100::checkedCast<nQEXP200::iDeviceExpert>(mObject.get());
     mAccessor = nQOBJ100::checkedCast<nQEXP200::iDeviceExpertAccessor>(mObject.get());
+    // A facade's cast may answer only its device-expert part although it is an accessor too.
+    if (mAccessor == nullptr) mAccessor = dynamic_cast<nQEXP200::iDeviceExpertAccessor*>(mObject.get());
     if (mDevice == nullptr) {
         usageError("the plug-in has no device expert " + expertName);
         return kExitFailed;
@@ -510,7 +512,7 @@ void tTask::_printTerminals() {
                     status.isFatal() ? (", " + statusLine(status)).c_str() : "");
     for (const auto& terminal : adder.items)
         std::printf(
-            "data terminal: primitive %u, raw data width %u bits, environment %u/%u, "
+            "data terminal: primitive %u, raw data width %u bytes, environment %u/%u, "
             "stream flavour %s, masking %u\n",
             terminal.getPrimitiveID(), terminal.getRawDataWidth(),
             terminal.getEnvironment().getKind(), terminal.getEnvironment().getNumber(),
