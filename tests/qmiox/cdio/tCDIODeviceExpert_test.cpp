@@ -537,11 +537,13 @@ TEST_F(CDIOExpert, TheInputDMAPathCallsTheExpertInOrder) {
     ASSERT_NE(record, nullptr);
     std::vector<uint32_t> slots;
     for (const auto& call : record->operations) slots.push_back(call.slot);
-    // The refused interval stopped the first compile right after the set-up of the transfer.
-    EXPECT_EQ(slots, (std::vector<uint32_t>{6, 10, 12, 16, 50, 14, 6, 10, 12, 16, 50, 14, 22,
-                                            28, 17, 48, 54, 55, 8}));
-    EXPECT_EQ(record->operations[12].value, 250u);
-    EXPECT_EQ(record->operations[14].value, 1000u);
+    // The expert is set up once (44); the refused interval stopped the first compile right
+    // after the set-up of the transfer; the second asks the primitive ids (43, 42, 4) after
+    // finishing (45).
+    EXPECT_EQ(slots, (std::vector<uint32_t>{44, 6, 10, 12, 16, 50, 14, 6, 10, 12, 16, 50, 14,
+                                            22, 28, 17, 48, 54, 55, 8, 45, 43, 42, 4}));
+    EXPECT_EQ(record->operations[13].value, 250u);
+    EXPECT_EQ(record->operations[15].value, 1000u);
     EXPECT_EQ(input->dmaTap.settings.mode, 1);
     EXPECT_EQ(input->fifo.settings.conditionCode, 0);  // 10241 for a finite DMA task
 }
