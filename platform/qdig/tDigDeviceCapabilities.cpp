@@ -17,10 +17,10 @@ std::atomic<uint64_t> gInitializeCalls{0};
 std::atomic<int32_t> gInitializeFailure{0};
 std::atomic<int64_t> gLiveObjects{0};
 std::mutex gJournalLock;
-std::vector<testing::tJournalEntry>& journalEntries() {
-    static auto* entries = new std::vector<testing::tJournalEntry>;  // outlives every user
-    return *entries;
-}
+// Freed when the library goes: the plug-in loads it, so it is unloaded with the plug-in, and
+// nothing of the library journals while it is being destroyed.
+std::vector<testing::tJournalEntry> gJournal;
+std::vector<testing::tJournalEntry>& journalEntries() { return gJournal; }
 
 }  // namespace
 

@@ -1,12 +1,17 @@
-// qvelhost: loads the plug-in like the framework's host and reports what it offers.
+// qvelhost: loads the plug-in like the framework's host and reports what it offers, or drives
+// a task on a simulated board through the framework's calling order.
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "host/host.h"
+#include "hostTask.h"
 #include "qhost/tQFWVersion.h"
 #include "qhost/testing.h"
 #include "qobj/tClass.h"
@@ -34,24 +39,88 @@ void printPackageEvents(std::size_t from) {
         std::printf("  logged: %s%s", logged.prefix.c_str(), logged.message.c_str());
 }
 
+constexpr const char* kUsage =
+    "usage:\n"
+    "  qvelhost [--models] [PLUGIN]\n"
+    "      load the plug-in, list what it offers (--models: the boards it knows), unload it\n"
+    "  qvelhost --task ai|ao|dio|freqout MODEL [--channels LIST] [--rate HZ] [--samples N]\n"
+    "           [--attr ID=VALUE ...] [--plugin PLUGIN]\n"
+    "      drive a task on a simulated board of the model: create its experts by name, set the\n"
+    "      attributes, verify and commit; LIST is physical channels separated by commas\n"
+    "      (ai0,ai1 or port0/line0:3)\n"
+    "  qvelhost --help\n"
+    "PLUGIN defaults to ../lib/libqvelru.so beside the program.\n";
+
+int usage(const std::string& complaint) {
+    std::fprintf(stderr, "qvelhost: %s\n%s", complaint.c_str(), kUsage);
+    return nQVELHOST::kExitUsage;
+}
+
+std::vector<std::string> splitList(const std::string& text) {
+    std::vector<std::string> items;
+    std::size_t from = 0;
+    while (from <= text.size()) {
+        const std::size_t comma = text.find(',', from);
+        const std::string item =
+            text.substr(from, comma == std::string::npos ? comma : comma - from);
+        if (!item.empty()) items.push_back(item);
+        if (comma == std::string::npos) break;
+        from = comma + 1;
+    }
+    return items;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string path;
     bool listModels = false;
+    std::optional<nQVELHOST::tTaskRequest> task;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0) {
-            std::printf("usage: qvelhost [--models] [PATH-TO-libqvelru.so]\n");
+        const std::string argument = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (argument == "--help") {
+            std::printf("%s", kUsage);
             return 0;
         }
-        if (std::strcmp(argv[i], "--models") == 0) {
+        if (argument == "--models") {
             listModels = true;
-            continue;
+        } else if (argument == "--task") {
+            if (i + 2 >= argc) return usage("--task needs a task and a model");
+            task.emplace();
+            task->task = argv[++i];
+            task->model = argv[++i];
+            if (task->task != "ai" && task->task != "ao" && task->task != "dio" &&
+                task->task != "freqout")
+                return usage("unknown task '" + task->task + "'");
+        } else if (argument == "--channels" || argument == "--rate" || argument == "--samples" ||
+                   argument == "--attr" || argument == "--plugin") {
+            if (!hasValue) return usage(argument + " needs a value");
+            const std::string value = argv[++i];
+            if (argument == "--plugin") {
+                path = value;
+                continue;
+            }
+            if (!task) return usage(argument + " belongs to --task");
+            if (argument == "--channels") task->channels = splitList(value);
+            if (argument == "--rate") task->rate = value;
+            if (argument == "--samples") task->samples = value;
+            if (argument == "--attr") {
+                const std::size_t equals = value.find('=');
+                if (equals == std::string::npos) return usage("--attr takes ID=VALUE");
+                task->attributes.emplace_back(value.substr(0, equals), value.substr(equals + 1));
+            }
+        } else if (argument.rfind("--", 0) == 0) {
+            return usage("unknown option " + argument);
+        } else {
+            path = argument;
         }
-        path = argv[i];
     }
     if (path.empty()) path = defaultPluginPath(argv[0]);
 
+    // The stand-ins this program links may register classes of their own: the count after
+    // unload is of what the plug-in left behind.
+    const auto namesBeforeLoad = nQOBJ100::testing::registeredNames();
     nHOST::tModule module;
     std::printf("loading %s\n", path.c_str());
     if (!module.load(path)) {
@@ -60,6 +129,18 @@ int main(int argc, char** argv) {
         return 1;
     }
     printPackageEvents(0);
+
+    if (task) {
+        const int code = nQVELHOST::runTask(module, *task);
+        std::fflush(stdout);
+        const bool unloaded = module.unload();
+        std::printf("unloading\n");
+        if (!unloaded) {
+            std::fprintf(stderr, "qvelhost: process detach failed\n");
+            return code != 0 ? code : 1;
+        }
+        return code;
+    }
 
     std::printf("exports:\n");
     for (const char* name : {"DllMain", "qfwMain", "readEEPROM", "readEEPROM_MultiByte",
@@ -114,7 +195,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "qvelhost: process detach failed\n");
         return 1;
     }
-    std::printf("registered classes after unload: %zu\n",
-                nQOBJ100::testing::registeredNames().size());
+    std::size_t left = 0;
+    for (const auto& name : nQOBJ100::testing::registeredNames())
+        if (std::find(namesBeforeLoad.begin(), namesBeforeLoad.end(), name) ==
+            namesBeforeLoad.end())
+            ++left;
+    std::printf("registered classes after unload: %zu\n", left);
     return 0;
 }
