@@ -72,12 +72,21 @@ void tDMATapPrimitiveSettings::readExternal(nQOBJ100::iObjectReader& reader, int
     reader.readU32(count, status);
     tDMAConfigParamBlock block(version);
     // The count comes from the stream: attributes are taken one by one while they can be read.
+    // The block is written in ascending key order, each key once; any other order is not one
+    // of its streams.
     for (uint32_t i = 0; i < count && status >= 0; ++i) {
         uint32_t key = 0;
         uint32_t value = 0;
         reader.readU32(key, status);
         reader.readU32(value, status);
-        if (status >= 0) block.setU32Attribute(key, value);
+        if (status < 0) break;
+        if (!block.attributes().empty() && key <= block.attributes().rbegin()->first) {
+            status = -88335;
+            break;
+        }
+        block.setU32Attribute(key, value);
+        uint32_t stored = 0;
+        if (!block.getU32Attribute(key, stored)) status = -50352;
     }
     if (status < 0) return;
     try {

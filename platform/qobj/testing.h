@@ -30,6 +30,7 @@ constexpr int32_t kUnknownSupervisor = -88331;
 constexpr int32_t kRuntimeMisused = -88332;         // qrtl: ids, lifecycle order
 constexpr int32_t kBadPrimitiveControl = -88333;    // qrtl: a simulated part refuses a control
 constexpr int32_t kAIChainNotRunning = -88334;     // qexp: an AI stream read while not started
+constexpr int32_t kMalformedStream = -88335;       // a stream no writer of the class makes
 constexpr int32_t kUnknownTerminalDevice = -88336;  // qrtx2: a device not in the device table
 constexpr int32_t kSyncTimedOut = -88337;           // qhost: a limited wait on a held lock
 constexpr int32_t kSyncMisused = -88338;            // qhost: unlock not held, bad close
