@@ -76,12 +76,7 @@ struct tFreshStandIns {
         nQVELRK::testing::reset();
         registration.emplace();
         naming.emplace(nQVELRU_TEST::modelNamed("PCI-Z880"), M::kClassName);
-        M::script().date = {0x1111111122222222ull, 0x0000000333333333ll};
-        M::script().temperature = 23.25;
-        M::script().info = u"Lab 4";
-        M::script().infoMaxLength = 5;
-        M::script().selfCalibrationSupported = true;
-        M::script().recordValue = 12;
+        M::script() = M::everyAnswer();
     }
     ~tFreshStandIns() {
         naming.reset();
