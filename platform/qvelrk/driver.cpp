@@ -72,8 +72,9 @@ bool isLocalName(const std::string& machine) {
 }
 
 // Works out the answer and the state after the control; false when the driver refuses it.
+// `outCapacity` is the room the caller gave for the answer.
 bool run(const tBoard& board, tBoardState& state, uint32_t code, const uint8_t* in, uint32_t inSize,
-         std::vector<uint8_t>& answer) {
+         uint32_t outCapacity, std::vector<uint8_t>& answer) {
     const auto noInput = [&] { return inSize == 0; };
     switch (code) {
         case kReset:
@@ -111,6 +112,9 @@ bool run(const tBoard& board, tBoardState& state, uint32_t code, const uint8_t* 
             const auto kind = static_cast<int32_t>(getU32(in));
             if (kind < 1 || kind > 5) return false;
             state.images.push_back({kind, std::vector<uint8_t>(in + 8, in + inSize)});
+            // The memory size goes only into an output the caller gave: a download without
+            // one (the re-download at enable) answers nothing.
+            if (outCapacity == 0) return true;
             if (kind == 2) putU32(answer, board.aiMemorySize);
             if (kind == 5) putU32(answer, board.aoMemorySize);
             return true;
@@ -188,7 +192,7 @@ uint32_t driverControl(const nQOBJ100::tGUID& device, uint32_t code, const uint8
 
         tBoardState next = found->second.state;
         std::vector<uint8_t> answer;
-        if (!run(found->second.board, next, code, in, inSize, answer))
+        if (!run(found->second.board, next, code, in, inSize, outCapacity, answer))
             return fail(kBadDriverControl);
         auto scripted = d.answers.find(key);
         if (scripted != d.answers.end()) answer = scripted->second;

@@ -20,8 +20,8 @@ struct tBoard {
     int32_t simulated = 0;                    // control 19
     std::string machine;                      // "", "localhost" or "127.0.0.1": the test's machine
     std::optional<int32_t> calibrationToken;  // older boards: control 5 answers it, 6 wants it
-    uint32_t aiMemorySize = 0;                // control 10, kind 2
-    uint32_t aoMemorySize = 0;                // control 10, kind 5
+    uint32_t aiMemorySize = 0;                // control 10, kind 2, when given an output
+    uint32_t aoMemorySize = 0;                // control 10, kind 5, when given an output
     std::vector<nQOBJ100::tGUID> children;    // controls 35 and 36, in this order
     std::string driverClientClassName;
     tEEPROMPart eeprom;  // for the EEPROM primitive

@@ -12,12 +12,17 @@
 #include "qexp/iCalibrationTemperature.h"
 #include "qexp/iDeviceAttributes.h"
 #include "qexp/iDigitalPowerupStatesAccessor.h"
+#include "qhost/testing.h"
 #include "qmior/cal/managers/tSimulatedCalibrationManager.h"
+#include "qmior/dravik/cal/managers/tDravikCalibrationManager.h"
 #include "qmior/dravik/ostrel/tDravikOstrelDriverClient.h"
+#include "qmior/tChildDeviceDisabler.h"
+#include "qmior/tRemoteChildDeviceDisabler.h"
 #include "qmior/tRemotingCalibrationManager.h"
 #include "qmior/zora/ostrel/tDriverClient.h"
 #include "qmiorlp/tDeviceModelRecord.h"
 #include "qobj/iNetworkVersion.h"
+#include "qobj/testing.h"
 #include "qrtl/tDriverProxy.h"
 #include "qrtl/testing.h"
 #include "qvelrk/testing.h"
@@ -209,19 +214,118 @@ TEST_P(DriverClientsTest, SelfTestChecksTheIdentityAndAlwaysCloses) {
     EXPECT_TRUE(Q::runtimeCalls().empty());
 }
 
+TEST_P(DriverClientsTest, NewerSelfTestMakesItsDisablerOnceAndReenablesAfterAFailedDisable) {
+    const tDeviceModelRecord& model = *GetParam();
+    if (!isNewer(model)) GTEST_SKIP() << "the older self-test disables no children";
+    constexpr int32_t kDriverError = -201000;
+    const struct {
+        const char* machine;
+        bool remote;
+    } cases[] = {{"", false}, {"lab7", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.remote ? "remote" : "local");
+        addBoard(0, c.machine);
+        putIdentity(kDevice, static_cast<uint16_t>(model.productId));
+        auto& newer = dynamic_cast<tDravikOstrelDriverClient&>(*mClient);
+        EXPECT_EQ(newer.getChildDeviceDisabler(), nullptr) << "made by the first self-test";
+        tStatus2 status;
+        newer.selfTest(status);
+        EXPECT_EQ(status.code, 0);
+        iChildDeviceDisabler* disabler = newer.getChildDeviceDisabler();
+        EXPECT_EQ(dynamic_cast<tRemoteChildDeviceDisabler*>(disabler) != nullptr, c.remote);
+        EXPECT_EQ(dynamic_cast<tChildDeviceDisabler*>(disabler) != nullptr, !c.remote);
+
+        // The children cannot be counted: no 5, 12 or read, but the brackets are closed and
+        // the children enabled again, and the disabler is kept.
+        K::clearControls();
+        K::failControl(kDevice, 35, 1, kDriverError);
+        tStatus2 failed;
+        newer.selfTest(failed);
+        EXPECT_EQ(failed.code, kDriverError);
+        EXPECT_EQ(serviceControls(), (std::vector<uint32_t>{35, 13, 6, 35}));
+        EXPECT_TRUE(K::openBrackets().empty());
+        EXPECT_EQ(newer.getChildDeviceDisabler(), disabler);
+        mClient.reset();
+        EXPECT_EQ(Q::liveRuntimes(), 0);
+    }
+}
+
+TEST_P(DriverClientsTest, TheNewerClientHandsOutTheRegisteredDravikManagerOnThisMachine) {
+    if (!isNewer(*GetParam())) GTEST_SKIP() << "the older boards' own manager is not registered";
+    addBoard(0);
+    tStatus2 status;
+    nQCAL100::iCalibrationManager* manager = mClient->getCalibrationManager(status);
+    EXPECT_EQ(status.code, 0);
+    auto* own = nQOBJ100::checkedCast<tDravikCalibrationManager>(manager);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->getDeviceGUID(), kDevice) << "initialized on the client's handle";
+    EXPECT_EQ(mClient->getCalibrationManager(status), manager);
+    mClient->releaseCalibrationManager();
+    EXPECT_EQ(nQOBJ100::testing::createdCount(tDravikCalibrationManager::kClassName),
+              nQOBJ100::testing::deletedCount(tDravikCalibrationManager::kClassName));
+}
+
+// The images of the install folder the Z840 and Z850 boards get again at enable.
+class InstallFolder {
+  public:
+    InstallFolder()
+        : mFolder(std::filesystem::temp_directory_path() /
+                  ("qvelru-client-" + std::to_string(getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
+        for (const auto& [name, bytes] : kImages) {
+            const auto path = mFolder / "fpgaFiles" / name;
+            std::filesystem::create_directories(path.parent_path());
+            std::ofstream(path, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size()));
+        }
+        const std::string folder = mFolder.string() + "/";
+        nWIN::testing::setRegistryString(nWIN::testing::tRegistryView::k32Bit,
+                                         u"SOFTWARE\\Kestrava\\KV-Fluxa\\CurrentVersion", u"Path",
+                                         std::u16string(folder.begin(), folder.end()));
+    }
+    ~InstallFolder() { std::filesystem::remove_all(mFolder); }
+    InstallFolder(const InstallFolder&) = delete;
+    InstallFolder& operator=(const InstallFolder&) = delete;
+
+    static inline const std::vector<std::pair<std::string, std::vector<uint8_t>>> kImages = {
+        {"kvpell/kvpell04.cfg", {4, 4, 4, 4}}, {"kvpell/kvpell05.cfg", {5}}};
+
+  private:
+    std::filesystem::path mFolder;
+};
+
 TEST_P(DriverClientsTest, ResetDisableAndEnable) {
+    InstallFolder folder;
     addBoard(0);
     const uint32_t product = GetParam()->productId;
     const bool reloads =
         product == 0x5a20 || product == 0x5a21 || product == 0x5b20 || product == 0x5b21;
-    if (reloads) GTEST_SKIP() << "the image downloads are tested with their install folder";
     K::clearControls();
     tStatus2 status;
     mClient->reset(status);
     mClient->disable(status);
     mClient->enable(status);
     EXPECT_EQ(status.code, 0);
-    EXPECT_EQ(K::controlCodes(), (std::vector<uint32_t>{1, 2, 3}));
+    if (!reloads) {
+        EXPECT_EQ(K::controlCodes(), (std::vector<uint32_t>{1, 2, 3}));
+        EXPECT_TRUE(K::state(kDevice).images.empty());
+        EXPECT_TRUE(nQHOST::testing::sleeps().empty());
+        return;
+    }
+    // The AI and AO images again, then 500 ms of settling before the board is enabled.
+    EXPECT_EQ(K::controlCodes(), (std::vector<uint32_t>{1, 2, 10, 10, 3}));
+    EXPECT_EQ(K::state(kDevice).images,
+              (std::vector<K::tImage>{{2, {4, 4, 4, 4}}, {4, {5}}}));
+    const auto& controls = K::controls();
+    ASSERT_EQ(controls.size(), 5u);
+    uint64_t slept = 0;
+    for (const auto& sleep : nQHOST::testing::sleeps()) {
+        EXPECT_GT(sleep.stamp, controls[3].stamp) << "after the last download";
+        EXPECT_LT(sleep.stamp, controls[4].stamp) << "before control 3";
+        slept += sleep.counterAfter - sleep.counterBefore;
+    }
+    EXPECT_GE(slept, 500000u) << "microseconds";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryBoard, DriverClientsTest,

@@ -107,12 +107,7 @@ TEST_F(RemotingCalibrationManagerTest, InitializeReadsTheProductAndOpensTheHosts
 }
 
 TEST_F(RemotingCalibrationManagerTest, EachOperationTravelsAsOneControlAndLeavesNothingBehind) {
-    M::script().date = {0x1111111122222222ull, 0x0000000333333333ll};
-    M::script().temperature = 23.25;
-    M::script().info = u"Lab 4";
-    M::script().infoMaxLength = 5;
-    M::script().selfCalibrationSupported = true;
-    M::script().recordValue = 12;
+    M::script() = M::everyAnswer();
 
     tStatus2 status;
     const auto date = mProxy->getCalibrationDate(1, status);

@@ -30,6 +30,17 @@ tScriptedCalibrationManager::tScript& tScriptedCalibrationManager::script() {
     return instance;
 }
 
+tScriptedCalibrationManager::tScript tScriptedCalibrationManager::everyAnswer() {
+    tScript answers;
+    answers.date = {0x1111111122222222ull, 0x0000000333333333ll};
+    answers.temperature = 23.25;
+    answers.info = u"Lab 4";
+    answers.infoMaxLength = 5;
+    answers.selfCalibrationSupported = true;
+    answers.recordValue = 12;
+    return answers;
+}
+
 tScriptedCalibrationManager::tJournal& tScriptedCalibrationManager::journal() {
     static tJournal instance;
     return instance;

@@ -37,6 +37,9 @@ class tScriptedCalibrationManager : public virtual nQCAL110::iCalibrationManager
         int64_t live = 0;
     };
     static tScript& script();
+    // A script with an answer for every operation: a date with both halves of each field set,
+    // 23.25 degrees, "Lab 4" of at most 5 units, self-calibration supported, record value 12.
+    static tScript everyAnswer();
     static tJournal& journal();
 
     tScriptedCalibrationManager();
