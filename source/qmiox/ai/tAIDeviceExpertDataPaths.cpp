@@ -11,6 +11,7 @@
 #include "qmiorlp/tDeviceModelRecord.h"
 #include "qmiox/ai/convertToFixedPoint64x64.h"
 #include "qmiox/ai/tAIDeviceExpert.h"
+#include "qmiox/copyCoercedValue.h"
 #include "qmiox/reportItems.h"
 #include "qmiox/tWaitForNextSampleClockExpert.h"
 #include "qrtx2/iPrimitiveSettingsManager.h"
@@ -79,20 +80,7 @@ int32_t wfnscCode(int32_t waitMode) {
     }
 }
 
-template <class tAttr, class tValue>
-void coerceIfDifferent(tAttr& attribute, const tValue& value, nQSTAT100::tStatus2& status) {
-    if (status.isNotFatal() && attribute.peekCoercedValue() != value)
-        attribute.setCoercedValue(value, status);
-}
-
 }  // namespace
-
-uint32_t sleepTimeMilliseconds(double seconds) {
-    const double milliseconds = seconds * 1000.0;
-    if (!(milliseconds > 0.0)) return 0;
-    if (milliseconds >= 4294967296.0) return 0xFFFFFFFF;
-    return static_cast<uint32_t>(milliseconds);
-}
 
 // ---- the reader's wait ------------------------------------------------------------------------
 

@@ -35,6 +35,7 @@
 #include "qmiox/factoryDeleters.h"
 #include "qmiox/tBrokeredPtr.h"
 #include "qmiox/tInitializationState.h"
+#include "qmiox/sleepTimeMilliseconds.h"
 #include "qmiox/tSettingsManager.h"
 #include "qobj/tGUID.h"
 #include "qrtx2/iTerminalUtilities.h"
@@ -43,10 +44,6 @@ namespace nQVELX100 {
 
 class tAORefactorChannelExpert;
 class tWaitForNextSampleClockExpert;
-
-// The sleep time of wait mode 12547, seconds to whole milliseconds: NaN and negative times are
-// 0, times beyond the u32 range 0xFFFFFFFF.
-uint32_t sleepTimeMilliseconds(double seconds);
 
 class tAORefactorDeviceExpert : public virtual nQOBJ100::tObject,
                                 public virtual nQEXP200::iDeviceExpertAccessor,

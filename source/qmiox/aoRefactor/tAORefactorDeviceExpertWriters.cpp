@@ -64,13 +64,6 @@ bool fitsU32(uint64_t value, uint32_t line, nQSTAT100::tStatus2& status) {
 
 }  // namespace
 
-uint32_t sleepTimeMilliseconds(double seconds) {
-    const double milliseconds = seconds * 1000.0;
-    if (!(milliseconds > 0.0)) return 0;
-    if (milliseconds >= static_cast<double>(kU32Maximum)) return static_cast<uint32_t>(kU32Maximum);
-    return static_cast<uint32_t>(milliseconds);
-}
-
 bool tAORefactorDeviceExpert::_isDMAPath() const {
     const auto mechanism = static_cast<int32_t>(mAnalysis.first308);
     return mechanism == kDMA || mechanism == kUSBBulk;

@@ -1,0 +1,12 @@
+#include "qmiox/sleepTimeMilliseconds.h"
+
+namespace nQVELX100 {
+
+uint32_t sleepTimeMilliseconds(double seconds) {
+    const double milliseconds = seconds * 1000.0;
+    if (!(milliseconds > 0.0)) return 0;
+    if (milliseconds >= 4294967296.0) return 0xFFFFFFFF;
+    return static_cast<uint32_t>(milliseconds);
+}
+
+}  // namespace nQVELX100
