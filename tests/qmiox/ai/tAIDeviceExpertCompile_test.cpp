@@ -15,6 +15,7 @@
 #include "qmiox/ai/tAIDigitizerSubExpert.h"
 #include "qrtl/tControlOperation.h"
 #include "qsig/interfaces.h"
+#include "support/allocationFailureSweep.h"
 #include "support/modelNamed.h"
 #include "support/tAIChannelFixture.h"
 #include "support/tAITaskDriver.h"
@@ -493,6 +494,45 @@ TEST_F(AICompile, ASinglePointCompileListsTheWaitAndALaterOneDropsIt) {
         for (const auto& op : *list) {
             EXPECT_NE(op.primitiveID, wait);
         }
+}
+
+// ---- allocation failures --------------------------------------------------------------------
+
+TEST_F(AICompile, EachBufferedPathCompilesWhollyOrFailsAndLeavesNothing) {
+    setUpBoard(&nQVELRU_TEST::modelNamed("PCI-Z880"));
+    // The task's inputs are the framework's, made before the work.
+    const tName names[] = {tName(u"ai0"), tName(u"ai1")};
+    const nQEXP200::tPhysicalChannelConfiguration where[] = {
+        nQEXP200::tPhysicalChannelConfiguration({names[0]}),
+        nQEXP200::tPhysicalChannelConfiguration({names[1]})};
+    for (int32_t mechanism : {10204, 10054}) {
+        SCOPED_TRACE(mechanism);
+        nQVELRU_TEST::sweepAllocationFailures("AI compile", [&] {
+            nQSTAT100::tStatus2 status;
+            auto expert = nQVELRU_TEST::newByName<tAIDeviceExpert>(tAIDeviceExpert::kClassName);
+            if (!expert) return nQVELR100::kErrAllocationFailed;
+            expert->initialize(mFacade, device(), status);
+            for (int i = 0; i < 2; ++i) {
+                if (status.code < 0) break;
+                auto* channel = expert->getDigitizer()->createChannelExpert(
+                    names[i], where[i], expert->getCalibrationDataRetriever(), nullptr, status);
+                if (channel != nullptr)
+                    mFacade.setAttributeAsUser(channel->transferMechanism(), mechanism, status);
+            }
+            if (status.code < 0) return status.code;
+            auto* timing = expert->getTimingExpert();
+            auto attribute = [&](nQATTR100::tAttributeID id) {
+                return static_cast<nQOBJ100::tObject*>(timing->queryTimingAttributePtr(id, status));
+            };
+            if (auto* type = nQOBJ100::checkedCast<nQEXP200::tAttribute<int32_t>>(attribute(4935)))
+                mFacade.setAttributeAsUser(*type, 10388, status);
+            if (auto* mode = nQOBJ100::checkedCast<nQEXP200::tAttribute<int32_t>>(attribute(4864)))
+                mFacade.setAttributeAsUser(*mode, mechanism == 10054 ? 10123 : 10178, status);
+            if (status.code < 0) return status.code;
+            expert->compile(status);
+            return status.code;
+        });
+    }
 }
 
 }  // namespace
