@@ -329,6 +329,28 @@ TEST_F(AICompile, DefaultBufferSizes) {
     }
 }
 
+// An unknown rate (an external sample clock) gives 10000 samples per channel, or the samples
+// asked for when they are more.
+TEST_F(AICompile, AContinuousTaskAtAnUnknownRateGetsTenThousandSamples) {
+    for (uint64_t samples : {500u, 20000u}) {
+        SCOPED_TRACE(samples);
+        setUp("PCI-Z880");
+        nQVELX100::tAITransferValues values;
+        values.channelCount = 2;
+        values.secondRate = 1000.0;
+        values.sampleTimingType = 10388;
+        values.mechanism = 10204;
+        values.mechanismSet = true;
+        values.timing.continuous = 1;
+        values.timing.samplesPerChannel = samples;
+        mExpert->decideTransfer(values, mStatus);
+        EXPECT_EQ(mExpert->bufferSize().peekCoercedValue(), std::max<uint64_t>(samples, 10000));
+        EXPECT_EQ(path(), tPath::kKernel);
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(AICompile, AReferenceTriggeredDMATaskThatFitsTheOnboardMemoryReadsItOnly) {
     setUp("PCI-Z840");
     timing(tTiming::kFinite, 100, 10);
