@@ -2,7 +2,7 @@
 // start, stop and uncommit lists, its own entries interleaved with the timing expert's, the DMA
 // expert's and the accessory sequence's.
 #include "qmiox/ai/tAIDeviceExpert.h"
-#include "qrtl/tControlOperation.h"
+#include "qmiox/controlOperationAdders.h"
 #include "qsig/tAccessoryControlOperationSequence.h"
 
 namespace nQVELX100 {
@@ -15,15 +15,6 @@ constexpr uint32_t kStop = 3;
 constexpr uint32_t kUncommit = 4;
 constexpr uint32_t kStartFirstPhase = 4100;
 constexpr uint32_t kStopSecondPhase = 4101;
-
-// The entry when the manager's settings are in the runtime and the status is good.
-template <class T>
-void addIfCommitted(nQEXP200::iControlProviderExpert::tAdder& adder,
-                    const tSettingsManager<T>& manager, uint32_t code,
-                    nQSTAT100::tStatus2& status) {
-    if (manager.committed != 0 && status.code >= 0)
-        adder.add(nQRTL100::tControlOperation{manager.primitiveID, code}, status);
-}
 
 }  // namespace
 

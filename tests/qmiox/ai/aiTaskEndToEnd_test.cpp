@@ -35,16 +35,11 @@ class AITaskEndToEnd : public nQVELRU_TEST::tAIBoardFixture,
   protected:
     template <class T>
     static nQEXP200::tAttribute<T>& as(nQEXP200::iAttribute* attribute) {
-        auto* typed = nQOBJ100::checkedCast<nQEXP200::tAttribute<T>>(
-            static_cast<nQOBJ100::tObject*>(attribute));
-        if (typed == nullptr) throw std::runtime_error("not of the type asked");
-        return *typed;
+        return nQVELRU_TEST::attributeAs<T>(attribute);
     }
     template <class T, class tAttr>
     int32_t set(tAttr& attribute, const T& value) {
-        nQSTAT100::tStatus2 status;
-        mFacade.setAttributeAsUser(attribute, value, status);
-        return status.code;
+        return nQVELRU_TEST::setAsUser<T>(mFacade, attribute, value);
     }
 };
 
