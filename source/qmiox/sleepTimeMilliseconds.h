@@ -1,11 +1,11 @@
-// The sleep time of wait mode 12547 (attribute 8880, seconds) in whole milliseconds, as both
-// the input and the output readers take it.
+// A wait's sleep time as the runtime takes it: whole milliseconds in 32 bits.
 #pragma once
 #include <cstdint>
 
 namespace nQVELX100 {
 
-// NaN and negatives give 0, what does not fit 32 bits the largest value.
+// Seconds to milliseconds toward zero; NaN, zero and negative times are 0, and a time beyond
+// 32 bits is the largest (the low bits of an overflowed conversion would be noise).
 uint32_t sleepTimeMilliseconds(double seconds);
 
 }  // namespace nQVELX100

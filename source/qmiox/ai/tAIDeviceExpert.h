@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "qmiox/sleepTimeMilliseconds.h"
 #include "cfgdb/cfgdbObjects.h"
 #include "package/tClassFrame.h"
 #include "qbuf/iInputDMADataTransferExpert.h"
@@ -32,7 +33,6 @@
 #include "qmiox/f64k.h"
 #include "qmiox/factoryDeleters.h"
 #include "qmiox/iCapsProvider.h"
-#include "qmiox/sleepTimeMilliseconds.h"
 #include "qmiox/tBrokeredPtr.h"
 #include "qmiox/tInitializationState.h"
 #include "qmiox/tMIOAttributeMap.h"

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "qmiox/sleepTimeMilliseconds.h"
 #include "cfgdb/cfgdbObjects.h"
 #include "package/tClassFrame.h"
 #include "qbuf/iOutputDMADataTransferExpert.h"
@@ -35,7 +36,6 @@
 #include "qmiox/factoryDeleters.h"
 #include "qmiox/tBrokeredPtr.h"
 #include "qmiox/tInitializationState.h"
-#include "qmiox/sleepTimeMilliseconds.h"
 #include "qmiox/tSettingsManager.h"
 #include "qobj/tGUID.h"
 #include "qrtx2/iTerminalUtilities.h"
@@ -44,6 +44,7 @@ namespace nQVELX100 {
 
 class tAORefactorChannelExpert;
 class tWaitForNextSampleClockExpert;
+
 
 class tAORefactorDeviceExpert : public virtual nQOBJ100::tObject,
                                 public virtual nQEXP200::iDeviceExpertAccessor,
