@@ -18,6 +18,14 @@ void copyCoercedValue(tAttr& from, tAttr& to, nQSTAT100::tStatus2& status) {
     if (!(to.peekCoercedValue() == value)) to.setCoercedValue(value, status);
 }
 
+// A value into an attribute's coerced value while the status holds no error, only when it
+// differs from the stored one (a computed value must not turn an attribute into a changed one).
+template <class tAttr, class tValue>
+void coerceIfDifferent(tAttr& attribute, const tValue& value, nQSTAT100::tStatus2& status) {
+    if (status.isNotFatal() && !(attribute.peekCoercedValue() == value))
+        attribute.setCoercedValue(value, status);
+}
+
 // A text into a text attribute's coerced value while the status is good; an equal one (without
 // regard to case) stays. A text whose storage could not be had is -50352 as the setter reports
 // it, also where the setter would have found the value equal and kept its own.

@@ -6,12 +6,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "cfgdb/testing.h"
 #include "qexp/iAttribute.h"
 #include "qexp/iDeviceExpert.h"
+#include "qexp/tAttribute.h"
 #include "qexp/tPhysicalChannelConfiguration.h"
 #include "qexp/tTerminal.h"
 #include "qexp/testing.h"
@@ -112,5 +114,22 @@ class tAIBoardFixture : public tStandInFixture {
     nQEXP200::testing::tRuntimeTaskFacade mFacade;
     nQSTAT100::tStatus2 mStatus;
 };
+
+// An attribute an expert answered, as the type the test expects; throws for another.
+template <class T>
+nQEXP200::tAttribute<T>& attributeAs(nQEXP200::iAttribute* attribute) {
+    auto* typed =
+        nQOBJ100::checkedCast<nQEXP200::tAttribute<T>>(static_cast<nQOBJ100::tObject*>(attribute));
+    if (typed == nullptr) throw std::runtime_error("not of the type asked");
+    return *typed;
+}
+
+// The framework's set of a user's value through the task facade; the code it left.
+template <class T, class tAttr>
+int32_t setAsUser(nQEXP200::testing::tTaskFacade& facade, tAttr& attribute, const T& value) {
+    nQSTAT100::tStatus2 status;
+    facade.setAttributeAsUser(attribute, value, status);
+    return status.code;
+}
 
 }  // namespace nQVELRU_TEST

@@ -312,11 +312,6 @@ void tAIDeviceExpert::analyzeTiming(nQSTAT100::tStatus2& status) {
         if (child != nullptr) child->analyzeTiming(status);
 }
 
-void tAIDeviceExpert::compile(nQSTAT100::tStatus2& status) {
-    if (_ready(status))
-        nQVELR100::setError(status, nQVELR100::kErrNotSupported, kSourceFile, kCompileNotBuiltLine);
-}
-
 nQOBJ100::tObject* tAIDeviceExpert::queryExpertInterface(const nQOBJ100::tClass& interfaceClass,
                                                          nQSTAT100::tStatus2& status) {
     if (!_ready(status)) return nullptr;
@@ -364,18 +359,6 @@ nQEXP200::iAttribute* tAIDeviceExpert::queryDeviceAttributePtr(nQATTR100::tAttri
                                                                nQSTAT100::tStatus2& status) {
     if (!_ready(status)) return nullptr;
     return mMap.getAttributePtr(id, status);
-}
-
-void tAIDeviceExpert::addTerminals(nQEXP200::iItemAdder<nQMEX200::tTerminal>&, uint32_t& provided,
-                                   nQSTAT100::tStatus2& status) {
-    if (_ready(status)) provided = 0;
-}
-
-void tAIDeviceExpert::addCommitOperations(tAdder&, nQSTAT100::tStatus2& status) { _ready(status); }
-void tAIDeviceExpert::addStartOperations(tAdder&, nQSTAT100::tStatus2& status) { _ready(status); }
-void tAIDeviceExpert::addStopOperations(tAdder&, nQSTAT100::tStatus2& status) { _ready(status); }
-void tAIDeviceExpert::addUncommitOperations(tAdder&, nQSTAT100::tStatus2& status) {
-    _ready(status);
 }
 
 const nQVELRLP100::tDeviceModelRecord* tAIDeviceExpert::getDeviceModelRecord(nQSTAT100::tStatus2&) {

@@ -61,6 +61,24 @@ struct tAIBufferedPathFigures {
     uint64_t blockMultiple = 0;
 };
 
+// What the transfer decision works on: the channels' shared transfer values, the timing
+// expert's answers and what the decision hands back to the compile.
+struct tAITransferValues {
+    uint32_t channelCount = 0;
+    f64k sampleRate;
+    double secondRate = 0.0;
+    int32_t sampleTimingType = 0;
+    int32_t mechanism = 0;
+    bool mechanismSet = false;
+    uint32_t value6284 = 0;
+    bool value6284Requested = false;  // some channel's 6284 in state 1
+    int32_t condition = 0;
+    bool conditionSet = false;
+    uint32_t threshold = 0;
+    bool thresholdSet = false;
+    tAITimingFigures timing;
+    uint32_t linkedDMA = 0;  // answered by the immediate path
+};
 
 class tAIDeviceExpert : public virtual nQOBJ100::tObject,
                         public virtual nQEXP200::iDeviceExpertAccessor,
@@ -80,7 +98,6 @@ class tAIDeviceExpert : public virtual nQOBJ100::tObject,
     static constexpr uint32_t kDisableChannelNameLine = 600;
     static constexpr uint32_t kSecondInitializeLine = 170;
     static constexpr uint32_t kNotInitializedLine = 175;
-    static constexpr uint32_t kCompileNotBuiltLine = 640;
     static constexpr uint32_t kImmediateDMANotTimedLine = 1368;
     static constexpr uint32_t kSinglePointWaitModeLine = 1523;
     static constexpr uint32_t kOnboardConditionLine = 1813;
@@ -89,6 +106,19 @@ class tAIDeviceExpert : public virtual nQOBJ100::tObject,
     static constexpr uint32_t kBlockMultipleLine = 2150;
     static constexpr uint32_t kBufferedWaitModeLine = 2452;
     static constexpr uint32_t kSleepWaitModeLine = 2513;
+    static constexpr uint32_t kOddPairedChannelsLine = 983;
+    static constexpr uint32_t kThresholdWithoutConditionLine = 1011;
+    static constexpr uint32_t kConditionWithoutThresholdLine = 1017;
+    static constexpr uint32_t kThresholdWithoutDMALine = 1024;
+    static constexpr uint32_t kDefaultBuffer6284Line = 1051;
+    static constexpr uint32_t kUntimedMechanismLine = 1067;
+    static constexpr uint32_t kBuffer6284Line = 1080;
+    static constexpr uint32_t kBufferUntimedLine = 1087;
+    static constexpr uint32_t kBufferWithoutTransferLine = 1094;
+    static constexpr uint32_t kBufferSinglePointLine = 1101;
+    static constexpr uint32_t kInterruptsWithoutBufferLine = 1116;
+    static constexpr uint32_t kDMAWithoutBufferLine = 1126;
+    static constexpr uint32_t kPretriggerWithoutBufferLine = 1262;
 
     static constexpr int32_t kErrWaitModeWithBuffer = -200691;
     static constexpr int32_t kErrSleepWithoutBuffer = -200924;
@@ -99,6 +129,19 @@ class tAIDeviceExpert : public virtual nQOBJ100::tObject,
     static constexpr int32_t kErrOnboardTooManySamples = -200865;
     static constexpr int32_t kErrBlockMultiple = -200877;
     static constexpr int32_t kErrAbove32Bits = -50175;
+    static constexpr int32_t kErrOddPairedChannels = -200820;
+    static constexpr int32_t kErrThresholdWithoutCondition = -200944;
+    static constexpr int32_t kErrConditionWithoutThreshold = -200943;
+    static constexpr int32_t kErrThresholdWithoutDMA = -200945;
+    static constexpr int32_t kErrBuffer6284 = -200215;
+    static constexpr int32_t kErrBufferUntimed = -200217;
+    static constexpr int32_t kErrBufferWithoutTransfer = -200847;
+    static constexpr int32_t kErrBufferSinglePoint = -200690;
+    static constexpr int32_t kErrUntimedMechanism = -200218;
+    static constexpr int32_t kErrDefaultBuffer6284 = -200260;
+    static constexpr int32_t kErrInterruptsWithoutBuffer = -200845;
+    static constexpr int32_t kErrPretriggerWithoutBuffer = -200077;
+    static constexpr int32_t kErrTimingAttributeKind = -89000;
 
     static constexpr uint32_t kDeviceFlagProperty = 0x58C00025;
     static constexpr uint32_t kOnboardMemoryProperty = 0x58C003E8;
@@ -122,7 +165,8 @@ class tAIDeviceExpert : public virtual nQOBJ100::tObject,
                                 nQSTAT100::tStatus2& status) override;
     void analyzeChannels(nQSTAT100::tStatus2& status) override;
     void analyzeTiming(nQSTAT100::tStatus2& status) override;
-    // Compilation is not built yet: -50150.
+    // The timing expert and the digitizer in order, the transfer decision with its data path,
+    // the timing and subsystem commits, then the channels' time offsets and 8970.
     void compile(nQSTAT100::tStatus2& status) override;
 
     // iDeviceExpertAccessor
@@ -133,14 +177,24 @@ class tAIDeviceExpert : public virtual nQOBJ100::tObject,
     nQEXP200::iAttribute* queryDeviceAttributePtr(nQATTR100::tAttributeID id,
                                                   nQSTAT100::tStatus2& status) override;
 
-    // The terminal and control lists of a committed task; nothing is committed yet, so they
-    // add nothing.
+    // The task's data terminal (the DMA expert's on the DMA path) and the four control lists
+    // of the committed task.
     void addTerminals(nQEXP200::iItemAdder<nQMEX200::tTerminal>& adder, uint32_t& provided,
                       nQSTAT100::tStatus2& status) override;
     void addCommitOperations(tAdder& adder, nQSTAT100::tStatus2& status) override;
     void addStartOperations(tAdder& adder, nQSTAT100::tStatus2& status) override;
     void addStopOperations(tAdder& adder, nQSTAT100::tStatus2& status) override;
     void addUncommitOperations(tAdder& adder, nQSTAT100::tStatus2& status) override;
+
+    // ---- the transfer decision ---------------------------------------------------------------
+    // The mechanism when no channel sets 6177.
+    int32_t getDefaultTransferMechanism(bool timed, bool singlePoint, nQSTAT100::tStatus2& status);
+    // The checks, the buffer, the data path and the store-back into the channels; a report
+    // ends it.
+    void decideTransfer(tAITransferValues& values, nQSTAT100::tStatus2& status);
+    void commitSubsystemSettings(nQSTAT100::tStatus2& status);
+    // Whether some list was asked for the accessory sequence (created on the first question).
+    bool hasAccessorySequence() const { return mAccessorySequence != nullptr; }
 
     // ---- the data paths, after the transfer decision --------------------------------------
     // The reader's wait: the buffered stream's or the DMA expert's behaviour from 8754.

@@ -11,6 +11,7 @@
 #include "qmiorlp/tDeviceModelRecord.h"
 #include "qmiox/ai/convertToFixedPoint64x64.h"
 #include "qmiox/ai/tAIDeviceExpert.h"
+#include "qmiox/copyCoercedValue.h"
 #include "qmiox/reportItems.h"
 #include "qmiox/tWaitForNextSampleClockExpert.h"
 #include "qrtx2/iPrimitiveSettingsManager.h"
@@ -77,12 +78,6 @@ int32_t wfnscCode(int32_t waitMode) {
         default:
             return 0;
     }
-}
-
-template <class tAttr, class tValue>
-void coerceIfDifferent(tAttr& attribute, const tValue& value, nQSTAT100::tStatus2& status) {
-    if (status.isNotFatal() && attribute.peekCoercedValue() != value)
-        attribute.setCoercedValue(value, status);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "qexp/iTaskFacade.h"
 #include "qmior/status.h"
+#include "qmiox/controlOperationAdders.h"
 #include "qmiox/aoRefactor/aoCounts.h"
 #include "qmiox/aoRefactor/tAORefactorChannelExpert.h"
 #include "qmiox/aoRefactor/tAORefactorDeviceExpert.h"
@@ -12,24 +13,6 @@
 #include "qrtl/tControlOperation.h"
 
 namespace nQVELX100 {
-
-namespace {
-
-void addOperation(nQEXP200::iControlProviderExpert::tAdder& adder, uint32_t primitiveID,
-                  uint32_t code, nQSTAT100::tStatus2& status) {
-    if (status.code < 0) return;
-    adder.add(nQRTL100::tControlOperation{primitiveID, code}, status);
-}
-
-// The operation when the manager's settings are in the runtime.
-template <class T>
-void addIfCommitted(nQEXP200::iControlProviderExpert::tAdder& adder,
-                    const tSettingsManager<T>& manager, uint32_t code,
-                    nQSTAT100::tStatus2& status) {
-    if (manager.committed != 0) addOperation(adder, manager.primitiveID, code, status);
-}
-
-}  // namespace
 
 // ---- control lists --------------------------------------------------------------------------
 

@@ -41,17 +41,11 @@ class AOTaskEndToEnd : public nQVELRU_TEST::tAOBoardFixture,
 
     template <class T>
     static nQEXP200::tAttribute<T>& as(nQEXP200::iAttribute* attribute) {
-        auto* typed = nQOBJ100::checkedCast<nQEXP200::tAttribute<T>>(
-            static_cast<nQOBJ100::tObject*>(attribute));
-        if (typed == nullptr) throw std::runtime_error("not of the type asked");
-        return *typed;
+        return nQVELRU_TEST::attributeAs<T>(attribute);
     }
-    // The framework's set of a user's value.
     template <class T, class tAttr>
     int32_t set(tAttr& attribute, const T& value) {
-        nQSTAT100::tStatus2 status;
-        mFacade.setAttributeAsUser(attribute, value, status);
-        return status.code;
+        return nQVELRU_TEST::setAsUser<T>(mFacade, attribute, value);
     }
     // Runs a control list against the runtime as the framework would; the DMA expert's
     // markers stand for operations of its own and are not sent.
