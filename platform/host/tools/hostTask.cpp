@@ -20,6 +20,7 @@
 #include "qexp/tPhysicalChannelConfiguration.h"
 #include "qexp/tTerminal.h"
 #include "qexp/testing.h"
+#include "qhwc/capabilities.h"
 #include "qhwc/iPhysicalChannelSupplier.h"
 #include "qhwc/tQDCConfiguration.h"
 #include "qhwc/testing.h"
@@ -33,6 +34,7 @@
 #include "qstat/iVariantReportable.h"
 #include "qstat/tStatus2Description.h"
 #include "qvelrk/testing.h"
+#include "win/testing.h"
 
 namespace nQVELHOST {
 namespace {
@@ -46,6 +48,7 @@ constexpr uint32_t kDeviceFlagProperty = 0x58C00025;
 constexpr uint32_t kOnboardMemoryProperty = 0x58C003E8;  // analog input
 constexpr uint32_t kOutputMemoryProperty = 0x58C003E9;   // analog output
 constexpr uint32_t kOnboardMemory = 1u << 20;
+constexpr uint32_t kCalibrationImageKey = 0xE2C00014;
 
 constexpr nQATTR100::tAttributeID kSampleClockRateID = 4932;
 constexpr nQATTR100::tAttributeID kFrequencyID = 4472;
@@ -157,9 +160,15 @@ nCFGDB::testing::tObjectID addSimulatedBoard(const tModelRow& model) {
     nCFGDB::testing::setU32Property(device, kOutputMemoryProperty, kOnboardMemory);
     nQHWC100::testing::setDeviceIdentifier(kBoard, u"Dev1");
     nQRTX220::testing::addDevice(kBoard, u"Dev1");
+    // The calibration data the bring-up copies from the board's EEPROM is kept here.
+    const auto capability =
+        nCFGDB::testing::addCapability(device, nQHWC100::calibrationCapabilityClassID());
+    nCFGDB::testing::setBlob(capability, kCalibrationImageKey, {});
     nQVELRK::testing::tBoard board;
     board.productID = model.productID;
-    board.simulated = 1;
+    // The board is simulated by the stand-ins, not by the driver: the plug-in treats it as
+    // hardware (its EEPROM, converters and outputs answer through the stand-ins).
+    board.simulated = 0;
     nQVELRK::testing::addBoard(kBoard, board);
     return device;
 }
@@ -181,20 +190,29 @@ bool runBringUp(const std::string& name) {
     return status.isNotFatal();
 }
 
-// The board's bring-up the way the framework does it: through the generation's driver client
-// when the plug-in registers one, else through its driver initializer, both created by name.
+// The board's bring-up the way the framework does it, objects created by name: on a newer
+// board its driver initializer first (it copies the calibration data of the board's EEPROM into
+// the store, where the analog experts read it), then the generation's driver client. An older
+// board's initializer downloads configuration images from an install folder this host does not
+// have, and its experts need nothing of it: it comes up through its driver client alone.
 bool bringUp(const tModelRow& model) {
     const bool newer = model.engine == "drk";
+    if (newer) {
+        const std::string initializer = "nQVELR100::tDravikOstrelDriverInitializer";
+        if (!isRegistered(initializer)) {
+            usageError("the plug-in does not register " + initializer);
+            return false;
+        }
+        if (!runBringUp<nQRTL100::iDriverInitializer, nQRTL100::tDriverProxy>(initializer))
+            return false;
+    }
     const std::string client =
         newer ? "nQVELR100::tDravikOstrelDriverClient" : "nQVELR100::tDriverClient";
-    if (isRegistered(client))
-        return runBringUp<nQRTL120::iDriverClient, nQRTL120::tDriverProxy>(client);
-    const std::string initializer =
-        newer ? "nQVELR100::tDravikOstrelDriverInitializer" : "nQVELR100::tDriverInitializer";
-    if (isRegistered(initializer))
-        return runBringUp<nQRTL100::iDriverInitializer, nQRTL100::tDriverProxy>(initializer);
-    usageError("the plug-in registers neither " + client + " nor " + initializer);
-    return false;
+    if (!isRegistered(client)) {
+        usageError("the plug-in does not register " + client);
+        return false;
+    }
+    return runBringUp<nQRTL120::iDriverClient, nQRTL120::tDriverProxy>(client);
 }
 
 // The board's physical channels, as the plug-in's supplier gives them to the hardware
@@ -552,6 +570,13 @@ int tTask::run() {
 }
 
 }  // namespace
+
+void useLocalStore() {
+    const std::string folder = nCFGDB::testing::libraryFolder();
+    nWIN::testing::setRegistryString(nWIN::testing::tRegistryView::kNative,
+                                     u"Software\\Kestrava\\Halden Explorer", u"CurrentCfgdbPath",
+                                     std::u16string(folder.begin(), folder.end()));
+}
 
 std::vector<tModelRow> readModelTable(const nHOST::tModule& module) {
     std::vector<tModelRow> rows;

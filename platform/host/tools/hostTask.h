@@ -21,6 +21,10 @@ struct tModelRow {
     uint32_t productID = 0;
     std::string engine;  // "zor" older generation, "drk" newer
 };
+// The plug-in finds the configuration store through the registry, once, when it is loaded: the
+// store the simulated boards live in is named there before the plug-in is loaded.
+void useLocalStore();
+
 // The plug-in's models; empty when it does not offer its table.
 std::vector<tModelRow> readModelTable(const nHOST::tModule& module);
 

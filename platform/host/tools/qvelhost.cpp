@@ -121,6 +121,7 @@ int main(int argc, char** argv) {
     // The stand-ins this program links may register classes of their own: the count after
     // unload is of what the plug-in left behind.
     const auto namesBeforeLoad = nQOBJ100::testing::registeredNames();
+    if (task) nQVELHOST::useLocalStore();
     nHOST::tModule module;
     std::printf("loading %s\n", path.c_str());
     if (!module.load(path)) {
