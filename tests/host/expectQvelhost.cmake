@@ -1,5 +1,6 @@
 # Runs qvelhost with ARGS (a ;-list), then checks its exit code against CODE and that its output
-# (stdout and stderr together) matches every regular expression of LINES (a |-separated list).
+# (stdout and stderr together) matches every regular expression of LINES (a |-separated list)
+# and contains none of the texts of ABSENT (a |-separated list, may be empty).
 separate_arguments(args NATIVE_COMMAND "${ARGS}")
 execute_process(COMMAND ${QVELHOST} ${args} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
 set(all "${out}${err}")
@@ -12,3 +13,12 @@ foreach(line IN LISTS lines)
     message(FATAL_ERROR "qvelhost ${ARGS}: no line matches '${line}'\n${all}")
   endif()
 endforeach()
+if(ABSENT)
+  string(REPLACE "|" ";" absent "${ABSENT}")
+  foreach(text IN LISTS absent)
+    string(FIND "${all}" "${text}" at)
+    if(NOT at EQUAL -1)
+      message(FATAL_ERROR "qvelhost ${ARGS}: the output shows '${text}'\n${all}")
+    endif()
+  endforeach()
+endif()

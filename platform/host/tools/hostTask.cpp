@@ -41,51 +41,11 @@ namespace {
 
 using tName = nQSTR100::tCaseInsensitiveBasicString<char16_t>;
 
-// The simulated board every task runs on: "Dev1" on this machine.
-const nQOBJ100::tGUID kBoard(0x0B0A4D31, 0x5145, 0x4C56, {0x48, 0x4F, 0x53, 0x54, 0, 0, 0, 1});
-constexpr uint32_t kProductIDProperty = 0x58C00010;
-constexpr uint32_t kDeviceFlagProperty = 0x58C00025;
-constexpr uint32_t kOnboardMemoryProperty = 0x58C003E8;  // analog input
-constexpr uint32_t kOutputMemoryProperty = 0x58C003E9;   // analog output
-constexpr uint32_t kOnboardMemory = 1u << 20;
-constexpr uint32_t kCalibrationImageKey = 0xE2C00014;
-
 constexpr nQATTR100::tAttributeID kSampleClockRateID = 4932;
 constexpr nQATTR100::tAttributeID kFrequencyID = 4472;
 constexpr nQATTR100::tAttributeID kSamplesPerChannelID = 4880;
 // Attribute ids the host looks for on each expert.
 constexpr nQATTR100::tAttributeID kLastProbedID = 0x7FFF;
-
-void usageError(const std::string& text) { std::fprintf(stderr, "qvelhost: %s\n", text.c_str()); }
-
-// Deletes an object made by name through its own class.
-struct tDeleteThroughClass {
-    void operator()(nQOBJ100::tObject* object) const {
-        int32_t status = 0;
-        if (nQOBJ100::tClass* cls = object->getClass(status)) cls->deleteInstance(object, status);
-    }
-};
-using tOwned = std::unique_ptr<nQOBJ100::tObject, tDeleteThroughClass>;
-
-tOwned newByName(const std::string& name) {
-    int32_t status = 0;
-    nQOBJ100::tClass* cls = nQOBJ100::tClass::forName(name.c_str(), status);
-    return tOwned(cls != nullptr ? cls->newInstance(status) : nullptr);
-}
-
-bool isRegistered(const std::string& name) {
-    int32_t status = 0;
-    return nQOBJ100::tClass::forName(name.c_str(), status) != nullptr;
-}
-
-std::string statusLine(const nQSTAT100::tStatus2& status) {
-    std::string line = "status " + std::to_string(status.code);
-    const std::string source = status.getSourceFile();
-    if (!source.empty()) line += " at " + source + " line " + std::to_string(status.getLine());
-    const std::string component = status.getComponent();
-    if (!component.empty()) line += " (" + component + ")";
-    return line;
-}
 
 std::string tapeText(const nQOBJ100::tTape& tape, std::size_t from = 0) {
     std::string text;
@@ -110,111 +70,6 @@ std::string tapeText(const nQOBJ100::tTape& tape, std::size_t from = 0) {
     return text;
 }
 
-// Renders report items as plain text: numbers as they are, texts as they are, ", " between
-// values.
-class tPlainTranslator : public nQSTAT100::iReportTranslator {
-  public:
-    void getOpeningText(std::u16string&) override {}
-    void appendOwnPart(std::u16string&) override {}
-    void formatDouble(double value, std::u16string& out) override {
-        char text[40];
-        std::snprintf(text, sizeof text, "%.15g", value);
-        out += widen(text);
-    }
-    void formatU32(uint32_t value, std::u16string& out) override {
-        out += widen(std::to_string(value));
-    }
-    void formatU64(uint64_t value, std::u16string& out) override {
-        out += widen(std::to_string(value));
-    }
-    void formatWideString(const std::u16string& value, std::u16string& out) override {
-        out += value;
-    }
-    void getSeparatorText(std::u16string& out) override { out += u", "; }
-    nQOBJ100::tObject* queryInterface(const void*) override { return nullptr; }
-};
-
-// The report items of a failed status, one a line.
-void printReportItems(const nQSTAT100::tStatus2& status) {
-    const nQSTAT100::tStatus2Description* description = status.getDescription();
-    if (description == nullptr) return;
-    tPlainTranslator translator;
-    for (const auto& item : description->getItems()) {
-        if (item.value == nullptr) continue;
-        std::u16string text;
-        nQSTAT100::tStatus2 rendering;
-        item.value->render(translator, text, rendering);
-        std::printf("  report item %u: %s\n", item.kind, narrow(text).c_str());
-    }
-}
-
-// ---- the board ---------------------------------------------------------------------------
-
-// Dev1 as the configuration store, the hardware configuration, the routing library's device
-// table and the kernel driver know it: a simulated board of the model.
-nCFGDB::testing::tObjectID addSimulatedBoard(const tModelRow& model) {
-    const auto device = nCFGDB::testing::addDevice(u"", kBoard, u"Dev1");
-    nCFGDB::testing::setU32Property(device, kProductIDProperty, model.productID);
-    nCFGDB::testing::setU32Property(device, kDeviceFlagProperty, 0);
-    nCFGDB::testing::setU32Property(device, kOnboardMemoryProperty, kOnboardMemory);
-    nCFGDB::testing::setU32Property(device, kOutputMemoryProperty, kOnboardMemory);
-    nQHWC100::testing::setDeviceIdentifier(kBoard, u"Dev1");
-    nQRTX220::testing::addDevice(kBoard, u"Dev1");
-    // The calibration data the bring-up copies from the board's EEPROM is kept here.
-    const auto capability =
-        nCFGDB::testing::addCapability(device, nQHWC100::calibrationCapabilityClassID());
-    nCFGDB::testing::setBlob(capability, kCalibrationImageKey, {});
-    nQVELRK::testing::tBoard board;
-    board.productID = model.productID;
-    // The board is simulated by the stand-ins, not by the driver: the plug-in treats it as
-    // hardware (its EEPROM, converters and outputs answer through the stand-ins).
-    board.simulated = 0;
-    nQVELRK::testing::addBoard(kBoard, board);
-    return device;
-}
-
-// Runs one bring-up object made by name; false when it failed (printed).
-template <class tInterface, class tHandle>
-bool runBringUp(const std::string& name) {
-    tOwned object = newByName(name);
-    auto* typed = nQOBJ100::checkedCast<tInterface>(object.get());
-    if (typed == nullptr) {
-        usageError(name + " cannot bring a board up");
-        return false;
-    }
-    nQSTAT100::tStatus2 status;
-    tHandle handle(kBoard);
-    typed->initialize(handle, status);
-    std::printf("bring-up: %s, %s\n", name.c_str(), statusLine(status).c_str());
-    if (status.isFatal()) printReportItems(status);
-    return status.isNotFatal();
-}
-
-// The board's bring-up the way the framework does it, objects created by name: on a newer
-// board its driver initializer first (it copies the calibration data of the board's EEPROM into
-// the store, where the analog experts read it), then the generation's driver client. An older
-// board's initializer downloads configuration images from an install folder this host does not
-// have, and its experts need nothing of it: it comes up through its driver client alone.
-bool bringUp(const tModelRow& model) {
-    const bool newer = model.engine == "drk";
-    if (newer) {
-        const std::string initializer = "nQVELR100::tDravikOstrelDriverInitializer";
-        if (!isRegistered(initializer)) {
-            usageError("the plug-in does not register " + initializer);
-            return false;
-        }
-        if (!runBringUp<nQRTL100::iDriverInitializer, nQRTL100::tDriverProxy>(initializer))
-            return false;
-    }
-    const std::string client =
-        newer ? "nQVELR100::tDravikOstrelDriverClient" : "nQVELR100::tDriverClient";
-    if (!isRegistered(client)) {
-        usageError("the plug-in does not register " + client);
-        return false;
-    }
-    return runBringUp<nQRTL120::iDriverClient, nQRTL120::tDriverProxy>(client);
-}
-
 // The board's physical channels, as the plug-in's supplier gives them to the hardware
 // configuration.
 bool supplyChannels(std::vector<nQHWC100::tPhysicalChannelInfo>& channels) {
@@ -230,7 +85,7 @@ bool supplyChannels(std::vector<nQHWC100::tPhysicalChannelInfo>& channels) {
     nQSTAT100::tStatus2 status;
     nQHWC100::tQDCConfiguration configuration;
     configuration.initialize(nullptr, 0, status);
-    typed->supply(kBoard, channels, configuration, status);
+    typed->supply(tSimulatedBoard::guid(), channels, configuration, status);
     nQSTAT100::tStatus2 finalizing;
     configuration.finalize(finalizing);
     if (status.isFatal()) {
@@ -375,7 +230,7 @@ int tTask::_createExperts(const std::vector<nQHWC100::tPhysicalChannelInfo>& sup
         // counter experts by the device-qualified ones.
         const bool analog = mRequest.task == "ai" || mRequest.task == "ao";
         mConfigurations.push_back(std::make_unique<nQEXP200::tPhysicalChannelConfiguration>(
-            std::vector<tName>{tName(widen(analog ? channel : name))}, true, tName(), kBoard));
+            std::vector<tName>{tName(widen(analog ? channel : name))}, true, tName(), tSimulatedBoard::guid()));
         const nQEXP200::tPhysicalChannelConfigurationItr where(mConfigurations.back().get());
         nQEXP200::iChannelExpert* expert =
             mDevice->createChannel(tName(widen(name)), where, status);
@@ -571,54 +426,14 @@ int tTask::run() {
 
 }  // namespace
 
-void useLocalStore() {
-    const std::string folder = nCFGDB::testing::libraryFolder();
-    nWIN::testing::setRegistryString(nWIN::testing::tRegistryView::kNative,
-                                     u"Software\\Kestrava\\Halden Explorer", u"CurrentCfgdbPath",
-                                     std::u16string(folder.begin(), folder.end()));
-}
-
-std::vector<tModelRow> readModelTable(const nHOST::tModule& module) {
-    std::vector<tModelRow> rows;
-    using tWriteModels = uint32_t (*)(FILE*);
-    void* function = module.lookup("qvelruWriteDeviceModelTable");
-    if (function == nullptr) return rows;
-    char* buffer = nullptr;
-    std::size_t size = 0;
-    FILE* memory = open_memstream(&buffer, &size);
-    if (memory == nullptr) return rows;
-    reinterpret_cast<tWriteModels>(function)(memory);
-    std::fclose(memory);
-    std::istringstream lines(std::string(buffer, size));
-    std::free(buffer);
-    std::string line;
-    std::getline(lines, line);  // the heading
-    while (std::getline(lines, line)) {
-        std::istringstream fields(line);
-        tModelRow row;
-        std::string product;
-        if (!(fields >> row.model >> product >> row.engine)) continue;
-        row.productID = static_cast<uint32_t>(std::strtoul(product.c_str(), nullptr, 16));
-        rows.push_back(row);
-    }
-    return rows;
-}
-
 int runTask(const nHOST::tModule& module, const tTaskRequest& request) {
     const std::vector<tModelRow> models = readModelTable(module);
-    const tModelRow* model = nullptr;
-    for (const auto& row : models)
-        if (row.model == request.model) model = &row;
-    if (model == nullptr) {
-        usageError("unknown model '" + request.model + "' (qvelhost --models lists them)");
-        return kExitUsage;
-    }
-    std::printf("board: Dev1, a simulated %s (product 0x%04X, %s generation)\n",
-                model->model.c_str(), model->productID, model->engine == "drk" ? "newer" : "older");
-    const nCFGDB::testing::tObjectID device = addSimulatedBoard(*model);
-    if (!bringUp(*model)) return kExitFailed;
+    const tModelRow* model = findModel(models, request.model);
+    if (model == nullptr) return kExitUsage;
+    tSimulatedBoard board(*model);
+    if (!board.bringUp()) return kExitFailed;
     std::printf("task: %s\n", request.task.c_str());
-    tTask task(module, request, *model, device);
+    tTask task(module, request, *model, board.storeObject());
     return task.run();
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "hostCalibration.h"
 #include "hostTask.h"
 #include "qhost/tQFWVersion.h"
 #include "qhost/testing.h"
@@ -48,6 +49,11 @@ constexpr const char* kUsage =
     "      drive a task on a simulated board of the model: create its experts by name, set the\n"
     "      attributes, verify and commit; LIST is physical channels separated by commas\n"
     "      (ai0,ai1 or port0/line0:3)\n"
+    "  qvelhost --self-calibrate MODEL [--plugin PLUGIN]\n"
+    "      bring a simulated board of the model up, self-calibrate it in a calibration session\n"
+    "      and store the results; prints the steps, the coefficients written and the EEPROM\n"
+    "      areas changed (the session's password is the setting QVELHOST_CALIBRATION_PASSWORD,\n"
+    "      empty when unset, and is never printed)\n"
     "  qvelhost --help\n"
     "PLUGIN defaults to ../lib/libqvelru.so beside the program.\n";
 
@@ -76,6 +82,7 @@ int main(int argc, char** argv) {
     std::string path;
     bool listModels = false;
     std::optional<nQVELHOST::tTaskRequest> task;
+    std::optional<std::string> calibrate;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -85,6 +92,9 @@ int main(int argc, char** argv) {
         }
         if (argument == "--models") {
             listModels = true;
+        } else if (argument == "--self-calibrate") {
+            if (!hasValue) return usage("--self-calibrate needs a model");
+            calibrate = argv[++i];
         } else if (argument == "--task") {
             if (i + 2 >= argc) return usage("--task needs a task and a model");
             task.emplace();
@@ -121,7 +131,8 @@ int main(int argc, char** argv) {
     // The stand-ins this program links may register classes of their own: the count after
     // unload is of what the plug-in left behind.
     const auto namesBeforeLoad = nQOBJ100::testing::registeredNames();
-    if (task) nQVELHOST::useLocalStore();
+    if (task && calibrate) return usage("--task and --self-calibrate are separate runs");
+    if (task || calibrate) nQVELHOST::useLocalStore();
     nHOST::tModule module;
     std::printf("loading %s\n", path.c_str());
     if (!module.load(path)) {
@@ -131,8 +142,9 @@ int main(int argc, char** argv) {
     }
     printPackageEvents(0);
 
-    if (task) {
-        const int code = nQVELHOST::runTask(module, *task);
+    if (task || calibrate) {
+        const int code = task ? nQVELHOST::runTask(module, *task)
+                              : nQVELHOST::runSelfCalibration(module, *calibrate);
         std::fflush(stdout);
         const bool unloaded = module.unload();
         std::printf("unloading\n");

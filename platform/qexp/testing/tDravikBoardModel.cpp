@@ -1,4 +1,4 @@
-#include "support/tDravikBoardModel.h"
+#include "qexp/testing/tDravikBoardModel.h"
 
 #include <cmath>
 #include <memory>
@@ -7,7 +7,7 @@
 
 #include "qrtl/testing.h"
 
-namespace nQVELRU_TEST {
+namespace nQEXP200::testing {
 
 namespace {
 constexpr uint32_t kZero = 257, kReference = 261, kTemperature = 264, kSmallPWM = 271, kPWM = 272,
@@ -86,4 +86,4 @@ nQEXP200::testing::tAISignalModel tDravikBoardModel::signal() const {
     };
 }
 
-}  // namespace nQVELRU_TEST
+}  // namespace nQEXP200::testing

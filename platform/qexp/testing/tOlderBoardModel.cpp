@@ -1,13 +1,14 @@
-#include "support/tOlderBoardModel.h"
+#include "qexp/testing/tOlderBoardModel.h"
 
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "qrtl/testing.h"
 
-namespace nQVELRU_TEST {
+namespace nQEXP200::testing {
 
 namespace {
 
@@ -32,13 +33,13 @@ double pwmSteps(uint32_t value) { return value <= 0xFFFF ? value : 200.0 * duty(
 
 }  // namespace
 
-tOlderBoardModel::tOlderBoardModel(const nQOBJ100::tGUID& device,
-                                   const nQVELRLP100::tDeviceModelRecord& model)
-    : codeBits(model.analogInput->frontEnd->adc->resolution),
+tOlderBoardModel::tOlderBoardModel(const nQOBJ100::tGUID& device, uint32_t adcBits,
+                                   uint32_t dacBits, std::string boardCalibrator)
+    : codeBits(adcBits),
       mDevice(device),
-      mModel(&model),
-      mADCBits(model.analogInput->frontEnd->adc->resolution),
-      mDACBits(model.analogOutput != nullptr ? model.analogOutput->resolution : 16) {}
+      mBoardCalibrator(std::move(boardCalibrator)),
+      mADCBits(adcBits),
+      mDACBits(dacBits) {}
 
 tOlderBoardModel::tState tOlderBoardModel::snapshot() const {
     tState state;
@@ -145,7 +146,7 @@ nQEXP200::testing::tAISignalModel tOlderBoardModel::signalModel() const {
 }
 
 void tOlderBoardModel::fitToCalibrator() {
-    const std::string calibrator = mModel->calibration->boardCalibrator;
+    const std::string& calibrator = mBoardCalibrator;
     if (calibrator == "nQVELR100::tZ864_Z874BoardCalibrator") {
         referenceVolts = 7.0;
         externalVolts = 7.5;
@@ -167,4 +168,4 @@ int16_t tOlderBoardModel::storedReference() const {
         std::lround((200.0 * sourceVoltsPerStep * full / 20.0 - quarter) * 256.0));
 }
 
-}  // namespace nQVELRU_TEST
+}  // namespace nQEXP200::testing
