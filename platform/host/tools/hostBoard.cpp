@@ -257,7 +257,7 @@ tSimulatedBoard::tSimulatedBoard(const tModelRow& model) : mModel(model) {
     _writeFactoryCalibration();
     // The password is checked in the external area on the newer boards, in the
     // self-calibration area on the older ones.
-    if (!password.empty())
+    if (!password.empty() && password.size() <= kCalibrationPasswordMaxLength)
         nQVELRK::testing::board(kBoard).eeprom.fields[{model.isNewer() ? kExternalArea : kSelfArea,
                                                        kPasswordField}] = stringField(password);
 }

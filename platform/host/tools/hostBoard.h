@@ -62,6 +62,8 @@ void printReportItems(const nQSTAT100::tStatus2& status);
 // The calibration password the simulated board is given and a calibration session opens with:
 // a setting of the machine (QVELHOST_CALIBRATION_PASSWORD), empty when it is not set.
 std::u16string calibrationPassword();
+// The boards keep a password of at most this many characters.
+constexpr std::size_t kCalibrationPasswordMaxLength = 4;
 
 // Dev1 as the configuration store, the hardware configuration, the routing library's device
 // table and the kernel driver know it: a board of the model simulated by the stand-ins, with an

@@ -79,23 +79,34 @@ std::string dateText(int64_t secondsSince1904) {
     return text;
 }
 
-std::string fieldText(uint32_t id, const tBytes& bytes) {
+// A little-endian unsigned integer of up to 8 bytes.
+bool readInteger(const tBytes& bytes, uint64_t& value) {
+    if (bytes.empty() || bytes.size() > 8) return false;
+    value = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) value |= uint64_t{bytes[i]} << (8 * i);
+    return true;
+}
+
+// The newer boards keep temperature and reference as singles; the older ones keep the sensor's
+// reading and the reference as integers.
+std::string fieldText(uint32_t id, const tBytes& bytes, bool newer) {
     if (id == kPasswordField || id == kSecondPasswordField) return "(a password: not shown)";
-    if (id == kDateField) {
-        int64_t seconds = 0;
-        if (read(bytes, seconds)) return "calibration date " + dateText(seconds);
-    }
+    uint64_t integer = 0;
+    float single = 0;
+    if (id == kDateField && readInteger(bytes, integer))
+        return "calibration date " + dateText(static_cast<int64_t>(integer));
     if (id == kTemperatureField || id == kReferenceField) {
-        float value = 0;
-        if (read(bytes, value))
-            return std::string(id == kTemperatureField ? "temperature " : "reference ") +
-                   number(value);
+        const std::string name = id == kTemperatureField ? "temperature" : "reference";
+        if (newer && read(bytes, single)) return name + " " + number(single);
+        if (!newer && readInteger(bytes, integer))
+            return name + " reading " + std::to_string(integer);
     }
     return hex(bytes);
 }
 
 // What a session changed in the board's EEPROM, area by area.
-void printChanges(const nQVELRK::tEEPROMPart& before, const nQVELRK::tEEPROMPart& after) {
+void printChanges(const nQVELRK::tEEPROMPart& before, const nQVELRK::tEEPROMPart& after,
+                  bool newer) {
     std::map<uint32_t, uint32_t> changedFields, changedElements, changedBytes;
     std::printf("coefficients written:\n");
     std::size_t coefficients = 0;
@@ -119,7 +130,7 @@ void printChanges(const nQVELRK::tEEPROMPart& before, const nQVELRK::tEEPROMPart
         ++changedFields[key.first];
         ++fields;
         std::printf("  area %u field %u: %s\n", key.first, key.second,
-                    fieldText(key.second, bytes).c_str());
+                    fieldText(key.second, bytes, newer).c_str());
     }
     if (fields == 0) std::printf("  (none)\n");
     for (const auto& [area, extent] : after.areas)
@@ -142,6 +153,11 @@ int runSelfCalibration(const nHOST::tModule& module, const std::string& modelNam
     const std::vector<tModelRow> models = readModelTable(module);
     const tModelRow* model = findModel(models, modelName);
     if (model == nullptr) return kExitUsage;
+    if (calibrationPassword().size() > kCalibrationPasswordMaxLength) {
+        usageError("the calibration password (QVELHOST_CALIBRATION_PASSWORD) is longer than the " +
+                   std::to_string(kCalibrationPasswordMaxLength) + " characters a board keeps");
+        return kExitUsage;
+    }
     tSimulatedBoard board(*model);
     if (!board.bringUp()) return kExitFailed;
 
@@ -208,7 +224,7 @@ int runSelfCalibration(const nHOST::tModule& module, const std::string& modelNam
             std::printf("self-calibration date and temperature: %s\n", statusLine(asked).c_str());
     }
     std::printf("driver controls sent: %zu\n", nQVELRK::testing::controls().size() - controlsBefore);
-    printChanges(before, nQVELRK::testing::board(tSimulatedBoard::guid()).eeprom);
+    printChanges(before, nQVELRK::testing::board(tSimulatedBoard::guid()).eeprom, model->isNewer());
     const tBytes stored =
         nCFGDB::testing::committedBlobBytes(board.calibrationCapability(), kCalibrationImageKey);
     if (!stored.empty())
