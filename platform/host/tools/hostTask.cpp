@@ -34,6 +34,7 @@
 #include "qstat/iVariantReportable.h"
 #include "qstat/tStatus2Description.h"
 #include "qvelrk/testing.h"
+#include "settingsFields.h"
 #include "win/testing.h"
 
 namespace nQVELHOST {
@@ -85,29 +86,6 @@ std::string statusLine(const nQSTAT100::tStatus2& status) {
     const std::string component = status.getComponent();
     if (!component.empty()) line += " (" + component + ")";
     return line;
-}
-
-std::string tapeText(const nQOBJ100::tTape& tape, std::size_t from = 0) {
-    std::string text;
-    for (std::size_t i = from; i < tape.size(); ++i) {
-        if (i > from) text += ", ";
-        const auto& value = tape[i];
-        switch (value.kind) {
-            case nQOBJ100::tStreamValueKind::kString:
-                text += "\"" + value.text + "\"";
-                break;
-            case nQOBJ100::tStreamValueKind::kI16:
-                text += std::to_string(static_cast<int16_t>(value.bits));
-                break;
-            case nQOBJ100::tStreamValueKind::kI32:
-                text += std::to_string(static_cast<int32_t>(value.bits));
-                break;
-            default:
-                text += std::to_string(value.bits);
-                break;
-        }
-    }
-    return text;
 }
 
 // Renders report items as plain text: numbers as they are, texts as they are, ", " between
@@ -476,7 +454,11 @@ void tTask::_printSettings() {
             added.environment.number, added.environment.host.empty() ? "" : " on ",
             added.environment.host.c_str(),
             links.count(id) != 0 ? (links[id] != 0 ? "modified" : "unchanged") : "as added");
-        std::printf("    fields: %s\n", tapeText(snapshot.tape).c_str());
+        const tNamedFields named = nameFields(snapshot.className, snapshot.tape);
+        for (const auto& field : named.fields)
+            std::printf("      %s = %s\n", field.name.c_str(), field.text.c_str());
+        for (const auto& name : named.missing)
+            std::printf("      %s: not on the tape\n", name.c_str());
     }
 }
 
