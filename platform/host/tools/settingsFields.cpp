@@ -27,29 +27,18 @@ tLayout cat(std::initializer_list<tLayout> layouts) {
     return all;
 }
 
-tLayout values(tStreamValueKind kind, std::initializer_list<const char*> names) {
+template <tStreamValueKind kKind>
+tLayout values(std::initializer_list<const char*> names) {
     tLayout layout;
-    for (const char* name : names) layout.push_back({name, tShape::kValue, kind, {}});
+    for (const char* name : names) layout.push_back({name, tShape::kValue, kKind, {}});
     return layout;
 }
-tLayout u32s(std::initializer_list<const char*> names) {
-    return values(tStreamValueKind::kU32, names);
-}
-tLayout i32s(std::initializer_list<const char*> names) {
-    return values(tStreamValueKind::kI32, names);
-}
-tLayout u16s(std::initializer_list<const char*> names) {
-    return values(tStreamValueKind::kU16, names);
-}
-tLayout i16s(std::initializer_list<const char*> names) {
-    return values(tStreamValueKind::kI16, names);
-}
-tLayout u64s(std::initializer_list<const char*> names) {
-    return values(tStreamValueKind::kU64, names);
-}
-tLayout strings(std::initializer_list<const char*> names) {
-    return values(tStreamValueKind::kString, names);
-}
+constexpr auto u32s = &values<tStreamValueKind::kU32>;
+constexpr auto i32s = &values<tStreamValueKind::kI32>;
+constexpr auto u16s = &values<tStreamValueKind::kU16>;
+constexpr auto i16s = &values<tStreamValueKind::kI16>;
+constexpr auto u64s = &values<tStreamValueKind::kU64>;
+constexpr auto strings = &values<tStreamValueKind::kString>;
 
 tLayout group(const char* name, tLayout parts) {
     return {{name, tShape::kGroup, tStreamValueKind::kU32, std::move(parts)}};
