@@ -334,7 +334,7 @@ class tDecoder {
         const std::size_t countField = mOut.fields.size() - 1;
         const auto count = static_cast<uint32_t>(mTape[mAt - 1].bits);
         uint32_t whole = 0;
-        for (; whole < count && !mStopped && mAt < mTape.size(); ++whole) {
+        for (; whole < count && mAt < mTape.size(); ++whole) {
             walk(entry.parts, name + "[" + std::to_string(whole) + "]");
             if (mStopped) break;
         }
