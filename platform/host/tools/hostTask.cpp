@@ -20,21 +20,13 @@
 #include "qexp/tPhysicalChannelConfiguration.h"
 #include "qexp/tTerminal.h"
 #include "qexp/testing.h"
-#include "qhwc/capabilities.h"
 #include "qhwc/iPhysicalChannelSupplier.h"
 #include "qhwc/tQDCConfiguration.h"
-#include "qhwc/testing.h"
 #include "qobj/tClass.h"
 #include "qobj/tRecordingObjectWriter.h"
-#include "qrtl/iDriverClient.h"
-#include "qrtl/iDriverInitializer.h"
 #include "qrtl/tControlOperation.h"
-#include "qrtl/tDriverProxy.h"
 #include "qrtx2/testing.h"
-#include "qstat/iVariantReportable.h"
-#include "qstat/tStatus2Description.h"
-#include "qvelrk/testing.h"
-#include "win/testing.h"
+#include "settingsFields.h"
 
 namespace nQVELHOST {
 namespace {
@@ -47,28 +39,6 @@ constexpr nQATTR100::tAttributeID kSamplesPerChannelID = 4880;
 // Attribute ids the host looks for on each expert.
 constexpr nQATTR100::tAttributeID kLastProbedID = 0x7FFF;
 
-std::string tapeText(const nQOBJ100::tTape& tape, std::size_t from = 0) {
-    std::string text;
-    for (std::size_t i = from; i < tape.size(); ++i) {
-        if (i > from) text += ", ";
-        const auto& value = tape[i];
-        switch (value.kind) {
-            case nQOBJ100::tStreamValueKind::kString:
-                text += "\"" + value.text + "\"";
-                break;
-            case nQOBJ100::tStreamValueKind::kI16:
-                text += std::to_string(static_cast<int16_t>(value.bits));
-                break;
-            case nQOBJ100::tStreamValueKind::kI32:
-                text += std::to_string(static_cast<int32_t>(value.bits));
-                break;
-            default:
-                text += std::to_string(value.bits);
-                break;
-        }
-    }
-    return text;
-}
 
 // The board's physical channels, as the plug-in's supplier gives them to the hardware
 // configuration.
@@ -331,7 +301,11 @@ void tTask::_printSettings() {
             added.environment.number, added.environment.host.empty() ? "" : " on ",
             added.environment.host.c_str(),
             links.count(id) != 0 ? (links[id] != 0 ? "modified" : "unchanged") : "as added");
-        std::printf("    fields: %s\n", tapeText(snapshot.tape).c_str());
+        const tNamedFields named = nameFields(snapshot.className, snapshot.tape);
+        for (const auto& field : named.fields)
+            std::printf("      %s = %s\n", field.name.c_str(), field.text.c_str());
+        for (const auto& name : named.missing)
+            std::printf("      %s: not on the tape\n", name.c_str());
     }
 }
 
