@@ -81,6 +81,22 @@ std::string olderBoardCalibrator(const tModelRow& model) {
                                                          : "nQVELR100::tZ850BoardCalibrator";
 }
 
+// What the store holds of the board's calibration before the bring-up. An older board with an
+// analog trigger has its trigger calibration copied there by its driver initializer, which this
+// host does not run (see bringUp): the store holds it as that copy would, gain 1 and offset 0
+// for each range, channel and comparator (four ranges, two comparators). A newer board's
+// initializer writes the whole blob.
+std::vector<uint8_t> neutralTriggerCalibration(const tModelRow& model) {
+    std::vector<uint8_t> bytes;
+    if (model.isNewer() || model.line != "pell") return bytes;
+    constexpr uint32_t kWordsPerChannel = 4 * 2 * 2;
+    for (uint32_t word = 0; word < model.aiChannels * kWordsPerChannel; ++word) {
+        const std::vector<uint8_t> value = word % 2 == 0 ? floatBytes(1.0f) : littleEndian(0, 4);
+        bytes.insert(bytes.end(), value.begin(), value.end());
+    }
+    return bytes;
+}
+
 // "4 x 16-bit" or "none".
 bool readChannels(std::istringstream& fields, uint32_t& channels, uint32_t& bits) {
     std::string count;
@@ -229,7 +245,7 @@ tSimulatedBoard::tSimulatedBoard(const tModelRow& model) : mModel(model) {
     // The calibration data the bring-up copies from the board's EEPROM is kept here.
     mCapability =
         nCFGDB::testing::addCapability(mStoreObject, nQHWC100::calibrationCapabilityClassID());
-    nCFGDB::testing::setBlob(mCapability, kCalibrationImageKey, {});
+    nCFGDB::testing::setBlob(mCapability, kCalibrationImageKey, neutralTriggerCalibration(model));
     nQHWC100::testing::setDeviceIdentifier(kBoard, u"Dev1");
     nQRTX220::testing::addDevice(kBoard, u"Dev1");
 
