@@ -32,13 +32,9 @@ constexpr uint32_t kDeviceFlagProperty = 0x58C00025;
 constexpr uint32_t kOnboardMemoryProperty = 0x58C003E8;  // analog input
 constexpr uint32_t kOutputMemoryProperty = 0x58C003E9;   // analog output
 constexpr uint32_t kOnboardMemory = 1u << 20;
-constexpr uint32_t kCalibrationImageKey = 0xE2C00014;
-
-// EEPROM areas and fields of the calibration.
-constexpr uint32_t kSelfArea = nQVELRK::tEEPROMPart::kSelfCalibrationArea;
-constexpr uint32_t kExternalArea = nQVELRK::tEEPROMPart::kExternalCalibrationArea;
-constexpr uint32_t kReferenceValueField = 14689;
-constexpr uint32_t kPasswordField = 14692;
+using namespace nCalibration;
+static_assert(kSelfArea == nQVELRK::tEEPROMPart::kSelfCalibrationArea &&
+              kExternalArea == nQVELRK::tEEPROMPart::kExternalCalibrationArea);
 
 // The older boards' driver hands this out when a calibration bracket opens.
 constexpr int32_t kCalibrationToken = 4711;
@@ -245,7 +241,7 @@ tSimulatedBoard::tSimulatedBoard(const tModelRow& model) : mModel(model) {
     // The calibration data the bring-up copies from the board's EEPROM is kept here.
     mCapability =
         nCFGDB::testing::addCapability(mStoreObject, nQHWC100::calibrationCapabilityClassID());
-    nCFGDB::testing::setBlob(mCapability, kCalibrationImageKey, neutralTriggerCalibration(model));
+    nCFGDB::testing::setBlob(mCapability, kImageKey, neutralTriggerCalibration(model));
     nQHWC100::testing::setDeviceIdentifier(kBoard, u"Dev1");
     nQRTX220::testing::addDevice(kBoard, u"Dev1");
 
@@ -307,6 +303,7 @@ void tSimulatedBoard::_writeFactoryCalibration() {
     }
     for (uint32_t dac = 0; dac < ao; ++dac) image.setAORangeTerm(dac, 1, kAOCodesPerVolt);
     const std::vector<uint8_t> blob = image.blob();
+    if (blob.size() > eeprom.bytes.size()) return;  // no model has that many channels
     std::copy(blob.begin(), blob.end(), eeprom.bytes.begin());
     eeprom.fields[{kSelfArea, kReferenceValueField}] =
         floatBytes(static_cast<float>(mNewerModel->referenceVolts));

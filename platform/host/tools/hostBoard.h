@@ -65,6 +65,19 @@ std::u16string calibrationPassword();
 // The boards keep a password of at most this many characters.
 constexpr std::size_t kCalibrationPasswordMaxLength = 4;
 
+// Where the board's calibration lives: the store's blob key of the calibration capability, and
+// the EEPROM's calibration areas and fields.
+namespace nCalibration {
+constexpr uint32_t kImageKey = 0xE2C00014;
+constexpr uint32_t kSelfArea = 14693;
+constexpr uint32_t kExternalArea = 14694;
+constexpr uint32_t kDateField = 14687;
+constexpr uint32_t kTemperatureField = 14688;
+constexpr uint32_t kReferenceValueField = 14689;
+constexpr uint32_t kSecondPasswordField = 14691;
+constexpr uint32_t kPasswordField = 14692;
+}  // namespace nCalibration
+
 // Dev1 as the configuration store, the hardware configuration, the routing library's device
 // table and the kernel driver know it: a board of the model simulated by the stand-ins, with an
 // EEPROM that holds a calibration as from the factory and a model of its analog front end behind

@@ -1,5 +1,6 @@
 #include "hostCalibration.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -19,12 +20,7 @@ namespace {
 using tBytes = std::vector<uint8_t>;
 using tString = nQCAL100::iCalibrationManager::tString;
 
-constexpr uint32_t kCalibrationImageKey = 0xE2C00014;
-constexpr uint32_t kSelfArea = nQVELRK::tEEPROMPart::kSelfCalibrationArea;
-constexpr uint32_t kExternalArea = nQVELRK::tEEPROMPart::kExternalCalibrationArea;
-// Fields whose values are shown decoded; the password fields are never shown.
-constexpr uint32_t kDateField = 14687, kTemperatureField = 14688, kReferenceField = 14689,
-                   kSecondPasswordField = 14691, kPasswordField = 14692;
+using namespace nCalibration;
 // Seconds from 1904-01-01 to 1970-01-01.
 constexpr int64_t kSeconds1904To1970 = 2082844800;
 
@@ -95,7 +91,7 @@ std::string fieldText(uint32_t id, const tBytes& bytes, bool newer) {
     float single = 0;
     if (id == kDateField && readInteger(bytes, integer))
         return "calibration date " + dateText(static_cast<int64_t>(integer));
-    if (id == kTemperatureField || id == kReferenceField) {
+    if (id == kTemperatureField || id == kReferenceValueField) {
         const std::string name = id == kTemperatureField ? "temperature" : "reference";
         if (newer && read(bytes, single)) return name + " " + number(single);
         if (!newer && readInteger(bytes, integer))
@@ -226,7 +222,7 @@ int runSelfCalibration(const nHOST::tModule& module, const std::string& modelNam
     std::printf("driver controls sent: %zu\n", nQVELRK::testing::controls().size() - controlsBefore);
     printChanges(before, nQVELRK::testing::board(tSimulatedBoard::guid()).eeprom, model->isNewer());
     const tBytes stored =
-        nCFGDB::testing::committedBlobBytes(board.calibrationCapability(), kCalibrationImageKey);
+        nCFGDB::testing::committedBlobBytes(board.calibrationCapability(), kImageKey);
     if (!stored.empty())
         std::printf("store: calibration data of Dev1 committed, %zu bytes\n", stored.size());
     broker->releaseCalibrationManager();
