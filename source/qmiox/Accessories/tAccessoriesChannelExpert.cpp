@@ -6,6 +6,7 @@
 #include "package/deleteInstanceThroughClass.h"
 #include "qmior/status.h"
 #include "qmiox/Accessories/accessoryTable.h"
+#include "qmiox/copyCoercedValue.h"
 #include "qmiox/newAttributeRangeInitializer.h"
 #include "qmiox/stringUtilities.h"
 
@@ -16,13 +17,6 @@ QVELRU_DEFINE_CLASS_FRAME(tAccessoriesChannelExpert, nQMEX200::iInputProviderExp
 namespace {
 
 constexpr uint32_t kAttributeAllocationLine = 96;
-
-// The coerced value, unless it already is the text without regard to case.
-void coerceUnlessSame(nQEXP200::tAttribute<tChannelExpert::tName>& attribute,
-                      const tChannelExpert::tName& value, nQSTAT100::tStatus2& status) {
-    if (status.code < 0 || attribute.peekCoercedValue() == value) return;
-    attribute.setCoercedValue(value, status);
-}
 
 }  // namespace
 
@@ -57,7 +51,7 @@ void tAccessoriesChannelExpert::initializeAccessoryChannel(
     // 5 to 7
     _runRangeInitializer(entry->channelRangeInitializerClassName, status);
     // 8
-    coerceUnlessSame(m6432, cjcChannel, status);
+    coerceIfDifferent(m6432, cjcChannel, status);
     if (status.code < 0) return;
     const tName sensor(entry->sensorRangeInitializerClassName);
     if (sensor.isAllocationFailed()) {
@@ -65,7 +59,7 @@ void tAccessoriesChannelExpert::initializeAccessoryChannel(
                             kAttributeAllocationLine);
         return;
     }
-    coerceUnlessSame(m6436, sensor, status);
+    coerceIfDifferent(m6436, sensor, status);
 }
 
 void tAccessoriesChannelExpert::_runRangeInitializer(const char16_t* className,
