@@ -157,7 +157,10 @@ void tAccessoriesDeviceExpert::analyzeChannels(nQSTAT100::tStatus2& status) {
     }
 }
 
-void tAccessoriesDeviceExpert::analyzeTiming(nQSTAT100::tStatus2&) {}
+// Nothing to analyze: the accessory adds no timing.
+void tAccessoriesDeviceExpert::analyzeTiming(nQSTAT100::tStatus2& status) {
+    mInit.check(status, kSourceFile, kNotInitializedLine);
+}
 
 void tAccessoriesDeviceExpert::compile(nQSTAT100::tStatus2& status) {
     if (!mInit.check(status, kSourceFile, kNotInitializedLine)) return;
