@@ -85,19 +85,27 @@ void tAccessoriesChannelExpert::analyzeAccessoryChannel(nQSTAT100::tStatus2& sta
 
 void tAccessoriesChannelExpert::compileAccessoryChannel(nQSTAT100::tStatus2& status) {
     if (!mInit.check(status, kSourceFile, kNotInitializedLine)) return;
+    auto* provider = _inputProvider(status);
+    if (status.code >= 0) {
+        if (provider == nullptr) {
+            nQVELR100::setCode(status, nQVELR100::kErrWrongClass);
+        } else {
+            mInputExpression = provider->getScaledInputExpression(mInputExpressionCount, status);
+            mInputProvider = provider;
+        }
+    }
+    if (status.code < 0) addChannelNameToStatus(status);
+}
+
+nQMEX200::iInputProviderExpert* tAccessoriesChannelExpert::_inputProvider(
+    nQSTAT100::tStatus2& status) {
     nQEXP200::iChannelExpert* parent = getParentChannelExpert();
     nQOBJ100::tObject* found =
         parent != nullptr ? parent->queryChannelExpertInterfaceChainToParent(
                                 nQMEX200::iInputProviderExpert::getInterfaceClass(), status)
                           : nullptr;
-    if (status.code >= 0) {
-        auto* provider = nQOBJ100::checkedCast<nQMEX200::iInputProviderExpert>(found);
-        if (provider == nullptr)
-            nQVELR100::setCode(status, nQVELR100::kErrWrongClass);
-        else
-            mInputExpression = provider->getScaledInputExpression(mInputExpressionCount, status);
-    }
-    if (status.code < 0) addChannelNameToStatus(status);
+    return status.code >= 0 ? nQOBJ100::checkedCast<nQMEX200::iInputProviderExpert>(found)
+                            : nullptr;
 }
 
 nQEXP200::iAttribute* tAccessoriesChannelExpert::_ownAttribute(nQATTR100::tAttributeID id) {
@@ -164,8 +172,11 @@ const nQMEX200::iInputExpression* tAccessoriesChannelExpert::getScaledInputExpre
     uint32_t& count, nQSTAT100::tStatus2& status) {
     if (!mInit.check(status, kSourceFile, kNotInitializedLine)) return nullptr;
     count = mInputExpressionCount;
-    // The expression is the parent's: once the parent has gone it is no longer handed out.
-    return getParentChannelExpert() != nullptr ? mInputExpression : nullptr;
+    // The expression belongs to the provider up the chain: once that provider has gone (the
+    // parent, or a channel further up) it is no longer handed out.
+    nQSTAT100::tStatus2 asking;
+    const nQMEX200::iInputProviderExpert* provider = _inputProvider(asking);
+    return provider != nullptr && provider == mInputProvider ? mInputExpression : nullptr;
 }
 
 }  // namespace nQVELX100
