@@ -19,7 +19,6 @@ namespace nQHWC100 {
 struct tPhysicalChannelMapping {
     nQOBJ100::tGUID device;
     std::vector<nQSTR100::tCaseInsensitiveBasicString<char16_t>> physicalChannelNames;
-    bool namesAllocationFailed = false;
     std::string className;
 };
 

@@ -1,11 +1,15 @@
 // What the device experts of accessories do alike with the channel experts they put in front of
-// their parent's: a failed channel is disabled at the parent again, and a channel goes at the
-// parent first, then from the expert's own list.
+// their parent's: a channel is kept in the list and handed to the parent's channel, a failed
+// one is disabled at the parent again, and a channel goes at the parent first, then from the
+// expert's own list.
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
+#include "qexp/iChannelExpert.h"
 #include "qexp/iDeviceExpert.h"
 #include "qmior/status.h"
 
@@ -19,6 +23,44 @@ inline void disableFailedChannelAtParent(
     if (parent == nullptr) return;
     nQSTAT100::tStatus2 scratch;
     parent->disableChannel(channel, scratch);
+}
+
+// Keeps a channel expert made in front of the parent's channel: it joins the list (a list
+// that cannot grow is -50352 at the line given, and stays marked) and becomes the parent
+// channel's child. `make` runs only while the status is good and may throw std::bad_alloc
+// (-50352 at the same line). A channel whose making failed, or that cannot be kept, leaves no
+// expert behind and is disabled at the parent.
+template <class tChannel, class tMake>
+tChannel* keepChannelInFront(nQEXP200::iDeviceExpert* parent,
+                             nQEXP200::iChannelExpert* parentChannel,
+                             std::vector<std::unique_ptr<tChannel>>& channels,
+                             bool& allocationFailed,
+                             const nQSTR100::tCaseInsensitiveBasicString<char16_t>& channel,
+                             tMake&& make, nQSTAT100::tStatus2& status, const char* sourceFile,
+                             uint32_t line) {
+    std::unique_ptr<tChannel> created;
+    try {
+        if (status.code >= 0) created = make();
+        if (status.code >= 0) {
+            try {
+                channels.push_back(nullptr);
+            } catch (const std::bad_alloc&) {
+                allocationFailed = true;
+                throw;
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        nQVELR100::setError(status, nQVELR100::kErrAllocationFailed, sourceFile, line);
+    }
+    if (status.code < 0) {
+        created.reset();
+        disableFailedChannelAtParent(parent, channel);
+        return nullptr;
+    }
+    tChannel* answer = created.get();
+    channels.back() = std::move(created);
+    if (parentChannel != nullptr) parentChannel->setChildChannelExpert(*answer, status);
+    return answer;
 }
 
 // At the parent first; then, while the status is good, the first own channel of that name

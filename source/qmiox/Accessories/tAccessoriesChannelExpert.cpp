@@ -6,6 +6,7 @@
 #include "package/deleteInstanceThroughClass.h"
 #include "qmior/status.h"
 #include "qmiox/Accessories/accessoryTable.h"
+#include "qmiox/copyCoercedValue.h"
 #include "qmiox/newAttributeRangeInitializer.h"
 #include "qmiox/stringUtilities.h"
 
@@ -16,13 +17,6 @@ QVELRU_DEFINE_CLASS_FRAME(tAccessoriesChannelExpert, nQMEX200::iInputProviderExp
 namespace {
 
 constexpr uint32_t kAttributeAllocationLine = 96;
-
-// The coerced value, unless it already is the text without regard to case.
-void coerceUnlessSame(nQEXP200::tAttribute<tChannelExpert::tName>& attribute,
-                      const tChannelExpert::tName& value, nQSTAT100::tStatus2& status) {
-    if (status.code < 0 || attribute.peekCoercedValue() == value) return;
-    attribute.setCoercedValue(value, status);
-}
 
 }  // namespace
 
@@ -57,7 +51,7 @@ void tAccessoriesChannelExpert::initializeAccessoryChannel(
     // 5 to 7
     _runRangeInitializer(entry->channelRangeInitializerClassName, status);
     // 8
-    coerceUnlessSame(m6432, cjcChannel, status);
+    coerceIfDifferent(m6432, cjcChannel, status);
     if (status.code < 0) return;
     const tName sensor(entry->sensorRangeInitializerClassName);
     if (sensor.isAllocationFailed()) {
@@ -65,7 +59,7 @@ void tAccessoriesChannelExpert::initializeAccessoryChannel(
                             kAttributeAllocationLine);
         return;
     }
-    coerceUnlessSame(m6436, sensor, status);
+    coerceIfDifferent(m6436, sensor, status);
 }
 
 void tAccessoriesChannelExpert::_runRangeInitializer(const char16_t* className,
@@ -91,19 +85,27 @@ void tAccessoriesChannelExpert::analyzeAccessoryChannel(nQSTAT100::tStatus2& sta
 
 void tAccessoriesChannelExpert::compileAccessoryChannel(nQSTAT100::tStatus2& status) {
     if (!mInit.check(status, kSourceFile, kNotInitializedLine)) return;
+    auto* provider = _inputProvider(status);
+    if (status.code >= 0) {
+        if (provider == nullptr) {
+            nQVELR100::setCode(status, nQVELR100::kErrWrongClass);
+        } else {
+            mInputExpression = provider->getScaledInputExpression(mInputExpressionCount, status);
+            mInputProvider = provider;
+        }
+    }
+    if (status.code < 0) addChannelNameToStatus(status);
+}
+
+nQMEX200::iInputProviderExpert* tAccessoriesChannelExpert::_inputProvider(
+    nQSTAT100::tStatus2& status) {
     nQEXP200::iChannelExpert* parent = getParentChannelExpert();
     nQOBJ100::tObject* found =
         parent != nullptr ? parent->queryChannelExpertInterfaceChainToParent(
                                 nQMEX200::iInputProviderExpert::getInterfaceClass(), status)
                           : nullptr;
-    if (status.code >= 0) {
-        auto* provider = nQOBJ100::checkedCast<nQMEX200::iInputProviderExpert>(found);
-        if (provider == nullptr)
-            nQVELR100::setCode(status, nQVELR100::kErrWrongClass);
-        else
-            mInputExpression = provider->getScaledInputExpression(mInputExpressionCount, status);
-    }
-    if (status.code < 0) addChannelNameToStatus(status);
+    return status.code >= 0 ? nQOBJ100::checkedCast<nQMEX200::iInputProviderExpert>(found)
+                            : nullptr;
 }
 
 nQEXP200::iAttribute* tAccessoriesChannelExpert::_ownAttribute(nQATTR100::tAttributeID id) {
@@ -170,8 +172,11 @@ const nQMEX200::iInputExpression* tAccessoriesChannelExpert::getScaledInputExpre
     uint32_t& count, nQSTAT100::tStatus2& status) {
     if (!mInit.check(status, kSourceFile, kNotInitializedLine)) return nullptr;
     count = mInputExpressionCount;
-    // The expression is the parent's: once the parent has gone it is no longer handed out.
-    return getParentChannelExpert() != nullptr ? mInputExpression : nullptr;
+    // The expression belongs to the provider up the chain: once that provider has gone (the
+    // parent, or a channel further up) it is no longer handed out.
+    nQSTAT100::tStatus2 asking;
+    const nQMEX200::iInputProviderExpert* provider = _inputProvider(asking);
+    return provider != nullptr && provider == mInputProvider ? mInputExpression : nullptr;
 }
 
 }  // namespace nQVELX100

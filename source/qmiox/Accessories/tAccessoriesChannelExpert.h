@@ -81,11 +81,16 @@ class tAccessoriesChannelExpert : public tChannelExpert,
 
   private:
     nQEXP200::iAttribute* _ownAttribute(nQATTR100::tAttributeID id);
+    // The nearest input provider up the chain now; null when there is none.
+    nQMEX200::iInputProviderExpert* _inputProvider(nQSTAT100::tStatus2& status);
     void _runRangeInitializer(const char16_t* className, nQSTAT100::tStatus2& status);
 
     tInitializationState mInit;
     nCFGDB::IcfgdbObjectEZPtr mConnection;
-    const nQMEX200::iInputExpression* mInputExpression = nullptr;  // the provider's, up the chain
+    // The provider's, up the chain, and the provider it came from (compared, never called: it
+    // may have gone since).
+    const nQMEX200::iInputExpression* mInputExpression = nullptr;
+    const void* mInputProvider = nullptr;
     nQEXP200::tAttribute<tName> m6432{kCJCChannelID};
     nQEXP200::tAttribute<int32_t> m6385{kCJCSourceID};
     nQEXP200::tAttribute<tName> m6436{kSensorInitializerID};

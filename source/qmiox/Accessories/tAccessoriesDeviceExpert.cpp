@@ -120,39 +120,21 @@ nQEXP200::iChannelExpert* tAccessoriesDeviceExpert::createChannel(
             channel, physicalChannels.getParentPhysicalChannelConfigurationItr(), status);
         if (status.code < 0) return nullptr;
     }
-    // 2, 3
-    std::unique_ptr<tAccessoriesChannelExpert> created;
-    try {
-        created = std::make_unique<tAccessoriesChannelExpert>();
-        const tName cjcChannel(mCJCChannelName);
-        if (cjcChannel.isAllocationFailed()) throw std::bad_alloc();
-        const auto* configuration = physicalChannels.getPhysicalChannelConfiguration();
-        created->initializeAccessoryChannel(
-            *mFacade, mConnection, parentChannel, channel,
-            configuration != nullptr ? *configuration : kNoPhysicalChannels, mProductID, cjcChannel,
-            status);
-        if (status.code >= 0) {
-            try {
-                mChannels.push_back(nullptr);
-            } catch (const std::bad_alloc&) {
-                mChannelsAllocationFailed = true;
-                throw;
-            }
-        }
-    } catch (const std::bad_alloc&) {
-        nQVELR100::setError(status, nQVELR100::kErrAllocationFailed, kSourceFile, kChannelListLine);
-    }
-    if (status.code < 0) {
-        created.reset();
-        // 4
-        disableFailedChannelAtParent(mParent, channel);
-        return nullptr;
-    }
-    tAccessoriesChannelExpert* answer = created.get();
-    mChannels.back() = std::move(created);
-    // 5
-    if (parentChannel != nullptr) parentChannel->setChildChannelExpert(*answer, status);
-    return answer;
+    // 2 to 5
+    return keepChannelInFront(
+        mParent, parentChannel, mChannels, mChannelsAllocationFailed, channel,
+        [&] {
+            auto created = std::make_unique<tAccessoriesChannelExpert>();
+            const tName cjcChannel(mCJCChannelName);
+            if (cjcChannel.isAllocationFailed()) throw std::bad_alloc();
+            const auto* configuration = physicalChannels.getPhysicalChannelConfiguration();
+            created->initializeAccessoryChannel(
+                *mFacade, mConnection, parentChannel, channel,
+                configuration != nullptr ? *configuration : kNoPhysicalChannels, mProductID,
+                cjcChannel, status);
+            return created;
+        },
+        status, kSourceFile, kChannelListLine);
 }
 
 void tAccessoriesDeviceExpert::disableChannel(const tName& channel, nQSTAT100::tStatus2& status) {
@@ -175,7 +157,10 @@ void tAccessoriesDeviceExpert::analyzeChannels(nQSTAT100::tStatus2& status) {
     }
 }
 
-void tAccessoriesDeviceExpert::analyzeTiming(nQSTAT100::tStatus2&) {}
+// Nothing to analyze: the accessory adds no timing.
+void tAccessoriesDeviceExpert::analyzeTiming(nQSTAT100::tStatus2& status) {
+    mInit.check(status, kSourceFile, kNotInitializedLine);
+}
 
 void tAccessoriesDeviceExpert::compile(nQSTAT100::tStatus2& status) {
     if (!mInit.check(status, kSourceFile, kNotInitializedLine)) return;

@@ -81,36 +81,14 @@ nQEXP200::iChannelExpert* tConnectionExpert::createChannel(
     }
     // 3
     const uint32_t productID = getCfgdbU32Property(mConfiguration, kProductIDProperty, status);
-    // 4
-    std::unique_ptr<tConnectionChannelExpert> created;
-    if (status.isNotFatal()) {
-        try {
-            created = std::make_unique<tConnectionChannelExpert>(*mFacade, parentChannel, channel,
-                                                                 productID, model, status);
-            if (status.isNotFatal()) {
-                try {
-                    mChannels.push_back(nullptr);
-                } catch (const std::bad_alloc&) {
-                    mChannelsAllocationFailed = true;
-                    throw;
-                }
-            }
-        } catch (const std::bad_alloc&) {
-            nQVELR100::setError(status, nQVELR100::kErrAllocationFailed, kSourceFile,
-                                kChannelAllocationLine);
-        }
-    }
-    // 5
-    if (status.isFatal()) {
-        created.reset();
-        disableFailedChannelAtParent(mParent, channel);
-        return nullptr;
-    }
-    // 6
-    tConnectionChannelExpert* answer = created.get();
-    mChannels.back() = std::move(created);
-    if (parentChannel != nullptr) parentChannel->setChildChannelExpert(*answer, status);
-    return answer;
+    // 4 to 6
+    return keepChannelInFront(
+        mParent, parentChannel, mChannels, mChannelsAllocationFailed, channel,
+        [&] {
+            return std::make_unique<tConnectionChannelExpert>(*mFacade, parentChannel, channel,
+                                                              productID, model, status);
+        },
+        status, kSourceFile, kChannelAllocationLine);
 }
 
 void tConnectionExpert::disableChannel(const tName& channel, nQSTAT100::tStatus2& status) {

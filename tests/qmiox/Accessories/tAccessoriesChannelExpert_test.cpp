@@ -150,6 +150,24 @@ TEST_F(AccessoriesChannel, CompileTakesTheNearestInputProviderUpTheChain) {
     failed.clear();
 }
 
+TEST_F(AccessoriesChannel, TheExpressionIsNotHandedOutOnceItsProviderHasGone) {
+    // accessory -> middle (no input of its own) -> provider; the provider goes first.
+    tTestParentChannel middle(false);
+    tAccessoriesChannelExpert expert;
+    initialize(expert, u"ai7", &middle);
+    uint32_t count = 0;
+    nQSTAT100::tStatus2 status;
+    {
+        tTestParentChannel provider;
+        middle.initialize(tName(u"middle"), mFacade, &provider, status);
+        expert.compileAccessoryChannel(status);
+        ASSERT_EQ(status.code, 0);
+        EXPECT_EQ(expert.getScaledInputExpression(count, status), provider.expression());
+    }
+    EXPECT_EQ(expert.getScaledInputExpression(count, status), nullptr);
+    EXPECT_EQ(status.code, 0);
+}
+
 TEST_F(AccessoriesChannel, ASecondInitializationGivesBackTheEarlierConnection) {
     tTestParentChannel parent;
     tAccessoriesChannelExpert expert;

@@ -1,17 +1,19 @@
 // The accessory device expert over the store stand-in: the CJC channel's name from the
 // connection object, the failures of its reads, channels made by the parent with the accessory
 // channel in front, removal, forwarding to the parent, analysis and compile over its channels,
-// and failing allocations.
+// refusals before initialize, and failing allocations.
 #include "qmiox/Accessories/tAccessoriesDeviceExpert.h"
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "cfgdb/testing.h"
 #include "qexp/testing.h"
+#include "qobj/tRecordingObjectWriter.h"
 #include "support/allocationFailureSweep.h"
 #include "support/modelNamed.h"
 #include "support/tAccessoryStore.h"
@@ -125,6 +127,37 @@ TEST_F(AccessoriesDevice, FailedReadsOfTheConnectionObject) {
     auto expert = createByName<tAccessoriesDeviceExpert>(tAccessoriesDeviceExpert::kClassName);
     nQSTAT100::tStatus2 status;
     expert->initialize(mFacade, nCFGDB::IcfgdbObjectEZPtr(), status);
+    EXPECT_EQ(status.code, -50004);
+}
+
+TEST_F(AccessoriesDevice, BeforeInitializeEverythingIsRefused) {
+    auto expert = createByName<tAccessoriesDeviceExpert>(tAccessoriesDeviceExpert::kClassName);
+    tRecordingParentExpert parent;
+    nQOBJ100::tRecordingObjectWriter writer;
+    const std::vector<void (*)(tAccessoriesDeviceExpert&, nQEXP200::iDeviceExpert&,
+                               nQOBJ100::iObjectWriter&, nQSTAT100::tStatus2&)>
+        calls = {
+            [](auto& e, auto& p, auto&, auto& s) { e.setParentExpert(&p, s); },
+            [](auto& e, auto&, auto&, auto& s) { e.addChildExpert(nullptr, s); },
+            [](auto& e, auto&, auto&, auto& s) { e.disableChannel(tName(u"ai0"), s); },
+            [](auto& e, auto&, auto& w, auto& s) { e.exportDeviceAttributes(w, s); },
+            [](auto& e, auto&, auto&, auto& s) { e.analyzeChannels(s); },
+            [](auto& e, auto&, auto&, auto& s) { e.analyzeTiming(s); },
+            [](auto& e, auto&, auto&, auto& s) { e.compile(s); },
+            [](auto& e, auto&, auto&, auto& s) { e.queryDeviceAttributePtr(1, s); },
+            [](auto& e, auto&, auto&, auto& s) { e.queryDeviceAttributePtr(1, tName(u"ai0"), s); },
+        };
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        SCOPED_TRACE(i);
+        nQSTAT100::tStatus2 status;
+        calls[i](*expert, parent, writer, status);
+        EXPECT_EQ(status.code, -50004);
+    }
+    EXPECT_EQ(expert->getParentExpert(), nullptr);
+    EXPECT_TRUE(expert->getChildExperts().empty());
+    EXPECT_TRUE(parent.log.empty());
+    nQSTAT100::tStatus2 status;
+    EXPECT_EQ(create(*expert, u"ai0", status), nullptr);
     EXPECT_EQ(status.code, -50004);
 }
 
