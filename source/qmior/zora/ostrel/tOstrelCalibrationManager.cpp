@@ -219,33 +219,12 @@ void tOstrelCalibrationManager::_endStorageUse(const tStorageUse& use, uint32_t 
     if (!use.inSession) closing(status, [&](nQSTAT100::tStatus2& s) { mStorage->close(s); });
 }
 
-bool tOstrelCalibrationManager::_matchesPasswordFields(const tString& entered,
-                                                       nQSTAT100::tStatus2& status) {
-    if (status.code < 0) return false;
-    if (entered.isAllocationFailed()) {
-        setError(status, kErrAllocationFailed, kSourceFile, kStorageLine);
-        return false;
-    }
-    try {
-        std::u16string copy = entered.str();
-        mStorage->setArea(kSelfArea, status);
-        for (uint32_t field : {kPasswordField, kSecondPasswordField}) {
-            const std::u16string stored =
-                mStorage->readStringField2(field, S::kStringFieldUnits, status);
-            if (status.code < 0) return false;
-            if (matchesStoredPassword(copy, stored)) return true;
-        }
-    } catch (const std::bad_alloc&) {
-        setError(status, kErrAllocationFailed, kSourceFile, kStorageLine);
-    }
-    return false;
-}
-
 bool tOstrelCalibrationManager::checkPassword(const tString& entered, nQSTAT100::tStatus2& status) {
     if (!_hasStorage(status)) return false;
+    if (!mSession.isOpen()) return checkStoredPassword(*mStorage, entered, kSelfArea, status);
     // An open session's storage is used as it stands.
-    if (mSession.isOpen()) return _matchesPasswordFields(entered, status);
-    return checkStoredPassword(*mStorage, entered, kSelfArea, status);
+    mStorage->setArea(kSelfArea, status);
+    return compareStoredPassword(*mStorage, entered, status);
 }
 
 // ---- sessions --------------------------------------------------------------------------------
