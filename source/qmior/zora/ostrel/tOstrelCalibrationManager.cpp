@@ -148,12 +148,15 @@ void tOstrelCalibrationManager::setUpCalibration(nQSTAT100::tStatus2& status) {
         mAI->setDataWidth(wide ? 4 : 2, status);
         if (status.code < 0) return;
     }
-    // A closed AO manager cannot open again: a fresh one takes its place in the list.
+    // A closed AO manager cannot open again: a fresh one takes its place in the list. The old
+    // one goes only once the library and the calibrator no longer hold it, and stays when no
+    // fresh one could be made.
     if (mAO == nullptr || !mAO->holdsRuntime()) {
-        std::unique_ptr<tAORefactorRuntimeManager> replaced = std::move(mAO);
-        if (!create(mAO, status, mHost, mDevice, mModel, status)) return;
+        std::unique_ptr<tAORefactorRuntimeManager> fresh;
+        if (!create(fresh, status, mHost, mDevice, mModel, status)) return;
+        mAO.swap(fresh);
         _shareRuntimeManagers();
-        replaced.reset();
+        fresh.reset();
         if (status.code < 0) return;
     }
     if (mPWM == nullptr) {
