@@ -89,10 +89,11 @@ template <class tExchange>
 bool tRemotingCalibrationManager::_proxied(nQSTAT100::tStatus2& status, tExchange&& exchange) {
     if (!mInit.check(status, kSourceFile, kNotInitializedLine)) return false;
     _deploySupervisor(status);
+    const bool deployed = status.code >= 0;
+    if (deployed) exchange(status);
     // Also after a failed deployment: what was added or reserved of it must not stay behind.
-    if (status.code >= 0) exchange(status);
     mPrimitive.withdraw(status);
-    return true;
+    return deployed;
 }
 
 template <class tFill, class tRead>

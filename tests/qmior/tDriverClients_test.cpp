@@ -20,6 +20,7 @@
 #include "qmior/tRemoteChildDeviceDisabler.h"
 #include "qmior/tRemotingCalibrationManager.h"
 #include "qmior/zora/ostrel/tDriverClient.h"
+#include "qmior/zora/ostrel/tOstrelCalibrationManager.h"
 #include "qmiorlp/tDeviceModelRecord.h"
 #include "qobj/iNetworkVersion.h"
 #include "qobj/testing.h"
@@ -250,19 +251,27 @@ TEST_P(DriverClientsTest, NewerSelfTestMakesItsDisablerOnceAndReenablesAfterAFai
     }
 }
 
-TEST_P(DriverClientsTest, TheNewerClientHandsOutTheRegisteredDravikManagerOnThisMachine) {
-    if (!isNewer(*GetParam())) GTEST_SKIP() << "the older boards' own manager is not registered";
-    addBoard(0);
+// The generation's own manager, registered under its class name, on a board of this machine.
+template <class tOwnManager>
+void expectOwnManager(tDriverClientFrame& client) {
     tStatus2 status;
-    nQCAL100::iCalibrationManager* manager = mClient->getCalibrationManager(status);
+    nQCAL100::iCalibrationManager* manager = client.getCalibrationManager(status);
     EXPECT_EQ(status.code, 0);
-    auto* own = nQOBJ100::checkedCast<tDravikCalibrationManager>(manager);
+    auto* own = nQOBJ100::checkedCast<tOwnManager>(manager);
     ASSERT_NE(own, nullptr);
     EXPECT_EQ(own->getDeviceGUID(), kDevice) << "initialized on the client's handle";
-    EXPECT_EQ(mClient->getCalibrationManager(status), manager);
-    mClient->releaseCalibrationManager();
-    EXPECT_EQ(nQOBJ100::testing::createdCount(tDravikCalibrationManager::kClassName),
-              nQOBJ100::testing::deletedCount(tDravikCalibrationManager::kClassName));
+    EXPECT_EQ(client.getCalibrationManager(status), manager);
+    client.releaseCalibrationManager();
+    EXPECT_EQ(nQOBJ100::testing::createdCount(tOwnManager::kClassName),
+              nQOBJ100::testing::deletedCount(tOwnManager::kClassName));
+}
+
+TEST_P(DriverClientsTest, HandsOutTheGenerationsRegisteredManagerOnThisMachine) {
+    addBoard(0);
+    if (isNewer(*GetParam()))
+        expectOwnManager<tDravikCalibrationManager>(*mClient);
+    else
+        expectOwnManager<tOstrelCalibrationManager>(*mClient);
 }
 
 // The images of the install folder the Z840 and Z850 boards get again at enable.

@@ -98,8 +98,6 @@ void downloadNamedImage(nQRTL100::tDriverProxy& proxy, tConfigurationImageKind k
                                   status);
 }
 
-// ---- store ---------------------------------------------------------------------------------
-
 // ---- the board's EEPROM -------------------------------------------------------------------
 
 // The storage attached to the board, opened and in a read bracket. When that fails the storage

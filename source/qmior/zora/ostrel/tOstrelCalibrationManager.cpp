@@ -148,12 +148,15 @@ void tOstrelCalibrationManager::setUpCalibration(nQSTAT100::tStatus2& status) {
         mAI->setDataWidth(wide ? 4 : 2, status);
         if (status.code < 0) return;
     }
-    // A closed AO manager cannot open again: a fresh one takes its place in the list.
+    // A closed AO manager cannot open again: a fresh one takes its place in the list. The old
+    // one goes only once the library and the calibrator no longer hold it, and stays when no
+    // fresh one could be made.
     if (mAO == nullptr || !mAO->holdsRuntime()) {
-        std::unique_ptr<tAORefactorRuntimeManager> replaced = std::move(mAO);
-        if (!create(mAO, status, mHost, mDevice, mModel, status)) return;
+        std::unique_ptr<tAORefactorRuntimeManager> fresh;
+        if (!create(fresh, status, mHost, mDevice, mModel, status)) return;
+        mAO.swap(fresh);
         _shareRuntimeManagers();
-        replaced.reset();
+        fresh.reset();
         if (status.code < 0) return;
     }
     if (mPWM == nullptr) {
@@ -219,33 +222,12 @@ void tOstrelCalibrationManager::_endStorageUse(const tStorageUse& use, uint32_t 
     if (!use.inSession) closing(status, [&](nQSTAT100::tStatus2& s) { mStorage->close(s); });
 }
 
-bool tOstrelCalibrationManager::_matchesPasswordFields(const tString& entered,
-                                                       nQSTAT100::tStatus2& status) {
-    if (status.code < 0) return false;
-    if (entered.isAllocationFailed()) {
-        setError(status, kErrAllocationFailed, kSourceFile, kStorageLine);
-        return false;
-    }
-    try {
-        std::u16string copy = entered.str();
-        mStorage->setArea(kSelfArea, status);
-        for (uint32_t field : {kPasswordField, kSecondPasswordField}) {
-            const std::u16string stored =
-                mStorage->readStringField2(field, S::kStringFieldUnits, status);
-            if (status.code < 0) return false;
-            if (matchesStoredPassword(copy, stored)) return true;
-        }
-    } catch (const std::bad_alloc&) {
-        setError(status, kErrAllocationFailed, kSourceFile, kStorageLine);
-    }
-    return false;
-}
-
 bool tOstrelCalibrationManager::checkPassword(const tString& entered, nQSTAT100::tStatus2& status) {
     if (!_hasStorage(status)) return false;
+    if (!mSession.isOpen()) return checkStoredPassword(*mStorage, entered, kSelfArea, status);
     // An open session's storage is used as it stands.
-    if (mSession.isOpen()) return _matchesPasswordFields(entered, status);
-    return checkStoredPassword(*mStorage, entered, kSelfArea, status);
+    mStorage->setArea(kSelfArea, status);
+    return compareStoredPassword(*mStorage, entered, status);
 }
 
 // ---- sessions --------------------------------------------------------------------------------

@@ -121,8 +121,6 @@ class tOstrelCalibrationManager : public tBaseMIOCalibrationManager {
     // under a scratch status merged.
     void _endStorageUse(const tStorageUse& use, uint32_t area, nQSTAT100::tStatus2& status);
     bool _hasStorage(nQSTAT100::tStatus2& status) const;
-    // The password fields of the selected area against the entered text.
-    bool _matchesPasswordFields(const tString& entered, nQSTAT100::tStatus2& status);
     // The stored date (seconds) or raw temperature of the area `which` names, read with 279;
     // 0 is the area's code of none stored, `which` beyond 1 is -50003.
     uint64_t _readStoredValue(uint32_t which, const int32_t (&noneCodes)[2], uint32_t line,

@@ -16,6 +16,7 @@
 #include "qrtl/tDriverProxy.h"
 #include "qrtl/testing.h"
 #include "qvelrk/testing.h"
+#include "support/globalAllocationFailure.h"
 #include "support/modelNamed.h"
 #include "support/tEEPROMBoard.h"
 #include "support/tOlderBoardModel.h"
@@ -345,6 +346,35 @@ TEST_P(OstrelManagerEndToEnd, SelfCalibratesTwiceAndReportsWhatStoringAndClosing
     tStatus2 closing;
     mManager->selfCalibrate(closing);
     EXPECT_EQ(closing.code, -88340);
+}
+
+// A closed AO manager is replaced at the next set-up; when no fresh one can be made, the library
+// and the calibrator keep sharing the one the manager still holds.
+TEST_P(OstrelManagerEndToEnd, AnAOManagerThatCannotBeReplacedStaysSharedWithTheSetUp) {
+    uint32_t token = open();
+    mManager->closeSession(1, token, mStatus);
+    ASSERT_EQ(mStatus.code, 0);
+    ASSERT_NE(mManager->getLibrary(), nullptr);
+    ASSERT_NE(mManager->getBoardCalibrator(), nullptr);
+    const auto sharedAO = [&] {
+        const iAORuntimeManager* own = mManager->getRuntimeManagers().ao;
+        EXPECT_EQ(mManager->getLibrary()->getRuntimeManagers().ao, own);
+        EXPECT_EQ(mManager->getBoardCalibrator()->getRuntimeManagers().ao, own);
+        return own;
+    };
+    const iAORuntimeManager* closed = sharedAO();
+    ASSERT_NE(closed, nullptr);
+    tStatus2 failed;
+    {
+        // The fresh AO manager is the set-up's first allocation: the others are all there.
+        nQVELRU_TEST::tFailNthGlobalAllocation failing(1);
+        mManager->setUpCalibration(failed);
+    }
+    EXPECT_EQ(failed.code, -50352);
+    EXPECT_EQ(sharedAO(), closed);
+    mManager->setUpCalibration(mStatus);
+    EXPECT_EQ(mStatus.code, 0) << mStatus.getLine();
+    EXPECT_NE(sharedAO(), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(ShortCalibrations, OstrelManagerEndToEnd,
