@@ -245,7 +245,7 @@ class tDravikSWCalibrationLib : public nQVELX100::tWatchedTarget {
     void calibrateAOChannel(uint32_t channel, const tCubicPolynomial& polynomial,
                             nQSTAT100::tStatus2& status);
     // n output channels at once, channel k read back on AI k through P_k: 6 codes, a line
-    // through the first 5 of each.
+    // through the first 5 of each; the readings are not scaled to an output range.
     void calibrateAOChannels(uint32_t channelCount,
                              const std::vector<tCubicPolynomial>& polynomials,
                              nQSTAT100::tStatus2& status);
