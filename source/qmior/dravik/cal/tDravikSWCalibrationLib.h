@@ -245,7 +245,7 @@ class tDravikSWCalibrationLib : public nQVELX100::tWatchedTarget {
     void calibrateAOChannel(uint32_t channel, const tCubicPolynomial& polynomial,
                             nQSTAT100::tStatus2& status);
     // n output channels at once, channel k read back on AI k through P_k: 6 codes, a line
-    // through the first 5 of each.
+    // through the first 5 of each; the readings are not scaled to an output range.
     void calibrateAOChannels(uint32_t channelCount,
                              const std::vector<tCubicPolynomial>& polynomials,
                              nQSTAT100::tStatus2& status);
@@ -254,14 +254,10 @@ class tDravikSWCalibrationLib : public nQVELX100::tWatchedTarget {
     void setSampleClockDivisor(uint32_t divisor) { mSampleClockDivisor = divisor; }
     void setPWMTimebase(uint32_t hertz) { mPWMTimebase = hertz; }
     void setPWMSettleScale(double microsecondsPerDuty) { mPWMSettleScale = microsecondsPerDuty; }
-    uint32_t getSampleClockDivisor() const { return mSampleClockDivisor; }
-    uint32_t getPWMTimebase() const { return mPWMTimebase; }
-    double getPWMSettleScale() const { return mPWMSettleScale; }
     uint32_t getSettleTime() const { return mSettleTime; }  // milliseconds
     double getPreviousDutyFraction() const { return mPreviousDutyFraction; }
     bool isPWMProgrammed() const { return mPWMProgrammed != 0; }
     uint32_t getChannelCount() const { return mChannelCount; }
-    uint32_t getADCResolution() const { return mADCResolution; }
     // The kept pair of a channel and range index, as singles; false when there is none.
     bool getGainOffset(uint32_t channel, uint32_t index, float& gain, float& offset) const;
     tCalPWMRuntimeManager* getCalPWMRuntimeManager() const { return mPWM; }

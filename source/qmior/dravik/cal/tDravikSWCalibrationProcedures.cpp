@@ -366,8 +366,8 @@ void tDravikSWCalibrationLib::calibrateAOChannels(uint32_t channelCount,
                                kAOSamples, channels, means, status);
         for (uint32_t k = 0; k < channelCount && status.code >= 0; ++k) volts[k][i] = means[k];
     }
+    // Unlike the single output's fit, these readings are fitted as measured.
     for (uint32_t k = 0; k < channelCount && status.code >= 0; ++k) {
-        _scaleToOutputRange(volts[k]);
         // The last code is measured but not fitted.
         _finishAOChannel(k, volts[k], codes, kAOCodesAll - 1,
                          tDravikCalibrationRangeChecker::kBipolar, status);

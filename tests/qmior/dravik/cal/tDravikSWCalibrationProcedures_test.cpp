@@ -305,6 +305,38 @@ TEST_F(AOProcedures, EveryOutputOfTheIsolatedBoardIsFittedAtOnce) {
     EXPECT_EQ(nQEXP200::testing::aoWrittenCodes().size(), 4u * 6u + 4u);
 }
 
+TEST_F(AOProcedures, OnlyTheSingleOutputsReadingsAreScaledToAnEnabledOutputRange) {
+    const tDeviceModelRecord& z890 = nQVELRU_TEST::modelNamed("PCI-Z890");
+    const tModelAOFixedRangeRecord fiveVolts{1, -5.0, 5.0};
+    tModelAORecord ao = *z890.analogOutput;
+    ao.fixedDACRange = &fiveVolts;
+    tModelCalibrationRecord calibration = *z890.calibration;
+    calibration.outputRangeScale = 0.8;
+    tDeviceModelRecord model = z890;
+    model.analogOutput = &ao;
+    model.calibration = &calibration;
+    // The bench goes before the records it is made on, however the test ends.
+    struct tDropBench {
+        std::unique_ptr<tDravikCalibrationBench>& bench;
+        ~tDropBench() { bench.reset(); }
+    } drop{mBench};
+    mBench.reset();
+    mBench = std::make_unique<tDravikCalibrationBench>(model);
+    ASSERT_EQ(mBench->status.code, 0);
+    mBench->initializeLibrary(mStatus);
+    mBench->setCalibratorParameters();
+    ASSERT_EQ(mStatus.code, 0);
+    loopBack(3000.0, 0.0);
+    // Readings of 0.8 of the volts: 3000 / 0.8 codes per volt.
+    lib().calibrateAOChannel(1, mPolynomial, mStatus);
+    ASSERT_EQ(mStatus.code, 0);
+    EXPECT_NEAR(element(17, 2, 1, kRangeBipolar10V), 3750.0f, 0.01f);
+    lib().calibrateAOChannels(4, std::vector<tCubicPolynomial>(4, mPolynomial), mStatus);
+    ASSERT_EQ(mStatus.code, 0);
+    for (uint32_t k = 0; k < 4; ++k)
+        EXPECT_NEAR(element(17, 2, k, kRangeBipolar10V), 3000.0f, 0.01f) << k;
+}
+
 // ---- the DAC range check -----------------------------------------------------------------------
 
 TEST(DACRangeCheck, ChecksTheEndsOfTheOutputRangeByPolarityAndCodeFormat) {

@@ -9,6 +9,7 @@
 #include "qmior/dravik/ostrel/cal/tDravikOstrelCalCFGDBLoader.h"
 #include "qmior/driverControls.h"
 #include "qmior/isLocalHost.h"
+#include "qmior/runtimeOwners.h"
 #include "qmior/status.h"
 #include "qmiorlp/tDeviceModelRecord.h"
 
@@ -24,14 +25,6 @@ constexpr uint32_t kSelfArea = S::kSelfCalibrationArea;
 constexpr uint32_t kExternalArea = S::kExternalCalibrationArea;
 // Converters above this many bits deliver 32-bit samples.
 constexpr uint32_t kWideSampleResolution = 16;
-
-// A closing step under a scratch status merged into the caller's.
-template <class tStep>
-void closingStep(tStatus2& status, tStep step) {
-    tStatus2 scratch;
-    step(scratch);
-    mergeStatus(status, scratch);
-}
 
 // Runs the step while the status is clean; true when it left the status clean.
 template <class tStep>
@@ -177,7 +170,7 @@ void M::_endStorageUse(bool ownOpen, bool selectedOtherArea, bool reportClose, t
         return;
     }
     if (selectedOtherArea && _sessionHoldsStorage())
-        closingStep(status, [&](tStatus2& s) { mStorage->setArea(kExternalArea, s); });
+        separateStep(status, [&](tStatus2& s) { mStorage->setArea(kExternalArea, s); });
 }
 
 // ---- password and session ------------------------------------------------------------------
@@ -193,7 +186,7 @@ bool M::checkPassword(const tString& entered, tStatus2& status) {
         return compareStoredPassword(*mStorage, entered, status);
     }
     const bool accepted = checkStoredPassword(*mStorage, entered, kExternalArea, status);
-    closingStep(status, [&](tStatus2& s) { mStorage->close(s); });
+    separateStep(status, [&](tStatus2& s) { mStorage->close(s); });
     return accepted && status.code >= 0;
 }
 
@@ -216,7 +209,7 @@ void M::openSession(const tString& password, uint32_t& token, tStatus2& status) 
 void M::closeSession(uint32_t action, uint32_t& token, tStatus2& status) {
     if (!_isReady(status) || !mSession.close(token, status)) return;
     storeCalibrationResults(action, status);
-    if (mStorage) closingStep(status, [&](tStatus2& s) { mStorage->close(s); });
+    if (mStorage) separateStep(status, [&](tStatus2& s) { mStorage->close(s); });
     if (mBracketOpen != 0) {
         tStatus2 scratch;
         endCalibration(*mHandle, scratch);
@@ -286,9 +279,9 @@ void M::_openWrite(tOpenedSteps& steps, bool calibration, bool children, tStatus
 }
 
 void M::_closeWrite(const tOpenedSteps& steps, tStatus2& status) {
-    if (steps.write) closingStep(status, [&](tStatus2& s) { mStorage->endAccess(s); });
+    if (steps.write) separateStep(status, [&](tStatus2& s) { mStorage->endAccess(s); });
     if (steps.access) endEEPROMAccess(*mHandle, status);
-    if (steps.children) closingStep(status, [&](tStatus2& s) { mDisabler->enableChildren(s); });
+    if (steps.children) separateStep(status, [&](tStatus2& s) { mDisabler->enableChildren(s); });
     if (steps.calibration) endCalibration(*mHandle, status);
 }
 
@@ -299,10 +292,10 @@ void M::_loadIntoStore(tStatus2& status) {
 }
 
 void M::_closeRuntimeManagers(tStatus2& status) {
-    if (mPWM) closingStep(status, [&](tStatus2& s) { mPWM->close(s); });
-    if (mAI) closingStep(status, [&](tStatus2& s) { mAI->close(s); });
+    if (mPWM) separateStep(status, [&](tStatus2& s) { mPWM->close(s); });
+    if (mAI) separateStep(status, [&](tStatus2& s) { mAI->close(s); });
     // Closing an AO runtime manager a second time would be refused.
-    if (mAO && mAO->holdsRuntime()) closingStep(status, [&](tStatus2& s) { mAO->close(s); });
+    if (mAO && mAO->holdsRuntime()) separateStep(status, [&](tStatus2& s) { mAO->close(s); });
 }
 
 float M::_measureTemperature(tStatus2& status) {

@@ -39,12 +39,6 @@ class tDravikOstrelCalibratorParts : public tDravikBoardCalibrator {
     // The gain and offset of every range and output, from the reference value.
     virtual void runCalibration(nQSTAT100::tStatus2& status) = 0;
 
-    const std::vector<tLinearityTable>& getRawTables() const { return mRawTables; }
-    const std::vector<tLinearityTable>& getLinearTables() const { return mLinearTables; }
-    const std::vector<tCubicPolynomial>& getPolynomials() const { return mPolynomials; }
-    const std::vector<double>& getAmplitudes10V() const { return mAmplitudes10V; }
-    const std::vector<double>& getAmplitudes5V() const { return mAmplitudes5V; }
-
   protected:
     // One calibration's pairs of every channel, per range.
     struct tRangePairs {
