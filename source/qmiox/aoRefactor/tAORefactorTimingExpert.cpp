@@ -65,10 +65,12 @@ uint32_t waitCodeOf(int32_t waitMode) {
 
 tAORefactorTimingExpert::tAORefactorTimingExpert() = default;
 
-tAORefactorTimingExpert::~tAORefactorTimingExpert() {
-    // The update rate must not keep a strategy that is about to go.
-    if (mStrategy != nullptr && mRate.getCommittalStrategy() == mStrategy.get())
-        mRate.setCommittalStrategy(nullptr);
+tAORefactorTimingExpert::~tAORefactorTimingExpert() { _dropUpdateRateStrategy(); }
+
+// The update rate must not keep a strategy that is about to go.
+void tAORefactorTimingExpert::_dropUpdateRateStrategy() {
+    if (mStrategy == nullptr) return;
+    if (mRate.getCommittalStrategy() == mStrategy.get()) mRate.setCommittalStrategy(nullptr);
     mStrategy.reset();
 }
 
@@ -288,9 +290,13 @@ void tAORefactorTimingExpert::checkUpdateRate(uint32_t channelCount, nQSTAT100::
         _reportChannelRateLimit(channelCount, channelLimit, timebaseRate, status);
         return;
     }
-    // 4
+    // 4: a task whose update clock is not the onboard one keeps no strategy from an earlier
+    // compile, which would send a divisor to a timing part that does not use it (or that the
+    // runtime no longer has); a rate written then takes the framework's own way.
     if (getExternalSource() == 0 && mHardwareTimed != 0 && m8608.getCoercedValue(status) == 0)
         _installUpdateRateStrategy(status);
+    else
+        _dropUpdateRateStrategy();
 }
 
 void tAORefactorTimingExpert::_reportChannelRateLimit(uint32_t channelCount, double channelLimit,
@@ -321,10 +327,7 @@ void tAORefactorTimingExpert::_reportChannelRateLimit(uint32_t channelCount, dou
 }
 
 void tAORefactorTimingExpert::_installUpdateRateStrategy(nQSTAT100::tStatus2& status) {
-    if (mStrategy != nullptr) {
-        if (mRate.getCommittalStrategy() == mStrategy.get()) mRate.setCommittalStrategy(nullptr);
-        mStrategy.reset();
-    }
+    _dropUpdateRateStrategy();
     tTimebaseSubExpert* timebase = getTimebaseSubExpert();
     auto* timebaseRate = timebase != nullptr
                              ? nQOBJ100::checkedCast<nQEXP200::tAttribute<double>>(
