@@ -9,6 +9,7 @@
 #include "qmior/tGenericStatusDescription.h"
 #include "qmior/tRangeErrorDescription.h"
 #include "qmiorlp/tDeviceModelRecord.h"
+#include "qmiox/controlOperationAdders.h"
 #include "qmiox/getCfgdbU32Property.h"
 #include "qmiox/iRouteSpecifierStrategyParamBlock.h"
 #include "qmiox/reportItems.h"
@@ -486,11 +487,7 @@ void tAORefactorTimingExpert::_addTimingOperation(tAdder& adder, uint32_t code,
                                                   nQSTAT100::tStatus2& status) {
     if (status.code < 0 || mHardwareTimed == 0) return;
     if (onlyForTimedUpdates && m8608.getCoercedValue(status) != 0) return;
-    try {
-        adder.add(nQRTL100::tControlOperation{mSettings.primitiveID, code}, status);
-    } catch (const std::bad_alloc&) {
-        nQVELR100::setCode(status, nQVELR100::kErrAllocationFailed);
-    }
+    addOperation(adder, mSettings.primitiveID, code, status);
 }
 
 void tAORefactorTimingExpert::addStartOperationsFirst(tAdder& adder, nQSTAT100::tStatus2& status) {
