@@ -16,6 +16,7 @@
 #include "qmiox/deviceExpertSetUp.h"
 #include "qmiox/getCfgdbU32Property.h"
 #include "qmiox/reportItems.h"
+#include "qmiox/sleepTimeMilliseconds.h"
 #include "qmiox/tWaitForNextSampleClockExpert.h"
 #include "qrtx2/iPrimitiveSettingsManager.h"
 

@@ -22,6 +22,7 @@
 #include "qmior/aoRefactor/tAO_DACSettings.h"
 #include "qmior/aoRefactor/tAO_DMAWriterSettings.h"
 #include "qmiox/aoRefactor/aoTaskFixture.h"
+#include "qmiox/sleepTimeMilliseconds.h"
 #include "qmiox/tWaitForNextSampleClockExpert.h"
 #include "qobj/tBytesObjectReader.h"
 #include "qrtl/tControlOperation.h"
