@@ -302,12 +302,13 @@ void tAORefactorDeviceExpert::_configureBufferedWriter(const nQRTL100::tEnvironm
     record.attribute6202Value = mAnalysis.first6202;
     record.constant19 = 1;
     record.constant20 = 0;
+    // Built aside: a list that cannot be had fails this compile and leaves the record's list
+    // whole, so the next compile is not refused for it.
     try {
         std::vector<uint32_t> indexes;
         for (const auto& channel : mChannels) indexes.push_back(channel->getDACIndex());
         record.dacIndexes.swap(indexes);
     } catch (const std::bad_alloc&) {
-        record.dacIndexesAllocationFailed = true;
         nQVELR100::setError(status, nQVELR100::kErrAllocationFailed, kSourceFile, kTimingListLine);
         return;
     }
