@@ -915,11 +915,11 @@ TEST_P(AOWriterSweep, EachPathCompilesWhollyOrFailsAndLeavesNothing) {
 // A compile that ran out of storage leaves the task as compilable as it was: the next one,
 // with storage to spare, compiles the path whole.
 TEST_P(AOWriterSweep, ACompileThatRanOutOfStorageLeavesTheTaskCompilable) {
-    for (int32_t path : {10204, 10054}) {
+    for (int32_t path : {10264, 10204, 10054}) {
         SCOPED_TRACE(path);
         build(1);
         timed();
-        setDevice<uint64_t>(6253, 1000);
+        if (path != 10264) setDevice<uint64_t>(6253, 1000);
         if (path == 10204) request<int32_t>(mChannels[0]->transferMechanism(), path);
         ASSERT_EQ(analyzeAndCompile(), 0);
         auto compile = [&] {
