@@ -13,6 +13,7 @@
 #include "qmiox/aoRefactor/aoCounts.h"
 #include "qmiox/aoRefactor/tAORefactorChannelExpert.h"
 #include "qmiox/aoRefactor/tAORefactorDeviceExpert.h"
+#include "qmiox/copyCoercedValue.h"
 #include "qmiox/deviceExpertSetUp.h"
 #include "qmiox/getCfgdbU32Property.h"
 #include "qmiox/reportItems.h"
@@ -114,7 +115,7 @@ void tAORefactorDeviceExpert::_configureBufferBehavior(uint32_t hardwareTimed,
     // 2: a buffered timed task yields by default.
     if (hardwareTimed != 0 && buffer != 0 && !singlePoint) {
         _applyBufferBehavior(kBehaviorYield, &sleep, status);
-        if (m8881.peekCoercedValue() != kYield) m8881.setCoercedValue(kYield, status);
+        coerceIfDifferent(m8881, kYield, status);
     }
 }
 
