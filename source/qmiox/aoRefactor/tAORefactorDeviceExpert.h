@@ -7,7 +7,6 @@
 #include <memory>
 #include <vector>
 
-#include "qmiox/sleepTimeMilliseconds.h"
 #include "cfgdb/cfgdbObjects.h"
 #include "package/tClassFrame.h"
 #include "qbuf/iOutputDMADataTransferExpert.h"
@@ -44,7 +43,6 @@ namespace nQVELX100 {
 
 class tAORefactorChannelExpert;
 class tWaitForNextSampleClockExpert;
-
 
 class tAORefactorDeviceExpert : public virtual nQOBJ100::tObject,
                                 public virtual nQEXP200::iDeviceExpertAccessor,

@@ -10,6 +10,7 @@
 #include "qmiox/aoRefactor/aoCounts.h"
 #include "qmiox/aoRefactor/tAORefactorChannelExpert.h"
 #include "qmiox/aoRefactor/tAORefactorDeviceExpert.h"
+#include "qmiox/copyCoercedValue.h"
 #include "qmiox/reportItems.h"
 
 namespace nQVELX100 {
@@ -376,9 +377,9 @@ void tAORefactorDeviceExpert::_writeBackTransfer(nQSTAT100::tStatus2& status) {
     const auto condition = static_cast<int32_t>(mAnalysis.first6204);
     for (const auto& channel : mChannels) {
         auto& transfer = channel->transferMechanism();
-        if (transfer.peekCoercedValue() != mechanism) transfer.setCoercedValue(mechanism, status);
+        coerceIfDifferent(transfer, mechanism, status);
         auto& request = channel->transferCondition();
-        if (request.peekCoercedValue() != condition) request.setCoercedValue(condition, status);
+        coerceIfDifferent(request, condition, status);
         if (status.code < 0) return;
     }
 }

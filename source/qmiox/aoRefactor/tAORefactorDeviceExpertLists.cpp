@@ -6,6 +6,7 @@
 #include "qexp/iTaskFacade.h"
 #include "qmior/status.h"
 #include "qmiox/controlOperationAdders.h"
+#include "qmiox/copyCoercedValue.h"
 #include "qmiox/aoRefactor/aoCounts.h"
 #include "qmiox/aoRefactor/tAORefactorChannelExpert.h"
 #include "qmiox/aoRefactor/tAORefactorDeviceExpert.h"
@@ -145,8 +146,7 @@ void tAORefactorDeviceExpert::_retrieveChannelFlags(nQEXP200::tAttribute<uint32_
             names.channels.push_back(channel->getChannelName());
             if (names.channels.back().isAllocationFailed()) throw std::bad_alloc();
         }
-        if (status.code >= 0 && flags.peekCoercedValue() != value)
-            flags.setCoercedValue(value, status);
+        coerceIfDifferent(flags, value, status);
     } catch (const std::bad_alloc&) {
         nQVELR100::setError(status, nQVELR100::kErrAllocationFailed, kSourceFile,
                             kRetrievalNamesLine);

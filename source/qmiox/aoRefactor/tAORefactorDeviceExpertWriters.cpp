@@ -13,9 +13,11 @@
 #include "qmiox/aoRefactor/aoCounts.h"
 #include "qmiox/aoRefactor/tAORefactorChannelExpert.h"
 #include "qmiox/aoRefactor/tAORefactorDeviceExpert.h"
+#include "qmiox/copyCoercedValue.h"
 #include "qmiox/deviceExpertSetUp.h"
 #include "qmiox/getCfgdbU32Property.h"
 #include "qmiox/reportItems.h"
+#include "qmiox/sleepTimeMilliseconds.h"
 #include "qmiox/tWaitForNextSampleClockExpert.h"
 #include "qrtx2/iPrimitiveSettingsManager.h"
 
@@ -113,7 +115,7 @@ void tAORefactorDeviceExpert::_configureBufferBehavior(uint32_t hardwareTimed,
     // 2: a buffered timed task yields by default.
     if (hardwareTimed != 0 && buffer != 0 && !singlePoint) {
         _applyBufferBehavior(kBehaviorYield, &sleep, status);
-        if (m8881.peekCoercedValue() != kYield) m8881.setCoercedValue(kYield, status);
+        coerceIfDifferent(m8881, kYield, status);
     }
 }
 
@@ -301,12 +303,13 @@ void tAORefactorDeviceExpert::_configureBufferedWriter(const nQRTL100::tEnvironm
     record.attribute6202Value = mAnalysis.first6202;
     record.constant19 = 1;
     record.constant20 = 0;
+    // Built aside: a list that cannot be had fails this compile and leaves the record's list
+    // whole, so the next compile is not refused for it.
     try {
         std::vector<uint32_t> indexes;
         for (const auto& channel : mChannels) indexes.push_back(channel->getDACIndex());
         record.dacIndexes.swap(indexes);
     } catch (const std::bad_alloc&) {
-        record.dacIndexesAllocationFailed = true;
         nQVELR100::setError(status, nQVELR100::kErrAllocationFailed, kSourceFile, kTimingListLine);
         return;
     }

@@ -9,6 +9,7 @@
 #include "qmior/tGenericStatusDescription.h"
 #include "qmior/tRangeErrorDescription.h"
 #include "qmiorlp/tDeviceModelRecord.h"
+#include "qmiox/controlOperationAdders.h"
 #include "qmiox/getCfgdbU32Property.h"
 #include "qmiox/iRouteSpecifierStrategyParamBlock.h"
 #include "qmiox/reportItems.h"
@@ -65,10 +66,12 @@ uint32_t waitCodeOf(int32_t waitMode) {
 
 tAORefactorTimingExpert::tAORefactorTimingExpert() = default;
 
-tAORefactorTimingExpert::~tAORefactorTimingExpert() {
-    // The update rate must not keep a strategy that is about to go.
-    if (mStrategy != nullptr && mRate.getCommittalStrategy() == mStrategy.get())
-        mRate.setCommittalStrategy(nullptr);
+tAORefactorTimingExpert::~tAORefactorTimingExpert() { _dropUpdateRateStrategy(); }
+
+// The update rate must not keep a strategy that is about to go.
+void tAORefactorTimingExpert::_dropUpdateRateStrategy() {
+    if (mStrategy == nullptr) return;
+    if (mRate.getCommittalStrategy() == mStrategy.get()) mRate.setCommittalStrategy(nullptr);
     mStrategy.reset();
 }
 
@@ -288,9 +291,13 @@ void tAORefactorTimingExpert::checkUpdateRate(uint32_t channelCount, nQSTAT100::
         _reportChannelRateLimit(channelCount, channelLimit, timebaseRate, status);
         return;
     }
-    // 4
+    // 4: a task whose update clock is not the onboard one keeps no strategy from an earlier
+    // compile, which would send a divisor to a timing part that does not use it (or that the
+    // runtime no longer has); a rate written then takes the framework's own way.
     if (getExternalSource() == 0 && mHardwareTimed != 0 && m8608.getCoercedValue(status) == 0)
         _installUpdateRateStrategy(status);
+    else
+        _dropUpdateRateStrategy();
 }
 
 void tAORefactorTimingExpert::_reportChannelRateLimit(uint32_t channelCount, double channelLimit,
@@ -321,10 +328,7 @@ void tAORefactorTimingExpert::_reportChannelRateLimit(uint32_t channelCount, dou
 }
 
 void tAORefactorTimingExpert::_installUpdateRateStrategy(nQSTAT100::tStatus2& status) {
-    if (mStrategy != nullptr) {
-        if (mRate.getCommittalStrategy() == mStrategy.get()) mRate.setCommittalStrategy(nullptr);
-        mStrategy.reset();
-    }
+    _dropUpdateRateStrategy();
     tTimebaseSubExpert* timebase = getTimebaseSubExpert();
     auto* timebaseRate = timebase != nullptr
                              ? nQOBJ100::checkedCast<nQEXP200::tAttribute<double>>(
@@ -483,11 +487,7 @@ void tAORefactorTimingExpert::_addTimingOperation(tAdder& adder, uint32_t code,
                                                   nQSTAT100::tStatus2& status) {
     if (status.code < 0 || mHardwareTimed == 0) return;
     if (onlyForTimedUpdates && m8608.getCoercedValue(status) != 0) return;
-    try {
-        adder.add(nQRTL100::tControlOperation{mSettings.primitiveID, code}, status);
-    } catch (const std::bad_alloc&) {
-        nQVELR100::setCode(status, nQVELR100::kErrAllocationFailed);
-    }
+    addOperation(adder, mSettings.primitiveID, code, status);
 }
 
 void tAORefactorTimingExpert::addStartOperationsFirst(tAdder& adder, nQSTAT100::tStatus2& status) {

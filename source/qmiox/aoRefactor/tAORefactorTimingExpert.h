@@ -156,6 +156,7 @@ class tAORefactorTimingExpert : public tTimingExpert, public nQEXP200::iAttribut
     void _addTimingOperation(tAdder& adder, uint32_t code, bool onlyForTimedUpdates,
                              nQSTAT100::tStatus2& status);
     void _installUpdateRateStrategy(nQSTAT100::tStatus2& status);
+    void _dropUpdateRateStrategy();
     void _reportChannelRateLimit(uint32_t channelCount, double channelLimit,
                                  double timebaseRate, nQSTAT100::tStatus2& status);
     template <class tVisitor>

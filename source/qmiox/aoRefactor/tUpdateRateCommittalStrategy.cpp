@@ -4,6 +4,7 @@
 
 #include "qmior/status.h"
 #include "qmior/tGenericStatusDescription.h"
+#include "qmiox/copyCoercedValue.h"
 #include "qmiox/roundHalfUpToU32.h"
 #include "qrtl/iControlParameterBlock.h"
 
@@ -85,7 +86,7 @@ bool tUpdateRateCommittalStrategy::commitAttribute(nQEXP200::iAttribute& attribu
     }
     // 5
     if (mRequested == mApplied) {
-        if (rate->peekCoercedValue() != mApplied) rate->setCoercedValue(mApplied, status);
+        coerceIfDifferent(*rate, mApplied, status);
         return status.code < 0;
     }
     // 6
@@ -96,7 +97,7 @@ bool tUpdateRateCommittalStrategy::commitAttribute(nQEXP200::iAttribute& attribu
         _reportRateNotPossible(timebaseRate, status);
         return true;
     }
-    if (mDivisor->peekCoercedValue() != divisor) mDivisor->setCoercedValue(divisor, status);
+    coerceIfDifferent(*mDivisor, divisor, status);
     const double actual = timebaseRate / divisor;
     try {
         nQRTL100::tFixedSizeControlParameterBlock input(kBlockSize);

@@ -122,6 +122,28 @@ TEST_P(AOTask, TheStrategyAppliesARateWrittenOnTheCommittedTaskWithOneControl) {
     EXPECT_EQ(rate.getCommittalStrategy(), timing().getUpdateRateStrategy());
 }
 
+TEST_P(AOTask, ATaskNoLongerOnTheOnboardUpdateClockKeepsNoStrategy) {
+    build(1);
+    timed();
+    ASSERT_EQ(analyzeAndCompile(), 0);
+    auto& rate = timingAttribute<double>(4932);
+    ASSERT_NE(timing().getUpdateRateStrategy(), nullptr);
+    const uint32_t withdrawn = timingID();
+
+    setTiming<int32_t>(4935, kOnDemand);
+    ASSERT_EQ(analyzeAndCompile(), 0);
+    ASSERT_EQ(timing().getSettingsManager().committed, 0u);
+    EXPECT_EQ(timing().getUpdateRateStrategy(), nullptr);
+    EXPECT_EQ(rate.getCommittalStrategy(), nullptr);
+
+    // A rate written on the committed task sends nothing to the withdrawn timing part.
+    mFacade.setCommitted(true);
+    runtime().setControlOutput(withdrawn, 257, {1, 0, 0, 0});
+    runtime().clearCalls();
+    request<double>(rate, 1e5);
+    EXPECT_TRUE(runtimeCalls(tCall::kControl, withdrawn).empty());
+}
+
 // ---- counts, triggers, settings -------------------------------------------------------------
 
 TEST_P(AOTask, SampleCountsForEachKindOfTask) {

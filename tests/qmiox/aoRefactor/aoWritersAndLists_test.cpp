@@ -22,6 +22,7 @@
 #include "qmior/aoRefactor/tAO_DACSettings.h"
 #include "qmior/aoRefactor/tAO_DMAWriterSettings.h"
 #include "qmiox/aoRefactor/aoTaskFixture.h"
+#include "qmiox/sleepTimeMilliseconds.h"
 #include "qmiox/tWaitForNextSampleClockExpert.h"
 #include "qobj/tBytesObjectReader.h"
 #include "qrtl/tControlOperation.h"
@@ -908,6 +909,29 @@ TEST_P(AOWriterSweep, EachPathCompilesWhollyOrFailsAndLeavesNothing) {
             e.compile(status);
             return status.code;
         });
+    }
+}
+
+// A compile that ran out of storage leaves the task as compilable as it was: the next one,
+// with storage to spare, compiles the path whole.
+TEST_P(AOWriterSweep, ACompileThatRanOutOfStorageLeavesTheTaskCompilable) {
+    for (int32_t path : {10264, 10204, 10054}) {
+        SCOPED_TRACE(path);
+        build(1);
+        timed();
+        if (path != 10264) setDevice<uint64_t>(6253, 1000);
+        if (path == 10204) request<int32_t>(mChannels[0]->transferMechanism(), path);
+        ASSERT_EQ(analyzeAndCompile(), 0);
+        auto compile = [&] {
+            nQSTAT100::tStatus2 status;
+            impl().analyzeChannels(status);
+            impl().compile(status);
+            return status.code;
+        };
+        nQVELRU_TEST::tSweepWork work;
+        work.run = compile;
+        work.observe = [&] { return std::to_string(compile()); };
+        nQVELRU_TEST::sweepAllocationFailures("AO recompile", work);
     }
 }
 
