@@ -650,7 +650,8 @@ nQEXP200::iAttribute* tCDIODeviceExpert::queryDeviceAttributePtr(nQATTR100::tAtt
         return nullptr;
     }
     if (first != nullptr) {
-        if (first->getChannelType() == nQDIGX100::kChannelTypeInput) {
+        // A channel's type is 0 for input, 1 for output.
+        if (first->getChannelType() == 0) {
             switch (id) {
                 case 4625: return &m4625;
                 case 6252: return &m6252;
