@@ -238,7 +238,8 @@ void tCDIODeviceExpert::compile(nQSTAT100::tStatus2& status) {
     }
     if (status.code < 0) return;
 
-    if (node->mode != mode) {
+    // A builder whose set-up failed is never compiled again: the next compile replaces it.
+    if (node->mode != mode || !mBuilderSetUp) {
         nQDIGX100::iDigStreamBuilder* builder = mode == 0 ? _createStreamBuilder(status)
                                                           : _createClockedBuilder(status);
         if (status.code < 0 || builder == nullptr) {
@@ -253,6 +254,7 @@ void tCDIODeviceExpert::compile(nQSTAT100::tStatus2& status) {
         node->mode = mode;
         builder->initialize(*getTaskFacade(), controlProvider, *getDeviceCapabilities(), *tree,
                             group, status);
+        mBuilderSetUp = status.code >= 0;
     }
 
     group.setCoercedAndMarkVerified(status);
