@@ -53,9 +53,9 @@ bool isAtDefault(const nQEXP200::tAttributeBase& attribute) {
 
 uint32_t low32(uint64_t value) { return static_cast<uint32_t>(value & 0xFFFFFFFFu); }
 
-// A new object of a registered class, seen as a stream builder; -89000 for another class.
-nQDIGX100::iDigStreamBuilder* newBuilderOfClass(const char* className,
-                                                nQSTAT100::tStatus2& status) {
+// A new object of a registered class, seen as a T; -89000 for another class.
+template <class T>
+T* newOfClass(const char* className, nQSTAT100::tStatus2& status) {
     if (status.code < 0) return nullptr;
     int32_t code = 0;
     nQOBJ100::tClass* cls = nQOBJ100::tClass::forName(className, code);
@@ -64,9 +64,9 @@ nQDIGX100::iDigStreamBuilder* newBuilderOfClass(const char* className,
                             __LINE__);
         return nullptr;
     }
-    auto* builder = newInstanceAs<nQDIGX100::iDigStreamBuilder>(*cls, code);
+    T* object = newInstanceAs<T>(*cls, code);
     if (code < 0) nQVELR100::setError(status, code, kSource, __LINE__);
-    return builder;
+    return object;
 }
 
 void deleteThroughClass(nQDIGX100::iDigStreamBuilder* builder) {
@@ -117,17 +117,7 @@ void tCDIODeviceExpert::_destroyImmedSettingsBuilder(
 }
 nQDIGX100::tDigChannelExpert* tCDIODeviceExpert::_createChannelExpert(
     nQSTAT100::tStatus2& status) {
-    if (status.code < 0) return nullptr;
-    int32_t code = 0;
-    nQOBJ100::tClass* cls = nQOBJ100::tClass::forName(tCDIOChannelExpert::kClassName, code);
-    if (cls == nullptr) {
-        nQVELR100::setError(status, code < 0 ? code : nQVELR100::kErrWrongClass, kSource,
-                            __LINE__);
-        return nullptr;
-    }
-    auto* channel = newInstanceAs<tCDIOChannelExpert>(*cls, code);
-    if (code < 0) nQVELR100::setError(status, code, kSource, __LINE__);
-    return channel;
+    return newOfClass<tCDIOChannelExpert>(tCDIOChannelExpert::kClassName, status);
 }
 nQDIGX100::tLineTree* tCDIODeviceExpert::_createLineTree(nQSTAT100::tStatus2& status) {
     return make<tCDIOLineTree>(status);
@@ -139,7 +129,7 @@ nQDIGX100::tChannelGroup* tCDIODeviceExpert::_createChannelGroup(nQSTAT100::tSta
 void tCDIODeviceExpert::_destroyChannelGroup(nQDIGX100::tChannelGroup* group) { delete group; }
 nQDIGX100::iDigStreamBuilder* tCDIODeviceExpert::_createInputStreamBuilder(
     nQSTAT100::tStatus2& status) {
-    return newBuilderOfClass(kInputBuilderClass, status);
+    return newOfClass<nQDIGX100::iDigStreamBuilder>(kInputBuilderClass, status);
 }
 
 // ---- initialize ----------------------------------------------------------------------------
@@ -248,7 +238,8 @@ void tCDIODeviceExpert::compile(nQSTAT100::tStatus2& status) {
     }
     if (status.code < 0) return;
 
-    if (node->mode != mode) {
+    // A builder whose set-up failed is never compiled again: the next compile replaces it.
+    if (node->mode != mode || !mBuilderSetUp) {
         nQDIGX100::iDigStreamBuilder* builder = mode == 0 ? _createStreamBuilder(status)
                                                           : _createClockedBuilder(status);
         if (status.code < 0 || builder == nullptr) {
@@ -263,6 +254,7 @@ void tCDIODeviceExpert::compile(nQSTAT100::tStatus2& status) {
         node->mode = mode;
         builder->initialize(*getTaskFacade(), controlProvider, *getDeviceCapabilities(), *tree,
                             group, status);
+        mBuilderSetUp = status.code >= 0;
     }
 
     group.setCoercedAndMarkVerified(status);
@@ -273,7 +265,7 @@ void tCDIODeviceExpert::compile(nQSTAT100::tStatus2& status) {
 nQDIGX100::iDigStreamBuilder* tCDIODeviceExpert::_createClockedBuilder(
     nQSTAT100::tStatus2& status) {
     if (_isInputGroup()) return _createInputStreamBuilder(status);
-    return newBuilderOfClass(kOutputBuilderClass, status);
+    return newOfClass<nQDIGX100::iDigStreamBuilder>(kOutputBuilderClass, status);
 }
 
 bool tCDIODeviceExpert::_isInputGroup() const {
@@ -650,7 +642,8 @@ nQEXP200::iAttribute* tCDIODeviceExpert::queryDeviceAttributePtr(nQATTR100::tAtt
         return nullptr;
     }
     if (first != nullptr) {
-        if (first->getChannelType() == nQDIGX100::kChannelTypeInput) {
+        // A channel's type is 0 for input, 1 for output.
+        if (first->getChannelType() == 0) {
             switch (id) {
                 case 4625: return &m4625;
                 case 6252: return &m6252;

@@ -165,6 +165,8 @@ class tCDIODeviceExpert : public tMIODigDeviceExpert,
     // expert has stopped using them.
     tCDIODeviceCapabilities* mCapabilities = nullptr;
     tWatchedPtr<tCDIODeviceNode> mNode;
+    // False from a stream builder's failed set-up until a compile put a new one in its place.
+    bool mBuilderSetUp = true;
 };
 
 }  // namespace nQVELX100

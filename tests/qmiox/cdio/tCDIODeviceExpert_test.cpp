@@ -10,6 +10,7 @@
 #include "qdig/tDigControlProviderExpert.h"
 #include "qdig/testing.h"
 #include "qexp/getDefaultContinuousBufferSize.h"
+#include "qmior/status.h"
 #include "qmiox/cdio/tCDIOChannelExpert.h"
 #include "qmiox/cdio/tCDIODeviceExpert.h"
 #include "qmiox/cdio/tCDIOInputStreamSettingsBuilder.h"
@@ -712,6 +713,41 @@ TEST_F(CDIOExpert, AClockedCompileHoldsUpUnderAllocationFailure) {
         expert->compile(status);
         return status.code;
     });
+}
+
+
+// A stream builder whose set-up ran out of storage is not kept: the next compile, with storage
+// there again, puts a new one in its place instead of failing on the half-made one.
+TEST_F(CDIOExpert, AStreamBuilderWhoseSetUpFailedIsReplacedAtTheNextCompile) {
+    for (const int32_t type : {kInput, kOutput}) {
+        SCOPED_TRACE(type);
+        start("PCI-Z840", type);
+        ASSERT_EQ(compile(), 0);
+        clocked();
+        std::vector<int32_t> notSetUp;
+        nQVELRU_TEST::tSweepWork work;
+        work.run = [&] {
+            nQSTAT100::tStatus2 status;
+            mExpert->compile(status);
+            return status.code;
+        };
+        work.observe = [&] {
+            // Unarmed: the same clocked task again, then back to static for the next run.
+            nQSTAT100::tStatus2 status;
+            mExpert->compile(status);
+            if (status.code == nQVELR100::kErrNullPointer) notSetUp.push_back(status.code);
+            request<int32_t>(4935, 10390);
+            nQSTAT100::tStatus2 back;
+            mExpert->compile(back);
+            clocked();
+            return std::string();
+        };
+        nQVELRU_TEST::sweepAllocationFailures("clocked compile", work);
+        EXPECT_EQ(notSetUp.size(), 0u);
+        mExpert.reset();
+        TearDown();
+        SetUp();
+    }
 }
 
 }  // namespace
