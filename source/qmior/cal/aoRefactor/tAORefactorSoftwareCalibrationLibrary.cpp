@@ -138,7 +138,7 @@ void L::configureSingleChannelReading(uint32_t source, uint32_t configuration,
                              s.samplesPerChannel, status, s.frontEndSettingB, s.currentChannel, 0);
     if (status.code < 0) return;
     mChannelsConfigured = 1;
-    mConfiguredRange = range;
+    mConfiguredBipolar = isBipolar(range);
 }
 
 void L::configureMultiChannelReading(uint32_t source, uint32_t configuration, uint32_t frontEndMode,
@@ -155,7 +155,7 @@ void L::configureMultiChannelReading(uint32_t source, uint32_t configuration, ui
                               s.frontEndSettingB, frontEndMode);
     if (status.code < 0) return;
     mChannelsConfigured = static_cast<uint32_t>(s.channels.size());
-    mConfiguredRange = range;
+    mConfiguredBipolar = isBipolar(range);
 }
 
 void L::acquireReading(nQSTAT100::tStatus2& status) {
@@ -173,7 +173,7 @@ void L::acquireReading(nQSTAT100::tStatus2& status) {
 
 double L::readingMean(nQSTAT100::tStatus2& status) {
     if (!_hasSettings(status)) return 0.0;
-    if (isBipolar(mConfiguredRange)) return readingSignedMean(status);
+    if (mConfiguredBipolar) return readingSignedMean(status);
     return averageUnsigned(reinterpret_cast<const uint16_t*>(mSampleBuffer.get()),
                            mSettings->samplesPerChannel, status);
 }

@@ -168,9 +168,10 @@ class tAORefactorSoftwareCalibrationLibrary {
     double mPWMGain = 0.0;
     double mCurrentDutyCycle = 0.0;
     uint32_t mSettleMillisecondsPerPercent = 0;
-    // Channels (1 for a single-channel reading) and range of the reading configured last.
+    // Channels (1 for a single-channel reading) of the reading configured last, and whether its
+    // range reaches below zero.
     uint32_t mChannelsConfigured = 0;
-    const tScaledRange* mConfiguredRange = nullptr;
+    bool mConfiguredBipolar = false;
 };
 
 }  // namespace nQVELR100

@@ -122,7 +122,10 @@ M::~tAIRuntimeManager() {
 bool M::_isRemote(tStatus2& status) const { return !isLocalHost(mHost, status); }
 
 uint32_t M::_sampleSize() const {
-    const nQVELRLP100::tModelAIDataPathRecord* path = mModel->analogInput->dataPath;
+    // Asked before anything was opened too (the averages size their acquisition first).
+    const nQVELRLP100::tModelAIDataPathRecord* path =
+        mModel != nullptr && mModel->analogInput != nullptr ? mModel->analogInput->dataPath
+                                                            : nullptr;
     return path != nullptr ? path->bytesPerSample : 2;
 }
 

@@ -93,6 +93,31 @@ void tOstrelBoardCalibrator::_calibrateCaldacAndStore(std::span<const uint32_t> 
     }
 }
 
+bool tOstrelBoardCalibrator::_allocateCodes(std::vector<uint32_t>& codes,
+                                            nQSTAT100::tStatus2& status) {
+    if (!_hasParts(status)) return false;
+    try {
+        codes.assign(mSettings.channelCount, 0);
+        return true;
+    } catch (const std::bad_alloc&) {
+        setError(status, kErrAllocationFailed, kSourceFile, kCodesStorageLine);
+        return false;
+    }
+}
+
+void tOstrelBoardCalibrator::_calibrateCaldacsAndStore(std::span<const uint32_t> addresses,
+                                                       iInputReader& reader, double target,
+                                                       const tScaledRange* range, uint32_t* codes,
+                                                       nQSTAT100::tStatus2& status) {
+    const uint32_t n = mSettings.channelCount;
+    for (uint32_t address : addresses) {
+        if (!_hasParts(status)) return;
+        mDacCalibrator->calibrateCaldacs(address, reader, kCaldacBits, target, n, codes, status);
+        for (uint32_t c = 0; c < n; ++c)
+            _writeCoefficient(address, kAIMode, c, range, codes[c], status);
+    }
+}
+
 void tOstrelBoardCalibrator::_selectArea(uint32_t area, nQSTAT100::tStatus2& status) {
     if (!_hasParts(status)) return;
     if (mManagers.eeprom->getArea(status) != area) mManagers.eeprom->setArea(area, status);

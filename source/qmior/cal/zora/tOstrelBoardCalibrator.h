@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "package/tClassFrame.h"
 #include "qmior/cal/aoRefactor/iInputReader.h"
@@ -31,11 +32,13 @@ class tOstrelBoardCalibrator : public nQOBJ100::tObject {
     static constexpr uint32_t kNoManagerLine = 58;
     static constexpr uint32_t kNoModelLine = 64;
     static constexpr uint32_t kChannelStorageLine = 79;
+    static constexpr uint32_t kCodesStorageLine = 97;
 
     static constexpr uint32_t kAIMode = 1;
     static constexpr uint32_t kAOMode = 2;
     static constexpr uint32_t kReferenceFieldBytes = 2;
     static constexpr uint32_t kCaldacBits = 8;
+    static constexpr uint32_t kCaldacMidCode = 128;
     static constexpr uint32_t kLoopBackSource = 300;  // + the AO channel
     static constexpr uint32_t kLoopBackConfiguration = 256;
 
@@ -85,6 +88,13 @@ class tOstrelBoardCalibrator : public nQOBJ100::tObject {
                                   iInputReader& reader, double target,
                                   const tScaledRange* coefficientRange,
                                   nQSTAT100::tStatus2& status);
+    // One code per channel; false without the parts or the storage.
+    bool _allocateCodes(std::vector<uint32_t>& codes, nQSTAT100::tStatus2& status);
+    // A search on each caldac of the list for every channel at once, each code stored under
+    // the range.
+    void _calibrateCaldacsAndStore(std::span<const uint32_t> addresses, iInputReader& reader,
+                                   double target, const tScaledRange* range, uint32_t* codes,
+                                   nQSTAT100::tStatus2& status);
     // The area selected unless it is already.
     void _selectArea(uint32_t area, nQSTAT100::tStatus2& status);
     // The stored reference (field 14689, two bytes little-endian); 0 on an error.

@@ -67,17 +67,6 @@ void R::_sizeSampleBuffer(nQSTAT100::tStatus2& status) {
     mLibrary->sizeSampleBuffer(mSettings.channelCount, status);
 }
 
-bool R::_allocateCodes(std::vector<uint32_t>& codes, nQSTAT100::tStatus2& status) {
-    if (!_hasParts(status)) return false;
-    try {
-        codes.assign(mSettings.channelCount, 0);
-        return true;
-    } catch (const std::bad_alloc&) {
-        setError(status, kErrAllocationFailed, kSourceFile, kCodesStorageLine);
-        return false;
-    }
-}
-
 void R::selfCalibrate(nQSTAT100::tStatus2& status) {
     _selectArea(tMIOEEPROMRuntimeManager::kSelfCalibrationArea, status);
     _sizeSampleBuffer(status);
@@ -110,22 +99,13 @@ void R::adjustToReference(double externalVolts, nQSTAT100::tStatus2& status) {
     calibrateAI(measured, status);
 }
 
-void R::_searchAndStore(uint32_t address, iInputReader& reader, double target,
-                        const tScaledRange* range, uint32_t* codes, nQSTAT100::tStatus2& status) {
-    if (!_hasParts(status)) return;
-    const uint32_t n = mSettings.channelCount;
-    mDacCalibrator->calibrateCaldacs(address, reader, kCaldacBits, target, n, codes, status);
-    for (uint32_t c = 0; c < n; ++c)
-        _writeCoefficient(address, kAIMode, c, range, codes[c], status);
-}
-
 void R::_trimOffsets(std::span<const uint32_t> addresses, const tScaledRange* range,
                      uint32_t* codes, nQSTAT100::tStatus2& status) {
     if (!_hasParts(status)) return;
     mLibrary->configureMultiChannelReading(L::kGroundSource, L::kGroundConfiguration, 0, range,
                                            status);
     tAORefactorInputReader input(mManagers.ai);
-    for (uint32_t address : addresses) _searchAndStore(address, input, 0.0, range, codes, status);
+    _calibrateCaldacsAndStore(addresses, input, 0.0, range, codes, status);
 }
 
 }  // namespace nQVELR100

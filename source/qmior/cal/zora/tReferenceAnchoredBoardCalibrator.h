@@ -17,13 +17,10 @@ class tReferenceAnchoredBoardCalibrator : public tOstrelBoardCalibrator {
     static constexpr const char* kSourceFile = "qmior/cal/zora/tReferenceAnchoredBoardCalibrator";
     static constexpr uint32_t kReferenceNotFiniteLine = 71;
     static constexpr uint32_t kCoarseNotFiniteLine = 84;
-    static constexpr uint32_t kCodesStorageLine = 97;
 
     static constexpr double kTimebaseHz = 60e6;
     static constexpr double kPWMHz = 40e3;
     static constexpr uint32_t kReferenceBytes = 4;
-    static constexpr uint32_t kCaldacMidCode = 128;
-    static constexpr uint32_t kCaldacBits = 8;
     // Codes of the coarse gain caldac per unit of relative code-size deviation.
     static constexpr double kCoarseCodesPerDeviation = 12800.0;
 
@@ -60,11 +57,6 @@ class tReferenceAnchoredBoardCalibrator : public tOstrelBoardCalibrator {
 
     void _resetCaldacs(nQSTAT100::tStatus2& status);
     void _sizeSampleBuffer(nQSTAT100::tStatus2& status);
-    // One code per channel; false without the parts or the storage.
-    bool _allocateCodes(std::vector<uint32_t>& codes, nQSTAT100::tStatus2& status);
-    // A search on the caldac for every channel at once, each code stored under the range.
-    void _searchAndStore(uint32_t address, iInputReader& reader, double target,
-                         const tScaledRange* range, uint32_t* codes, nQSTAT100::tStatus2& status);
     // The offsets of the caldacs listed, on the internal ground of every channel on the range.
     void _trimOffsets(std::span<const uint32_t> addresses, const tScaledRange* range,
                       uint32_t* codes, nQSTAT100::tStatus2& status);

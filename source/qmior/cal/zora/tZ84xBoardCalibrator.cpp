@@ -56,17 +56,6 @@ int16_t Z::encodeReference(double reference, uint32_t bits, nQSTAT100::tStatus2&
     return static_cast<int16_t>(whole);
 }
 
-bool Z::_allocateCodes(std::vector<uint32_t>& codes, nQSTAT100::tStatus2& status) {
-    if (!_hasParts(status)) return false;
-    try {
-        codes.assign(mSettings.channelCount, 0);
-        return true;
-    } catch (const std::bad_alloc&) {
-        setError(status, kErrAllocationFailed, kSourceFile, kCodesStorageLine);
-        return false;
-    }
-}
-
 double Z::_codesPerVolt() const {
     return std::ldexp(1.0, static_cast<int>(mBoard.adcBits)) / kFullScaleVolts;
 }
@@ -127,18 +116,6 @@ void Z::adjustToReference(double externalVolts, nQSTAT100::tStatus2& status) {
     const int16_t stored = encodeReference(reference, mBoard.adcBits, status);
     _writeReferenceField(stored, status);
     mLibrary->settle(kFinalSettleMilliseconds, status);
-}
-
-void Z::_calibrateCaldacsAndStore(std::span<const uint32_t> addresses, iInputReader& reader,
-                                  double target, const tScaledRange* range, uint32_t* codes,
-                                  nQSTAT100::tStatus2& status) {
-    const uint32_t n = mSettings.channelCount;
-    for (uint32_t address : addresses) {
-        if (!_hasParts(status)) return;
-        mDacCalibrator->calibrateCaldacs(address, reader, kCaldacBits, target, n, codes, status);
-        for (uint32_t c = 0; c < n; ++c)
-            _writeCoefficient(address, kAIMode, c, range, codes[c], status);
-    }
 }
 
 void Z::_trimFrontEndModeOffset(uint32_t frontEndMode, uint32_t id, uint32_t* codes,

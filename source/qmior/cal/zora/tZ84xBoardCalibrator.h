@@ -15,7 +15,6 @@ class tZ84xBoardCalibrator : public tOstrelBoardCalibrator {
   public:
     static constexpr const char* kSourceFile = "qmior/cal/zora/tZ84xBoardCalibrator";
     static constexpr uint32_t kReferenceOutOfRangeLine = 88;
-    static constexpr uint32_t kCodesStorageLine = 97;
 
     static constexpr uint32_t kRangeCount = 8;
     static constexpr uint32_t kBipolar10VIndex = 2;
@@ -29,7 +28,6 @@ class tZ84xBoardCalibrator : public tOstrelBoardCalibrator {
     static constexpr uint32_t kSamplesPerChannel = 20000;
     static constexpr uint32_t kDacSettleMilliseconds = 50;
     static constexpr uint32_t kFinalSettleMilliseconds = 500;
-    static constexpr uint32_t kCaldacMidCode = 128;
     static constexpr uint32_t kAOGainCaldacs[2] = {0, 1};
     static constexpr uint32_t kAOOffsetCaldacs[2] = {6, 7};
     static constexpr uint32_t kAOResetCaldacs[4] = {0, 1, 6, 7};
@@ -67,8 +65,6 @@ class tZ84xBoardCalibrator : public tOstrelBoardCalibrator {
     // The calibration source's volts per PWM step, measured against the external reference.
     virtual double _measureExternalReference(double externalVolts, nQSTAT100::tStatus2& status) = 0;
 
-    // One code per channel; false without the parts or the storage.
-    bool _allocateCodes(std::vector<uint32_t>& codes, nQSTAT100::tStatus2& status);
     // 2^bits codes over 20 V.
     double _codesPerVolt() const;
     void _resetAICaldacs(nQSTAT100::tStatus2& status);
@@ -77,10 +73,6 @@ class tZ84xBoardCalibrator : public tOstrelBoardCalibrator {
     // stored under the id.
     void _trimFrontEndModeOffset(uint32_t frontEndMode, uint32_t id, uint32_t* codes,
                                  nQSTAT100::tStatus2& status);
-    // A search on each caldac of the list for every channel at once, the codes stored.
-    void _calibrateCaldacsAndStore(std::span<const uint32_t> addresses, iInputReader& reader,
-                                   double target, const tScaledRange* range, uint32_t* codes,
-                                   nQSTAT100::tStatus2& status);
     // The high-range pass: +/-50 V and +/-20 V trimmed channel by channel on the high-minus-
     // zero reading.
     void _calibrateHighRanges(double reference, nQSTAT100::tStatus2& status);

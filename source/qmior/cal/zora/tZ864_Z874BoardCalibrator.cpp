@@ -19,7 +19,7 @@ namespace T = nQVELRLP100;
 constexpr uint32_t kResetCaldacs[] = {0, 6, 1, 7};
 constexpr uint32_t kOffsetCaldacs[] = {6, 7};
 constexpr uint32_t kCoarseGainCaldac = 0;
-constexpr uint32_t kFineGainCaldac = 1;
+constexpr uint32_t kFineGainCaldacs[] = {1};
 constexpr tReferenceAnchoredBoardCalibrator::tBoard kBoard = {
     Z::kSampleClockDivisor, Z::kSamplesPerChannel, kResetCaldacs, 0};
 
@@ -101,7 +101,7 @@ void Z::_trimRange(const tScaledRange* range, tAORefactorCalPWMGainReader& reade
         _writeCaldac(kCoarseGainCaldac, kAIMode, c, code, status);
         _writeCoefficient(kCoarseGainCaldac, kAIMode, c, range, code, status);
     }
-    _searchAndStore(kFineGainCaldac, reader, 0.0, range, codes, status);
+    _calibrateCaldacsAndStore(kFineGainCaldacs, reader, 0.0, range, codes, status);
     if (_hasParts(status)) mLibrary->switchPWMOff(status);
     _trimOffsets(kOffsetCaldacs, range, codes, status);
 }

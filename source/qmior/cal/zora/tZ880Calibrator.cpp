@@ -14,7 +14,7 @@ using L = tAORefactorSoftwareCalibrationLibrary;
 
 constexpr uint32_t kResetCaldacs[] = {0, 6};
 constexpr uint32_t kOffsetCaldacs[] = {6};
-constexpr uint32_t kGainCaldac = 0;
+constexpr uint32_t kGainCaldacs[] = {0};
 constexpr double kNominalCodeSize = 10.0 / 65536;
 constexpr tReferenceAnchoredBoardCalibrator::tBoard kBoard = {
     Z::kSampleClockDivisor, Z::kSamplesPerChannel, kResetCaldacs, Z::kResetBanks};
@@ -48,7 +48,7 @@ void Z::calibrateAI(double, nQSTAT100::tStatus2& status) {
         L::kScaledPWMGainSource, kTimebaseHz, kPWMHz, 5, 20, kSweepPoints,
         kSweepSettleMilliseconds};
     tAORefactorCalPWMGainReader reader(mLibrary, sweep, gain, kNominalCodeSize);
-    _searchAndStore(kGainCaldac, reader, 0.0, range, codes.data(), status);
+    _calibrateCaldacsAndStore(kGainCaldacs, reader, 0.0, range, codes.data(), status);
     if (_hasParts(status)) mLibrary->switchPWMOff(status);
     _trimOffsets(kOffsetCaldacs, range, codes.data(), status);
 }

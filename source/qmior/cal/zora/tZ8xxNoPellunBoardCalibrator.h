@@ -24,7 +24,6 @@ class tZ8xxNoPellunBoardCalibrator : public tOstrelBoardCalibrator {
     static constexpr uint32_t kSamplesPerChannel = 20000;
     static constexpr uint32_t kDacSettleMilliseconds = 50;
     static constexpr uint32_t kExternalSettle = 250;  // ms after each PWM change
-    static constexpr uint32_t kCaldacMidCode = 128;
     static constexpr int32_t kAOCode = 32112;
     static constexpr double kAOGainTarget = 4014;
 

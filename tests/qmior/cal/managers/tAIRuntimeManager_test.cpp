@@ -456,6 +456,19 @@ TEST_F(AICalibrationRuntime, WithoutARuntimeNothingIsAcquiredOrControlled) {
     EXPECT_EQ(control.getLine(), 556u);
 }
 
+TEST_F(AICalibrationRuntime, WithoutAModelNothingOpensAndTheAveragesReportNoRuntime) {
+    addBoard(tBoardModel("PCI-Z840").record);
+    M manager(&mHandle, nullptr, mStatus);
+    EXPECT_EQ(mStatus.code, kErrNullPointer);
+    EXPECT_EQ(mStatus.getLine(), M::kModelLine);
+    EXPECT_FALSE(manager.holdsRuntime());
+    tStatus2 status;
+    double average = 1.0;
+    manager.convertSamples(&average, status);
+    EXPECT_EQ(status.code, M::kErrNoRuntime);
+    EXPECT_EQ(status.getLine(), M::kAcquireNoRuntimeLine);
+}
+
 TEST_F(AICalibrationRuntime, TheADCControlGoesToTheADCPart) {
     tBoardModel model("PCI-Z840");
     addBoard(model.record);
