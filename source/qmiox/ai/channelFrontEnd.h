@@ -25,13 +25,6 @@ inline bool isVerified(const nQEXP200::tAttributeBase& attribute) {
     return attribute.getChangeWord() != 0;
 }
 
-// The coerced value, only while the status is good and when it differs.
-inline void setCoercedIfDifferent(nQEXP200::tAttribute<double>& attribute, double value,
-                                  nQSTAT100::tStatus2& status) {
-    if (status.isFatal() || attribute.peekCoercedValue() == value) return;
-    attribute.setCoercedValue(value, status);
-}
-
 // Each while the status is good; the map reports a foreign id or a taken slot.
 inline void registerInOrder(tMIOAttributeMap& map, nQSTAT100::tStatus2& status,
                             std::initializer_list<nQEXP200::tAttributeBase*> attributes) {

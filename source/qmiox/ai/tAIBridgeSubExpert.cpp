@@ -2,6 +2,7 @@
 
 #include "qmior/status.h"
 #include "qmiox/ai/channelFrontEnd.h"
+#include "qmiox/copyCoercedValue.h"
 #include "qmiox/terminalNames.h"
 
 namespace nQVELX100 {
@@ -67,8 +68,7 @@ void tAIBridgeSubExpert::computeBridgeCodes(uint32_t& code, uint32_t& shunt, uin
             return;
         }
         if (terminalRequested) {
-            if (status.isNotFatal() && coupling.peekCoercedValue() != couplingForTerminal)
-                coupling.setCoercedValue(couplingForTerminal, status);
+            coerceIfDifferent(coupling, couplingForTerminal, status);
             flag = 1;
             return;
         }

@@ -212,7 +212,8 @@ class tAIChannelExpert : public tScalingChannelExpert,
     tTerminalFacts _terminalFacts(nQSTAT100::tStatus2& status);
     // The excitation choice into the input range's excitation scaling.
     void _selectExcitation(const tTerminalFacts& facts, nQSTAT100::tStatus2& status);
-    // The result when it lies within the interval; else clipped with the flag, or -200077.
+    // A result outside the interval: with the flag the lower end when that lies above it, else
+    // the upper end; without the flag -200077.
     double _clipToScaledRange(double result, uint32_t clip, const f64kInterval& interval,
                               nQSTAT100::tStatus2& status) const;
     // The piecewise stage from the coefficients; false (-50150) for a resolution it cannot use.

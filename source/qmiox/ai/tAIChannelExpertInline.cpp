@@ -5,6 +5,7 @@
 #include "qmior/status.h"
 #include "qmior/tRangeErrorDescription.h"
 #include "qmiox/ai/tAIChannelExpert.h"
+#include "qmiox/copyCoercedValue.h"
 #include "qmiox/terminalNames.h"
 
 namespace nQVELX100 {
@@ -47,8 +48,7 @@ uint32_t tAIChannelExpert::getAutoZeroCode(nQSTAT100::tStatus2& status) {
         }
         return 0;
     }
-    if (status.isNotFatal() && m5984.peekCoercedValue() != kNone)
-        m5984.setCoercedValue(kNone, status);
+    coerceIfDifferent(m5984, kNone, status);
     return 0;
 }
 

@@ -9,6 +9,7 @@
 #include "qmiorlp/tDeviceModelRecord.h"
 #include "qmiox/ai/channelFrontEnd.h"
 #include "qmiox/ai/tAIChannelExpert.h"
+#include "qmiox/copyCoercedValue.h"
 #include "qmiox/reportItems.h"
 #include "qsig/tSynchronousScanningMaster.h"
 
@@ -167,9 +168,8 @@ void tAIChannelExpert::compileChannel(tAIChannelCompileRecord& record,
             const int32_t configuration = mTerminal.terminalConfiguration().getCoercedValue(status);
             const double alternative = static_cast<double>(adc->alternativeResolution);
             auto& resolution = mInterval.resolution();
-            if (status.isNotFatal() && configuration == kReferencedSingleEnded &&
-                resolution.peekCoercedValue() != alternative)
-                resolution.setCoercedValue(alternative, status);
+            if (configuration == kReferencedSingleEnded)
+                coerceIfDifferent(resolution, alternative, status);
         }
         uint32_t bridgeCode = tAIBridgeSubExpert::kNoBridge;
         uint32_t shunt = 0;

@@ -7,6 +7,7 @@
 #include "qmior/status.h"
 #include "qmior/tRangeErrorDescription.h"
 #include "qmiox/ai/channelFrontEnd.h"
+#include "qmiox/copyCoercedValue.h"
 #include "qmiox/reportItems.h"
 #include "qmiox/tValueWithTolerance.h"
 
@@ -80,12 +81,12 @@ void tAIExcitationSubExpert::selectExcitation(
         scaling = scales ? 1 : 0;
         divisor = multiplier = scales ? frontEnd->currentScaling->scale : 0.0;
         mChosen = &nQVELRLP100::kNoExcitationRecord;
-        setCoercedIfDifferent(m6133, 0.0, status);
+        coerceIfDifferent(m6133, 0.0, status);
     } else if (mCapability == nullptr || mCapability->table == nullptr) {
         scaling = 0;
         divisor = multiplier = 0.0;
         mChosen = &nQVELRLP100::kNoExcitationRecord;
-        setCoercedIfDifferent(m6133, 0.0, status);
+        coerceIfDifferent(m6133, 0.0, status);
     } else {
         scaling = measurementClass == 0 || measurementClass == kBridgeClass ? 1 : 0;
         divisor = m6133.getUserDesiredValue();
@@ -189,7 +190,7 @@ void tAIExcitationSubExpert::selectExcitation(
         if (status.isFatal()) return;
 
         mChosen = chosen;
-        setCoercedIfDifferent(m6133, value, status);
+        coerceIfDifferent(m6133, value, status);
         if (measurementClass == kBridgeClass &&
             m6140.getState() != nQEXP200::iAttribute::kStateDefault &&
             m6140.getUserDesiredValue() == 0) {

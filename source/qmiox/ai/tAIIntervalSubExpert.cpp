@@ -12,6 +12,7 @@
 #include "qmior/tRangeErrorDescription.h"
 #include "qmiorlp/tAIFrontEndIntervalConstraintAlgorithm.h"
 #include "qmiox/ai/channelFrontEnd.h"
+#include "qmiox/copyCoercedValue.h"
 #include "qmiox/tScalingChannelExpert.h"
 
 namespace nQVELX100 {
@@ -184,8 +185,8 @@ void tAIIntervalSubExpert::computeInterval(
     }
     mInverted = lower > upper ? 1 : 0;
     if (mInverted != 0) std::swap(lower, upper);
-    setCoercedIfDifferent(m8901, lower, status);
-    setCoercedIfDifferent(m8902, upper, status);
+    coerceIfDifferent(m8901, lower, status);
+    coerceIfDifferent(m8902, upper, status);
 
     double checkLower = limitLower;
     double checkUpper = limitUpper;
@@ -207,8 +208,8 @@ void tAIIntervalSubExpert::computeInterval(
     }
     const double rangeLower = nQVELR100::tScaledValue::toDouble(mSelectedRange->minimum);
     const double rangeUpper = nQVELR100::tScaledValue::toDouble(mSelectedRange->maximum);
-    setCoercedIfDifferent(m6166, rangeLower, status);
-    setCoercedIfDifferent(m6165, rangeUpper, status);
+    coerceIfDifferent(m6166, rangeLower, status);
+    coerceIfDifferent(m6165, rangeUpper, status);
     double coercedLow = std::max(rangeLower, limitLower);
     double coercedHigh = std::min(rangeUpper, limitUpper);
     if (mExcitationScaling != 0) {
@@ -216,8 +217,8 @@ void tAIIntervalSubExpert::computeInterval(
         coercedHigh *= mExcitationMultiplier;
     }
     if (coercedLow > coercedHigh) std::swap(coercedLow, coercedHigh);
-    setCoercedIfDifferent(m6110, coercedLow, status);
-    setCoercedIfDifferent(m6109, coercedHigh, status);
+    coerceIfDifferent(m6110, coercedLow, status);
+    coerceIfDifferent(m6109, coercedHigh, status);
     if (status.isFatal()) return;
 
     // Some devices keep the two extreme codes for themselves.
@@ -366,8 +367,8 @@ void tAIIntervalSubExpert::applyCommittedRange(double low, double high,
     selectRange(selected, f64kInterval(low, high), chosen, limits, status);
     const double selectedLow = selected.lower.getValue(status);
     const double selectedHigh = selected.upper.getValue(status);
-    setCoercedIfDifferent(m6166, selectedLow, status);
-    setCoercedIfDifferent(m6165, selectedHigh, status);
+    coerceIfDifferent(m6166, selectedLow, status);
+    coerceIfDifferent(m6165, selectedHigh, status);
     if (status.isFatal() || chosen == mSelectedRange) return;
     iCommittedAttributeChangeHandler* digitizer = mDigitizer.get();
     // With the device flag set the change is stored without a control.

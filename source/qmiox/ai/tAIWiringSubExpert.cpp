@@ -5,6 +5,7 @@
 
 #include "qmiorlp/tCalRanges.h"
 #include "qmiox/ai/channelFrontEnd.h"
+#include "qmiox/ai/tAIExcitationSubExpert.h"
 #include "qmiox/copyCoercedValue.h"
 #include "qmiox/stringUtilities.h"
 #include "qmiox/tAIWiringSubExpertAttributeHash.h"
@@ -17,9 +18,7 @@ using tTextAttribute = tAIWiringSubExpert::tTextAttribute;
 
 // The attribute values the builders test for.
 constexpr int32_t kGroundReferencedResistance = 3;  // 6273 of the W430's ground pins
-constexpr int32_t kVoltageExcitation = 10322;       // 6134
 constexpr int32_t kQuarterBridge = 10270;           // 135
-constexpr int32_t kInternalExcitation = 10167;      // 6132
 
 tName pinText(const nQVELRLP100::tModelTerminalEntry* entry) {
     return entry != nullptr ? formatName("%d", static_cast<int32_t>(entry->pin)) : tName();
@@ -123,8 +122,8 @@ void tAIWiringSubExpert::buildTerminalNames(uint32_t p, uint32_t n, nQSTAT100::t
         }
         // 5, 6
         const auto* excitation = _channelAttribute(kExcitationVoltageOrCurrentID, status);
-        voltageExcitation =
-            excitation != nullptr && excitation->getUserDesiredValue() == kVoltageExcitation;
+        voltageExcitation = excitation != nullptr &&
+                            excitation->getUserDesiredValue() == tAIExcitationSubExpert::kVoltage;
         first = pinText(_pinEntry(indexOf(p, kFirstExcitationOffset)));
         second = pinText(_pinEntry(indexOf(p, kSecondExcitationOffset)));
         shared = pinText(_pinEntry(kSharedPinIndex));
@@ -176,11 +175,11 @@ void tAIWiringSubExpert::buildBridgeModuleTerminalNames(uint32_t p, uint32_t n,
     // 3
     if (status.isFatal()) return;
     auto* source = _channelAttribute(kExcitationSourceID, status);
-    const bool internal =
-        source != nullptr && source->getCoercedValue(status) == kInternalExcitation;
+    const bool external = source != nullptr && source->getCoercedValue(status) ==
+                                                   tAIExcitationSubExpert::kSourceExternal;
     if (status.isFatal()) return;
-    setCoercedText(m10676, internal ? tName(u"EX+") : tName(), status);
-    setCoercedText(m10677, internal ? tName(u"EX-") : tName(), status);
+    setCoercedText(m10676, external ? tName(u"EX+") : tName(), status);
+    setCoercedText(m10677, external ? tName(u"EX-") : tName(), status);
 }
 
 }  // namespace nQVELX100

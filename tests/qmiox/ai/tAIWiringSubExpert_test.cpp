@@ -377,7 +377,7 @@ TEST_F(WiringOverAChannelMap, BridgeModuleNaming) {
           {8659, u"CH2/EX+"},
           {8650, u"KV-W410_qtr"},
           {8853, u"A"}}},
-        {"full bridge, internal excitation",
+        {"full bridge, external excitation",
          10271,
          10167,
          2,
