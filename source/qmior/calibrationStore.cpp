@@ -1,8 +1,8 @@
 #include "qmior/calibrationStore.h"
 
 #include "qhwc/capabilities.h"
+#include "qmior/getCfgdbU32Property.h"
 #include "qmior/status.h"
-#include "qmiox/getCfgdbU32Property.h"
 
 namespace nQVELR100 {
 

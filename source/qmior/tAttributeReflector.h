@@ -12,9 +12,9 @@
 #include "qexp/tCaseInsensitiveBasicString.h"
 #include "qhwc/tQDCConfiguration.h"
 #include "qkelpr/tAttributeReflector.h"
+#include "qmior/tBrokeredPtr.h"
+#include "qmior/tInitializationState.h"
 #include "qmiorlp/tDeviceModelRecord.h"
-#include "qmiox/tBrokeredPtr.h"
-#include "qmiox/tInitializationState.h"
 #include "qobj/tGUID.h"
 #include "qstat/tStatus2.h"
 

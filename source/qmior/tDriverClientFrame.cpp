@@ -7,12 +7,12 @@
 #include "qmior/cal/managers/eepromControls.h"
 #include "qmior/cal/managers/tSimulatedCalibrationManager.h"
 #include "qmior/cal/tLM50CalibrationTemperature.h"
+#include "qmior/createBrokered.h"
 #include "qmior/driverControls.h"
 #include "qmior/isLocalHost.h"
 #include "qmior/status.h"
 #include "qmior/tRemotingCalibrationManager.h"
 #include "qmiorlp/tDeviceModelRecord.h"
-#include "qmiox/createBrokered.h"
 #include "qobj/iNetworkVersion.h"
 
 namespace nQVELR100 {

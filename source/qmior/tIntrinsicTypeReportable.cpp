@@ -5,8 +5,8 @@
 #include <new>
 
 #include "qhost/memory.h"
+#include "qmior/newReportableInstance.h"
 #include "qmior/status.h"
-#include "qmiox/newReportableInstance.h"
 
 namespace nQSTAT100 {
 namespace {

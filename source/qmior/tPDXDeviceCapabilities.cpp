@@ -3,10 +3,10 @@
 #include "package/staticObjectSteps.h"
 #include "package/tStaticObjects.h"
 #include "qhwc/tQDCConfiguration.h"
+#include "qmior/getCfgdbU32Property.h"
 #include "qmior/status.h"
 #include "qmior/tNetworkVersion.h"
 #include "qmiorlp/tDeviceModelRecord.h"
-#include "qmiox/getCfgdbU32Property.h"
 
 namespace nQVELR100 {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "package/tClassFrame.h"
-#include "qmiox/tInitializationState.h"
+#include "qmior/tInitializationState.h"
 #include "qpdx/tBaseDeviceCapabilities.h"
 
 namespace nQVELRLP100 {

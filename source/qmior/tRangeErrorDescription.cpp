@@ -2,9 +2,9 @@
 
 #include <new>
 
+#include "qmior/invalidStringValueReportItems.h"
+#include "qmior/reportItems.h"
 #include "qmior/status.h"
-#include "qmiox/invalidStringValueReportItems.h"
-#include "qmiox/reportItems.h"
 #include "qstat/reportables.h"
 #include "qstat/tIntrinsicTypeReportable.h"
 

@@ -8,9 +8,9 @@
 
 #include "package/tClassFrame.h"
 #include "qexp/iCalibrationManager.h"
+#include "qmior/tInitializationState.h"
 #include "qmior/tRemotePrimitive.h"
 #include "qmior/tRemotingCalibrationManagerSettings.h"
-#include "qmiox/tInitializationState.h"
 
 namespace nQVELR100 {
 

@@ -7,11 +7,11 @@
 #include "package/deleteInstanceThroughClass.h"
 #include "package/staticObjectSteps.h"
 #include "package/tStaticObjects.h"
+#include "qmior/createBrokered.h"
 #include "qmior/status.h"
 #include "qmior/tParameterBlockValidateHelper.h"
 #include "qmior/tRemotingCalibrationManager.h"
 #include "qmiorlp/tDeviceModelRecord.h"
-#include "qmiox/createBrokered.h"
 
 namespace nQVELR100 {
 

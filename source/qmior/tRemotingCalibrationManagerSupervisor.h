@@ -8,9 +8,9 @@
 
 #include "package/tClassFrame.h"
 #include "qexp/iCalibrationManager.h"
+#include "qmior/tBrokeredPtr.h"
 #include "qmior/tRemotingCalibrationManagerSettings.h"
 #include "qmior/tSupStateTracker.h"
-#include "qmiox/tBrokeredPtr.h"
 #include "qrtl/iPrimitiveSupervisor.h"
 #include "qrtl/tDriverProxy.h"
 

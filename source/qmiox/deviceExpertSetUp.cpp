@@ -3,9 +3,9 @@
 #include <new>
 #include <string>
 
+#include "qmior/getCfgdbU32Property.h"
 #include "qmior/status.h"
 #include "qmiorlp/tDeviceModelRecord.h"
-#include "qmiox/getCfgdbU32Property.h"
 
 namespace nQVELX100 {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <new>
 
+#include "qmior/getCfgdbU32Property.h"
 #include "qmior/status.h"
-#include "qmiox/getCfgdbU32Property.h"
 
 namespace nQVELX100 {
 namespace {

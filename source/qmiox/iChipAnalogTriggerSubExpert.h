@@ -7,7 +7,7 @@
 #include "package/tClassFrame.h"
 #include "qexp/iItemAdder.h"
 #include "qexp/tCaseInsensitiveBasicString.h"
-#include "qmiox/tInitializationState.h"
+#include "qmior/tInitializationState.h"
 #include "qrtl/tControlOperation.h"
 #include "qstat/tStatus2.h"
 

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "qmior/tGenericStatusDescription.h"
-#include "qmiox/tWatchedPtr.h"
+#include "qmior/tWatchedPtr.h"
 
 namespace nQVELX100 {
 

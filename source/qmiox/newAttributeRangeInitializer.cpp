@@ -1,6 +1,6 @@
 #include "qmiox/newAttributeRangeInitializer.h"
 
-#include "qmiox/newInstanceAs.h"
+#include "qmior/newInstanceAs.h"
 
 namespace nQVELX100 {
 

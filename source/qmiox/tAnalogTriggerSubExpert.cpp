@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "qexp/iChannelTaskFacade.h"
+#include "qmior/newInstanceAs.h"
 #include "qmior/primitiveTypeNames.h"
+#include "qmior/reportItems.h"
 #include "qmior/status.h"
 #include "qmior/tGenericStatusDescription.h"
 #include "qmior/tRangeErrorDescription.h"
 #include "qmiox/iAnalogTriggerCalibrationDataRetriever.h"
 #include "qmiox/iChipAnalogTriggerSubExpert.h"
-#include "qmiox/newInstanceAs.h"
-#include "qmiox/reportItems.h"
 #include "qmiox/tScalingChannelExpert.h"
 #include "qmiox/tValueWithTolerance.h"
 #include "qmiox/terminalNames.h"

@@ -3,9 +3,9 @@
 #include <memory>
 #include <new>
 
+#include "qmior/reportItems.h"
 #include "qmior/status.h"
 #include "qmior/tGenericStatusDescription.h"
-#include "qmiox/reportItems.h"
 
 namespace nQVELX100 {
 namespace {

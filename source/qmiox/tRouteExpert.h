@@ -13,7 +13,7 @@
 #include "qexp/iItemAdder.h"
 #include "qexp/tAttribute.h"
 #include "qexp/tCaseInsensitiveBasicString.h"
-#include "qmiox/tInitializationState.h"
+#include "qmior/tInitializationState.h"
 #include "qobj/iObjectStream.h"
 #include "qobj/tGUID.h"
 #include "qobj/tObject.h"

@@ -8,7 +8,7 @@
 
 #include "package/tClassFrame.h"
 #include "qhost/sync.h"
-#include "qmiox/newInstanceAs.h"
+#include "qmior/newInstanceAs.h"
 #include "qobj/tClass.h"
 #include "qrtx2/iTopography.h"
 #include "qrtx2/tDecompressor.h"

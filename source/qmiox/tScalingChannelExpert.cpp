@@ -8,10 +8,10 @@
 #include "package/tStaticObjects.h"
 #include "qexp/iChannelTaskFacade.h"
 #include "qexp/tScaleNameAttributeSerializationStrategy.h"
+#include "qmior/reportItems.h"
 #include "qmior/status.h"
 #include "qmior/tGenericStatusDescription.h"
 #include "qmior/tRangeErrorDescription.h"
-#include "qmiox/reportItems.h"
 #include "qmiox/tValueWithTolerance.h"
 
 namespace nQVELX100 {

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <new>
 
+#include "qmior/reportItems.h"
 #include "qmior/status.h"
 #include "qmior/tGenericStatusDescription.h"
 #include "qmiox/iRouteSpecifierStrategy.h"
 #include "qmiox/iRouteSpecifierStrategyParamBlock.h"
-#include "qmiox/reportItems.h"
 #include "qmiox/tRefClkSubExpert.h"
 #include "qmiox/tTimebaseSubExpert.h"
 #include "qmiox/tValueWithTolerance.h"

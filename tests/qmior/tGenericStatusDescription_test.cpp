@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "qhost/testing.h"
-#include "qmiox/reportItems.h"
+#include "qmior/reportItems.h"
 #include "qstat/reportables.h"
 #include "qstat/tIntrinsicTypeReportable.h"
 #include "support/tStandInFixture.h"

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "qhost/testing.h"
+#include "qmior/invalidStringValueReportItems.h"
+#include "qmior/newReportableInstance.h"
 #include "qmior/tRangeErrorDescription.h"
-#include "qmiox/invalidStringValueReportItems.h"
-#include "qmiox/newReportableInstance.h"
 #include "qobj/testing.h"
 #include "qstat/reportables.h"
 #include "qstat/tStatus2.h"

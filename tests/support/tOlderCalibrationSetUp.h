@@ -15,7 +15,7 @@
 #include "qmior/cal/managers/tMIOEEPROMRuntimeManager.h"
 #include "qmior/cal/managers/tRefVoltageManager.h"
 #include "qmior/cal/zora/tOstrelBoardCalibrator.h"
-#include "qmiox/tBrokeredPtr.h"
+#include "qmior/tBrokeredPtr.h"
 #include "qrtl/tDriverProxy.h"
 #include "qvelrk/testing.h"
 #include "support/calibrationTimeline.h"

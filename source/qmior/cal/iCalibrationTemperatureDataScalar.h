@@ -1,9 +1,8 @@
 // Turns a raw average of the analog temperature sensor into volts.
 #pragma once
 
+#include "qmior/tWatchedPtr.h"
 #include "qstat/tStatus2.h"
-
-#include "qmiox/tWatchedPtr.h"
 
 namespace nQVELR100 {
 

@@ -9,8 +9,8 @@
 #include "qmior/exportedCallCode.h"
 #include "qmior/nString.h"
 #include "qmior/status.h"
+#include "qmior/tBrokeredPtr.h"
 #include "qmiorlp/tDeviceModelRecord.h"
-#include "qmiox/tBrokeredPtr.h"
 #include "qobj/tClass.h"
 #include "qrtl/tDriverProxy.h"
 

@@ -12,8 +12,8 @@
 #include "qexp/iInputProviderExpert.h"
 #include "qexp/tAttribute.h"
 #include "qexp/tPhysicalChannelConfiguration.h"
+#include "qmior/tInitializationState.h"
 #include "qmiox/tChannelExpert.h"
-#include "qmiox/tInitializationState.h"
 
 namespace nQVELX100 {
 

@@ -5,13 +5,13 @@
 #include <string_view>
 #include <utility>
 
+#include "qmior/getCfgdbU32Property.h"
 #include "qmior/nString.h"
 #include "qmior/status.h"
 #include "qmiorlp/tDeviceModelRecord.h"
 #include "qmiox/Accessories/accessoryChannelList.h"
 #include "qmiox/Accessories/accessoryTable.h"
 #include "qmiox/getCfgdbObjects.h"
-#include "qmiox/getCfgdbU32Property.h"
 
 namespace nQVELX100 {
 

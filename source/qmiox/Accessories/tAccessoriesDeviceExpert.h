@@ -12,8 +12,8 @@
 #include "qexp/iDeviceExpert.h"
 #include "qexp/iDeviceExpertAccessor.h"
 #include "qexp/tCaseInsensitiveBasicString.h"
+#include "qmior/tInitializationState.h"
 #include "qmiox/Accessories/tAccessoriesChannelExpert.h"
-#include "qmiox/tInitializationState.h"
 
 namespace nQVELX100 {
 

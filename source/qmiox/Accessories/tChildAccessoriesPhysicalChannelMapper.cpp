@@ -8,14 +8,14 @@
 #include <utility>
 
 #include "qmior/decimalText.h"
+#include "qmior/getCfgdbU32Property.h"
 #include "qmior/nString.h"
+#include "qmior/reportItems.h"
 #include "qmior/status.h"
 #include "qmior/tGenericStatusDescription.h"
 #include "qmiorlp/tDeviceModelRecord.h"
 #include "qmiox/Accessories/accessoryTable.h"
 #include "qmiox/getCfgdbObjects.h"
-#include "qmiox/getCfgdbU32Property.h"
-#include "qmiox/reportItems.h"
 #include "qmiox/stringUtilities.h"
 
 namespace nQVELX100 {

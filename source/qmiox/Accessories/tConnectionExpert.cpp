@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "qexp/tPhysicalChannelConfiguration.h"
+#include "qmior/getCfgdbU32Property.h"
 #include "qmior/status.h"
 #include "qmiox/Accessories/accessoryChannelList.h"
-#include "qmiox/getCfgdbU32Property.h"
 #include "qmiox/iCapsProvider.h"
 
 namespace nQVELX100 {

@@ -7,7 +7,7 @@
 #include "qexp/tAttributeID.h"
 #include "qexp/tCaseInsensitiveBasicString.h"
 #include "qmior/tScaledValue.h"
-#include "qmiox/tWatchedPtr.h"
+#include "qmior/tWatchedPtr.h"
 #include "qstat/tStatus2.h"
 
 namespace nQVELX100 {

@@ -5,8 +5,8 @@
 #include "qexp/attributeEnumerations.h"
 #include "qexp/iTaskFacade.h"
 #include "qexp/tAttribute.h"
+#include "qmior/tInitializationState.h"
 #include "qmiorlp/tDeviceModelRecord.h"
-#include "qmiox/tInitializationState.h"
 #include "qmiox/tMIOAttributeMap.h"
 
 namespace nQVELX100 {

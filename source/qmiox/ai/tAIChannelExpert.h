@@ -14,6 +14,8 @@
 #include "qexp/inputExpressions.h"
 #include "qexp/tAttribute.h"
 #include "qexp/tPhysicalChannelConfiguration.h"
+#include "qmior/tInitializationState.h"
+#include "qmior/tWatchedPtr.h"
 #include "qmiox/ai/tAIBridgeSubExpert.h"
 #include "qmiox/ai/tAIChannelCompileRecord.h"
 #include "qmiox/ai/tAICouplingSubExpert.h"
@@ -24,10 +26,8 @@
 #include "qmiox/ai/tAITerminalSubExpert.h"
 #include "qmiox/ai/tAIWiringSubExpert.h"
 #include "qmiox/f64k.h"
-#include "qmiox/tInitializationState.h"
 #include "qmiox/tMIOAttributeMap.h"
 #include "qmiox/tScalingChannelExpert.h"
-#include "qmiox/tWatchedPtr.h"
 
 namespace nQVELRLP100 {
 struct tDeviceModelRecord;

@@ -4,13 +4,13 @@
 #include <new>
 
 #include "qexp/attributeEnumerations.h"
+#include "qmior/reportItems.h"
 #include "qmior/status.h"
 #include "qmior/tGenericStatusDescription.h"
 #include "qmiorlp/tDeviceModelRecord.h"
 #include "qmiox/ai/channelFrontEnd.h"
 #include "qmiox/ai/tAIChannelExpert.h"
 #include "qmiox/copyCoercedValue.h"
-#include "qmiox/reportItems.h"
 #include "qsig/tSynchronousScanningMaster.h"
 
 namespace nQVELX100 {

@@ -3,8 +3,8 @@
 #pragma once
 #include "qexp/attributeEnumerations.h"
 #include "qexp/tAttribute.h"
+#include "qmior/tInitializationState.h"
 #include "qmiorlp/tDeviceModelRecord.h"
-#include "qmiox/tInitializationState.h"
 #include "qmiox/tMIOAttributeMap.h"
 
 namespace nQVELX100 {

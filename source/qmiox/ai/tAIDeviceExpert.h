@@ -6,7 +6,6 @@
 #include <memory>
 #include <vector>
 
-#include "qmiox/sleepTimeMilliseconds.h"
 #include "cfgdb/cfgdbObjects.h"
 #include "package/tClassFrame.h"
 #include "qbuf/iInputDMADataTransferExpert.h"
@@ -27,14 +26,15 @@
 #include "qmior/ai/tAIInterruptTapSettings.h"
 #include "qmior/ai/tAISubsystemSettings.h"
 #include "qmior/ai/tAIWFNSCSettings.h"
+#include "qmior/tBrokeredPtr.h"
+#include "qmior/tInitializationState.h"
 #include "qmiox/ai/iAICalibrationDataRetriever.h"
 #include "qmiox/ai/tAITimingExpert.h"
 #include "qmiox/deviceExpertSetUp.h"
 #include "qmiox/f64k.h"
 #include "qmiox/factoryDeleters.h"
 #include "qmiox/iCapsProvider.h"
-#include "qmiox/tBrokeredPtr.h"
-#include "qmiox/tInitializationState.h"
+#include "qmiox/sleepTimeMilliseconds.h"
 #include "qmiox/tMIOAttributeMap.h"
 #include "qmiox/tSettingsManager.h"
 #include "qobj/tGUID.h"

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "qexp/getDefaultContinuousBufferSize.h"
+#include "qmior/reportItems.h"
 #include "qmior/status.h"
 #include "qmior/tGenericStatusDescription.h"
 #include "qmiorlp/tDeviceModelRecord.h"
@@ -11,7 +12,6 @@
 #include "qmiox/ai/tAIDeviceExpert.h"
 #include "qmiox/ai/tAIDigitizerSubExpert.h"
 #include "qmiox/copyCoercedValue.h"
-#include "qmiox/reportItems.h"
 #include "qmiox/tAnalogTriggerSubExpert.h"
 #include "qsig/tAccessoryControlOperationSequence.h"
 

@@ -6,13 +6,13 @@
 #include <new>
 
 #include "qhost/processUtility.h"
+#include "qmior/reportItems.h"
 #include "qmior/status.h"
 #include "qmior/tGenericStatusDescription.h"
 #include "qmiorlp/tDeviceModelRecord.h"
 #include "qmiox/ai/convertToFixedPoint64x64.h"
 #include "qmiox/ai/tAIDeviceExpert.h"
 #include "qmiox/copyCoercedValue.h"
-#include "qmiox/reportItems.h"
 #include "qmiox/tWaitForNextSampleClockExpert.h"
 #include "qrtx2/iPrimitiveSettingsManager.h"
 

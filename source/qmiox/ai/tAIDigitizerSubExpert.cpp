@@ -2,13 +2,13 @@
 
 #include <new>
 
+#include "qmior/getCfgdbU32Property.h"
 #include "qmior/primitiveTypeNames.h"
+#include "qmior/reportItems.h"
 #include "qmior/status.h"
 #include "qmior/tGenericStatusDescription.h"
 #include "qmiorlp/tDeviceModelRecord.h"
 #include "qmiox/ai/tAIChannelExpert.h"
-#include "qmiox/getCfgdbU32Property.h"
-#include "qmiox/reportItems.h"
 #include "qrtl/iControlParameterBlock.h"
 #include "qrtl/tControlOperation.h"
 #include "qrtx2/iPrimitiveSettingsManager.h"

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <new>
 
+#include "qmior/reportItems.h"
 #include "qmior/status.h"
 #include "qmior/tGenericStatusDescription.h"
 #include "qmiorlp/tDeviceModelRecord.h"
 #include "qmiox/ai/tAIChannelExpert.h"
 #include "qmiox/ai/tAIDigitizerSubExpert.h"
-#include "qmiox/reportItems.h"
 #include "qmiox/stringUtilities.h"
 #include "qmiox/tAnalogTriggerSubExpert.h"
 

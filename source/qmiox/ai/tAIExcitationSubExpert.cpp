@@ -4,11 +4,11 @@
 #include <new>
 #include <vector>
 
+#include "qmior/reportItems.h"
 #include "qmior/status.h"
 #include "qmior/tRangeErrorDescription.h"
 #include "qmiox/ai/channelFrontEnd.h"
 #include "qmiox/copyCoercedValue.h"
-#include "qmiox/reportItems.h"
 #include "qmiox/tValueWithTolerance.h"
 
 namespace nQVELX100 {

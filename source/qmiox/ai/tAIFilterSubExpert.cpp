@@ -1,9 +1,9 @@
 #include "qmiox/ai/tAIFilterSubExpert.h"
 
+#include "qmior/reportItems.h"
 #include "qmior/status.h"
 #include "qmior/tGenericStatusDescription.h"
 #include "qmiox/ai/channelFrontEnd.h"
-#include "qmiox/reportItems.h"
 
 namespace nQVELX100 {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "qexp/tAttribute.h"
+#include "qmior/tInitializationState.h"
 #include "qmiorlp/tDeviceModelRecord.h"
-#include "qmiox/tInitializationState.h"
 #include "qmiox/tMIOAttributeMap.h"
 
 namespace nQVELX100 {

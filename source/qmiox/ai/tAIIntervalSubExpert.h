@@ -9,13 +9,13 @@
 #include "qexp/iAttributeCommittalStrategy.h"
 #include "qexp/iTaskFacade.h"
 #include "qexp/tAttribute.h"
+#include "qmior/tInitializationState.h"
 #include "qmior/tScaledValue.h"
+#include "qmior/tWatchedPtr.h"
 #include "qmiorlp/tDeviceModelRecord.h"
 #include "qmiox/ai/iCommittedAttributeChangeHandler.h"
 #include "qmiox/f64kInterval.h"
-#include "qmiox/tInitializationState.h"
 #include "qmiox/tMIOAttributeMap.h"
-#include "qmiox/tWatchedPtr.h"
 
 namespace nQVELX100 {
 

@@ -5,13 +5,13 @@
 #include <utility>
 
 #include "qhost/processUtility.h"
+#include "qmior/newInstanceAs.h"
+#include "qmior/reportItems.h"
 #include "qmior/status.h"
 #include "qmior/tGenericStatusDescription.h"
 #include "qmior/tRangeErrorDescription.h"
 #include "qmiorlp/tDeviceModelRecord.h"
 #include "qmiox/iRouteSpecifierStrategyParamBlock.h"
-#include "qmiox/newInstanceAs.h"
-#include "qmiox/reportItems.h"
 #include "qmiox/roundHalfUpToU32.h"
 #include "qmiox/tModelAttributeInitializerTable.h"
 #include "qmiox/tRTXRouteSpecifierStrategy.h"

@@ -8,11 +8,11 @@
 
 #include "qexp/parseNameToComponents.h"
 #include "qexp/tLocaleConsideringWideStringComparitor.h"
+#include "qmior/reportItems.h"
 #include "qmior/status.h"
 #include "qmior/tGenericStatusDescription.h"
 #include "qmiorlp/tCalRanges.h"
 #include "qmiox/ai/channelFrontEnd.h"
-#include "qmiox/reportItems.h"
 #include "qsig/tSynchronousScanningMaster.h"
 
 namespace nQVELX100 {

@@ -10,11 +10,11 @@
 #include "qexp/iTaskFacade.h"
 #include "qexp/tAttribute.h"
 #include "qexp/tPhysicalChannelConfiguration.h"
+#include "qmior/tInitializationState.h"
+#include "qmior/tWatchedPtr.h"
 #include "qmiorlp/tDeviceModelRecord.h"
 #include "qmiox/ai/iCommittedAttributeChangeHandler.h"
-#include "qmiox/tInitializationState.h"
 #include "qmiox/tMIOAttributeMap.h"
-#include "qmiox/tWatchedPtr.h"
 
 namespace nQSIG100 {
 class tSynchronousScanningProtocol;

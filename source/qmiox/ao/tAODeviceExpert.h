@@ -7,7 +7,7 @@
 #include "package/tClassFrame.h"
 #include "qexp/iDeviceExpert.h"
 #include "qexp/iDeviceExpertAccessor.h"
-#include "qmiox/tInitializationState.h"
+#include "qmior/tInitializationState.h"
 
 namespace nQVELRLP100 {
 struct tDeviceModelRecord;

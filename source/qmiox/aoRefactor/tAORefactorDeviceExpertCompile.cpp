@@ -4,6 +4,7 @@
 #include <new>
 #include <vector>
 
+#include "qmior/reportItems.h"
 #include "qmior/status.h"
 #include "qmior/tGenericStatusDescription.h"
 #include "qmiorlp/tDeviceModelRecord.h"
@@ -11,7 +12,6 @@
 #include "qmiox/aoRefactor/tAORefactorChannelExpert.h"
 #include "qmiox/aoRefactor/tAORefactorDeviceExpert.h"
 #include "qmiox/copyCoercedValue.h"
-#include "qmiox/reportItems.h"
 
 namespace nQVELX100 {
 

@@ -7,6 +7,8 @@
 #include <new>
 
 #include "qexp/iTaskFacade.h"
+#include "qmior/getCfgdbU32Property.h"
+#include "qmior/reportItems.h"
 #include "qmior/status.h"
 #include "qmior/tGenericStatusDescription.h"
 #include "qmiorlp/tDeviceModelRecord.h"
@@ -15,8 +17,6 @@
 #include "qmiox/aoRefactor/tAORefactorDeviceExpert.h"
 #include "qmiox/copyCoercedValue.h"
 #include "qmiox/deviceExpertSetUp.h"
-#include "qmiox/getCfgdbU32Property.h"
-#include "qmiox/reportItems.h"
 #include "qmiox/sleepTimeMilliseconds.h"
 #include "qmiox/tWaitForNextSampleClockExpert.h"
 #include "qrtx2/iPrimitiveSettingsManager.h"

@@ -5,14 +5,14 @@
 #include <initializer_list>
 #include <new>
 
+#include "qmior/getCfgdbU32Property.h"
+#include "qmior/reportItems.h"
 #include "qmior/status.h"
 #include "qmior/tGenericStatusDescription.h"
 #include "qmior/tRangeErrorDescription.h"
 #include "qmiorlp/tDeviceModelRecord.h"
 #include "qmiox/controlOperationAdders.h"
-#include "qmiox/getCfgdbU32Property.h"
 #include "qmiox/iRouteSpecifierStrategyParamBlock.h"
-#include "qmiox/reportItems.h"
 #include "qmiox/roundHalfUpToU32.h"
 #include "qmiox/tModelAttributeInitializerTable.h"
 #include "qmiox/tRTXRouteSpecifierStrategy.h"

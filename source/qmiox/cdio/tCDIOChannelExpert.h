@@ -7,9 +7,9 @@
 #include "qdig/tDigChannelExpert.h"
 #include "qexp/attributeEnumerations.h"
 #include "qexp/tAttribute.h"
+#include "qmior/tInitializationState.h"
+#include "qmior/tWatchedPtr.h"
 #include "qmiox/cdio/tCDIODeviceNode.h"
-#include "qmiox/tInitializationState.h"
-#include "qmiox/tWatchedPtr.h"
 
 namespace nQVELX100 {
 

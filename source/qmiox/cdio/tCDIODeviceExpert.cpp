@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "qexp/getDefaultContinuousBufferSize.h"
+#include "qmior/newInstanceAs.h"
+#include "qmior/reportItems.h"
 #include "qmior/status.h"
 #include "qmior/tGenericStatusDescription.h"
 #include "qmior/tRangeErrorDescription.h"
@@ -17,8 +19,6 @@
 #include "qmiox/cdio/tCDIOLineTree.h"
 #include "qmiox/dio/newReported.h"
 #include "qmiox/iRouteSpecifierStrategy.h"
-#include "qmiox/newInstanceAs.h"
-#include "qmiox/reportItems.h"
 #include "qmiox/sleepTimeMilliseconds.h"
 #include "qmiox/tModelAttributeInitializerTable.h"
 #include "qmiox/terminalNames.h"

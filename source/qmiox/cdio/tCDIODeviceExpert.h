@@ -11,13 +11,13 @@
 #include "qexp/iControlProviderExpert.h"
 #include "qexp/iTimingExpert.h"
 #include "qexp/tAttribute.h"
+#include "qmior/tWatchedPtr.h"
 #include "qmiox/cdio/tCDIODeviceCapabilities.h"
 #include "qmiox/cdio/tCDIODeviceNode.h"
 #include "qmiox/deviceExpertSetUp.h"
 #include "qmiox/dio/tMIODigDeviceExpert.h"
 #include "qmiox/iRouteSpecifierStrategyParamBlock.h"
 #include "qmiox/tRouteExpert.h"
-#include "qmiox/tWatchedPtr.h"
 #include "qobj/tGUID.h"
 
 namespace nQVELX100 {

@@ -5,7 +5,7 @@
 
 #include "package/tClassFrame.h"
 #include "qdig/tDeviceNode.h"
-#include "qmiox/tWatchedPtr.h"
+#include "qmior/tWatchedPtr.h"
 
 namespace nQVELX100 {
 

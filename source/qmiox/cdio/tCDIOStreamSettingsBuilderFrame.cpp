@@ -3,9 +3,9 @@
 #include "qbuf/tDMAConfigParamBlock.h"
 #include "qdig/iDigControlProviderExpert.h"
 #include "qdig/tLineTree.h"
+#include "qmior/reportItems.h"
 #include "qmior/tGenericStatusDescription.h"
 #include "qmiox/deviceExpertSetUp.h"
-#include "qmiox/reportItems.h"
 
 namespace nQVELX100 {
 

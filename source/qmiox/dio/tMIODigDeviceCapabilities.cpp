@@ -4,8 +4,8 @@
 #include <new>
 #include <string_view>
 
+#include "qmior/getCfgdbU32Property.h"
 #include "qmior/status.h"
-#include "qmiox/getCfgdbU32Property.h"
 
 namespace nQVELX100 {
 

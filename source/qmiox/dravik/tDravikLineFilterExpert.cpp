@@ -5,11 +5,11 @@
 
 #include "qmior/driverControls.h"
 #include "qmior/nString.h"
+#include "qmior/reportItems.h"
 #include "qmior/status.h"
 #include "qmior/tGenericStatusDescription.h"
 #include "qmior/tRangeErrorDescription.h"
 #include "qmior/tStatusRecord.h"
-#include "qmiox/reportItems.h"
 #include "qrtl/tEnvironmentID.h"
 #include "qrtl/tGeneralIdentifier.h"
 

@@ -10,8 +10,8 @@
 #include "package/tClassFrame.h"
 #include "qkelpr/iFilterLineManager.h"
 #include "qmior/dravik/tDravikLineFilterSettings.h"
+#include "qmior/tInitializationState.h"
 #include "qmiorlp/tDeviceModelRecord.h"
-#include "qmiox/tInitializationState.h"
 #include "qobj/tGUID.h"
 
 namespace nQVELX100 {

@@ -5,9 +5,9 @@
 
 #include "qhwc/capabilities.h"
 #include "qmior/calibrationStore.h"
+#include "qmior/getCfgdbU32Property.h"
 #include "qmior/status.h"
 #include "qmiorlp/tCalRanges.h"
-#include "qmiox/getCfgdbU32Property.h"
 
 namespace nQVELX100 {
 

@@ -6,10 +6,10 @@
 
 #include "qhwc/capabilities.h"
 #include "qmior/calibrationStore.h"
+#include "qmior/getCfgdbU32Property.h"
 #include "qmior/status.h"
 #include "qmiorlp/tCalRanges.h"
 #include "qmiox/dravik/tDravikOstrelStoredCalibration.h"
-#include "qmiox/getCfgdbU32Property.h"
 
 namespace nQVELX100 {
 

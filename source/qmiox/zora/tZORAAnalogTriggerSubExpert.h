@@ -5,10 +5,10 @@
 #pragma once
 #include <cstdint>
 
+#include "qmior/tWatchedPtr.h"
 #include "qmiox/iChipAnalogTriggerSubExpert.h"
 #include "qmiox/iTriggerAttributeDescriptionSetter.h"
 #include "qmiox/tRouteExpert.h"
-#include "qmiox/tWatchedPtr.h"
 
 namespace nQVELX100 {
 

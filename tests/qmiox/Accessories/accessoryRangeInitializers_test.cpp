@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "qexp/iAttributeRangeInitializer.h"
-#include "qmiox/newInstanceAs.h"
+#include "qmior/newInstanceAs.h"
 #include "qobj/tClass.h"
 #include "support/initializerCells.h"
 #include "support/tStandInFixture.h"

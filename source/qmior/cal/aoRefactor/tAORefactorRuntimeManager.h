@@ -12,7 +12,7 @@
 #include "qmior/aoRefactor/tAO_DACSettings.h"
 #include "qmior/cal/aoRefactor/iAORuntimeManager.h"
 #include "qmior/runtimeOwners.h"
-#include "qmiox/tBrokeredPtr.h"
+#include "qmior/tBrokeredPtr.h"
 #include "qobj/tGUID.h"
 #include "qrtl/iRuntime.h"
 #include "qrtl/iRuntimeSpecificationChangeList.h"

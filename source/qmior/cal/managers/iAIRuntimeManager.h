@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "qmior/tScaledValue.h"
-#include "qmiox/tWatchedPtr.h"
+#include "qmior/tWatchedPtr.h"
 #include "qstat/tStatus2.h"
 
 namespace nQVELR100 {

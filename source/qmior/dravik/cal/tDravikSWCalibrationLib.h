@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "qmior/tScaledValue.h"
-#include "qmiox/tWatchedPtr.h"
+#include "qmior/tWatchedPtr.h"
 #include "qstat/tStatus2.h"
 
 namespace nQVELRLP100 {

@@ -17,7 +17,7 @@
 #include "qmior/cal/zora/tOstrelBoardCalibrator.h"
 #include "qmior/cal/zora/tZ88xCalibrationTemperatureDataScalar.h"
 #include "qmior/tBaseMIOCalibrationManager.h"
-#include "qmiox/tBrokeredPtr.h"
+#include "qmior/tBrokeredPtr.h"
 #include "qobj/tGUID.h"
 #include "qrtl/iDriverHandle.h"
 

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <new>
 
+#include "qmior/reportItems.h"
 #include "qmior/status.h"
 #include "qmior/tGenericStatusDescription.h"
 #include "qmiox/deviceExpertSetUp.h"
 #include "qmiox/freqOutInitializerChoice.h"
-#include "qmiox/reportItems.h"
 #include "qrtl/tEnvironmentID.h"
 #include "qrtl/tGeneralIdentifier.h"
 

@@ -3,13 +3,13 @@
 #include <new>
 
 #include "qexp/iTimingExpert.h"
+#include "qmior/getCfgdbU32Property.h"
+#include "qmior/reportItems.h"
 #include "qmior/status.h"
 #include "qmior/tGenericStatusDescription.h"
 #include "qmiox/classIDMatcher.h"
 #include "qmiox/deviceExpertSetUp.h"
 #include "qmiox/freqOutInitializerChoice.h"
-#include "qmiox/getCfgdbU32Property.h"
-#include "qmiox/reportItems.h"
 
 namespace nQVELX100 {
 

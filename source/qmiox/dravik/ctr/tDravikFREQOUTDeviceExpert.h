@@ -11,10 +11,10 @@
 #include "qexp/iControlProviderExpert.h"
 #include "qexp/iDeviceExpert.h"
 #include "qexp/iDeviceExpertAccessor.h"
+#include "qmior/tInitializationState.h"
 #include "qmiox/dravik/ctr/tDravikCtrAttributeManager.h"
 #include "qmiox/dravik/ctr/tDravikFREQOUTChannelExpert.h"
 #include "qmiox/dravik/ctr/tDravikFREQOUTTimingExpert.h"
-#include "qmiox/tInitializationState.h"
 #include "qobj/tGUID.h"
 
 namespace nQVELX100 {

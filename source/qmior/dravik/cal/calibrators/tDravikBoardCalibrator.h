@@ -8,7 +8,7 @@
 #include "package/tClassFrame.h"
 #include "qmior/dravik/cal/calibrators/iDravikBoardCalibrator.h"
 #include "qmior/dravik/cal/tDravikSWCalibrationLib.h"
-#include "qmiox/tWatchedPtr.h"
+#include "qmior/tWatchedPtr.h"
 
 namespace nQVELRLP100 {
 struct tDeviceModelRecord;

@@ -14,8 +14,8 @@
 #include "qmior/dravik/cal/calibrators/tDravikBoardCalibrator.h"
 #include "qmior/dravik/cal/tDravikSWCalibrationLib.h"
 #include "qmior/tBaseMIOCalibrationManager.h"
+#include "qmior/tBrokeredPtr.h"
 #include "qmior/tChildDeviceDisabler.h"
-#include "qmiox/tBrokeredPtr.h"
 #include "qobj/tGUID.h"
 #include "qrtl/iDriverHandle.h"
 

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "qmiox/newInstanceAs.h"
+#include "qmior/newInstanceAs.h"
 #include "qstat/tIntrinsicTypeReportable.h"
 
 namespace nQVELX100 {

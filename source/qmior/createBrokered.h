@@ -3,9 +3,9 @@
 #pragma once
 #include <cstdint>
 
+#include "qmior/newInstanceAs.h"
 #include "qmior/status.h"
-#include "qmiox/newInstanceAs.h"
-#include "qmiox/tBrokeredPtr.h"
+#include "qmior/tBrokeredPtr.h"
 #include "qobj/tClass.h"
 
 namespace nQVELX100 {

@@ -1,5 +1,5 @@
 // Report items the experts add to descriptions.
-#include "qmiox/reportItems.h"
+#include "qmior/reportItems.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Pointers that their target clears: any number to one target, either side dying first, in
 // any order, and copies of both sides.
-#include "qmiox/tWatchedPtr.h"
+#include "qmior/tWatchedPtr.h"
 
 #include <gtest/gtest.h>
 

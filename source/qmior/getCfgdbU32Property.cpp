@@ -1,11 +1,11 @@
-#include "qmiox/getCfgdbU32Property.h"
+#include "qmior/getCfgdbU32Property.h"
 
 #include "qmior/status.h"
 
 namespace nQVELX100 {
 
 namespace {
-constexpr const char* kSource = "qmiox/getCfgdbU32Property";
+constexpr const char* kSource = "qmior/getCfgdbU32Property";
 }
 
 void setCfgdbFailure(nQSTAT100::tStatus2& status, HRESULT result, const char* sourceFile,

@@ -1,4 +1,4 @@
-#include "qmiox/getCfgdbU32Property.h"
+#include "qmior/getCfgdbU32Property.h"
 
 #include <gtest/gtest.h>
 

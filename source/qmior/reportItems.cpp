@@ -1,4 +1,4 @@
-#include "qmiox/reportItems.h"
+#include "qmior/reportItems.h"
 
 #include <new>
 

@@ -1,10 +1,10 @@
-#include "qmiox/invalidStringValueReportItems.h"
+#include "qmior/invalidStringValueReportItems.h"
 
 #include <new>
 
+#include "qmior/reportItems.h"
 #include "qmior/status.h"
 #include "qmior/tGenericStatusDescription.h"
-#include "qmiox/reportItems.h"
 #include "qstat/reportables.h"
 
 namespace nQVELX100 {
