@@ -6,6 +6,7 @@
 #include "qexp/tPhysicalChannelConfiguration.h"
 #include "qmior/status.h"
 #include "qmiox/Accessories/accessoryChannelList.h"
+#include "qmiox/deviceExpertAccessorOf.h"
 #include "qmiox/getCfgdbU32Property.h"
 #include "qmiox/iCapsProvider.h"
 
@@ -45,9 +46,7 @@ void tConnectionExpert::addChildExpert(nQEXP200::iDeviceExpert* child,
 }
 
 nQEXP200::iDeviceExpertAccessor* tConnectionExpert::_parentAccessor() const {
-    return mParent != nullptr ? nQOBJ100::checkedCast<nQEXP200::iDeviceExpertAccessor>(
-                                    static_cast<nQOBJ100::tObject*>(mParent))
-                              : nullptr;
+    return deviceExpertAccessorOf(mParent);
 }
 
 const nQVELRLP100::tDeviceModelRecord* tConnectionExpert::_boardModel(
