@@ -11,6 +11,7 @@
 #include "qmiorlp/tDeviceModelRecord.h"
 #include "qmiox/Accessories/accessoryChannelList.h"
 #include "qmiox/Accessories/accessoryTable.h"
+#include "qmiox/deviceExpertAccessorOf.h"
 #include "qmiox/getCfgdbObjects.h"
 
 namespace nQVELX100 {
@@ -173,9 +174,7 @@ void tAccessoriesDeviceExpert::compile(nQSTAT100::tStatus2& status) {
 // ---- iDeviceExpertAccessor -------------------------------------------------------------------
 
 nQEXP200::iDeviceExpertAccessor* tAccessoriesDeviceExpert::_parentAccessor() const {
-    return mParent != nullptr ? nQOBJ100::checkedCast<nQEXP200::iDeviceExpertAccessor>(
-                                    static_cast<nQOBJ100::tObject*>(mParent))
-                              : nullptr;
+    return deviceExpertAccessorOf(mParent);
 }
 
 nQOBJ100::tObject* tAccessoriesDeviceExpert::queryExpertInterface(const nQOBJ100::tClass&,

@@ -7,6 +7,7 @@
 #include "qmior/getCfgdbU32Property.h"
 #include "qmior/status.h"
 #include "qmiox/Accessories/accessoryChannelList.h"
+#include "qmiox/deviceExpertAccessorOf.h"
 #include "qmiox/iCapsProvider.h"
 
 namespace nQVELX100 {
@@ -45,9 +46,7 @@ void tConnectionExpert::addChildExpert(nQEXP200::iDeviceExpert* child,
 }
 
 nQEXP200::iDeviceExpertAccessor* tConnectionExpert::_parentAccessor() const {
-    return mParent != nullptr ? nQOBJ100::checkedCast<nQEXP200::iDeviceExpertAccessor>(
-                                    static_cast<nQOBJ100::tObject*>(mParent))
-                              : nullptr;
+    return deviceExpertAccessorOf(mParent);
 }
 
 const nQVELRLP100::tDeviceModelRecord* tConnectionExpert::_boardModel(
