@@ -42,6 +42,8 @@ class tFakeAIRuntimeManager : public nQVELR100::iAIRuntimeManager {
     uint32_t getDataWidth(nQSTAT100::tStatus2&) override { return 2; }
     void getSampleBuffer(uint8_t*& buffer, nQSTAT100::tStatus2&) override { buffer = nullptr; }
     void sendADCControl4102(nQSTAT100::tStatus2&) override {}
+    // It averages nothing.
+    uint32_t getChannelCount(nQSTAT100::tStatus2&) override { return 0; }
 
     const std::vector<tReading>& readings() const { return mReadings; }
     uint32_t acquisitions() const { return mAcquisitions; }

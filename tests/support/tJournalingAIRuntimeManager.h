@@ -57,6 +57,9 @@ class tJournalingAIRuntimeManager : public nQVELR100::iAIRuntimeManager {
     uint32_t getDataWidth(nQSTAT100::tStatus2& status) override { return status.code < 0 ? 0 : 2; }
     void getSampleBuffer(uint8_t*& buffer, nQSTAT100::tStatus2&) override { buffer = nullptr; }
     void sendADCControl4102(nQSTAT100::tStatus2&) override {}
+    uint32_t getChannelCount(nQSTAT100::tStatus2& status) override {
+        return status.code < 0 ? 0 : static_cast<uint32_t>(mCurrent.channels.size());
+    }
 
     const std::vector<tAIEvent>& journal() const { return mJournal; }
     std::vector<tAIEvent> events(tAIEvent::tKind kind) const;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "cfgdb/cfgdbObjects.h"
@@ -232,7 +233,8 @@ class tAORefactorDeviceExpert : public virtual nQOBJ100::tObject,
     nQEXP200::iAttribute* queryDeviceAttributePtr(nQATTR100::tAttributeID id,
                                                   nQSTAT100::tStatus2& status) override;
 
-    // The data terminal of the path compiled; on the DMA path the DMA output expert's.
+    // The data terminal of the path compiled, none when it streams nothing; on the DMA path the
+    // DMA output expert's.
     void addTerminals(nQEXP200::iItemAdder<nQMEX200::tTerminal>& adder, uint32_t& provided,
                       nQSTAT100::tStatus2& status) override;
     void addCommitOperations(tAdder& adder, nQSTAT100::tStatus2& status) override;
@@ -283,7 +285,10 @@ class tAORefactorDeviceExpert : public virtual nQOBJ100::tObject,
     const tOnDemandNames& get10732Names() const { return m10732Names; }
     uint64_t getLast8981() const { return mLast8981; }
     const nQBUFD100::tDMAConfigParamBlock& getDMAConfiguration() const { return mDMAConfiguration; }
-    const nQMEX200::tTerminal& getDataTerminal() const { return mDataTerminal; }
+    // Null while the compiled path streams nothing.
+    const nQMEX200::tTerminal* getDataTerminal() const {
+        return mDataTerminal ? &*mDataTerminal : nullptr;
+    }
     tWaitForNextSampleClockExpert* getWaitForNextSampleClockExpert() const {
         return mWaitForNextSampleClock.get();
     }
@@ -355,7 +360,7 @@ class tAORefactorDeviceExpert : public virtual nQOBJ100::tObject,
     const nQVELRLP100::tDeviceModelRecord* mModel = nullptr;
     tName mDeviceName;
     nQBUFD100::tDMAConfigParamBlock mDMAConfiguration;
-    nQMEX200::tTerminal mDataTerminal;
+    std::optional<nQMEX200::tTerminal> mDataTerminal;  // none until a path streams
     nQOBJ100::tGUID mDevice;
     tGroundDACReferenceCommittalStrategy mGroundDAC;
 

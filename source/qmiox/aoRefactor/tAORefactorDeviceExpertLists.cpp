@@ -5,11 +5,11 @@
 
 #include "qexp/iTaskFacade.h"
 #include "qmior/status.h"
-#include "qmiox/controlOperationAdders.h"
-#include "qmiox/copyCoercedValue.h"
 #include "qmiox/aoRefactor/aoCounts.h"
 #include "qmiox/aoRefactor/tAORefactorChannelExpert.h"
 #include "qmiox/aoRefactor/tAORefactorDeviceExpert.h"
+#include "qmiox/controlOperationAdders.h"
+#include "qmiox/copyCoercedValue.h"
 #include "qrtl/iControlParameterBlock.h"
 #include "qrtl/tControlOperation.h"
 
@@ -90,8 +90,8 @@ void tAORefactorDeviceExpert::addTerminals(nQEXP200::iItemAdder<nQMEX200::tTermi
     provided = 1;
     if (_isDMAPath())
         mDMAExpert->addTerminals(adder, provided, status);
-    else
-        adder.add(mDataTerminal, status);
+    else if (mDataTerminal)
+        adder.add(*mDataTerminal, status);
 }
 
 // ---- on-demand retrieval --------------------------------------------------------------------

@@ -516,12 +516,14 @@ void tAORefactorDeviceExpert::_setDataTerminal(nQMEX200::iStreamFlavor* flavor,
                                                uint64_t rawDataWidth, uint32_t primitiveID,
                                                uint32_t masking, nQSTAT100::tStatus2& status) {
     if (status.code < 0) return;
-    mDataTerminal.setStreamFlavor(flavor);
-    mDataTerminal.setEnvironment(where);
     if (!fitsU32(rawDataWidth, kWriterCountLine, status)) return;
-    mDataTerminal.setRawDataWidth(static_cast<uint32_t>(rawDataWidth));
-    mDataTerminal.setPrimitiveID(primitiveID);
-    mDataTerminal.setMaskingEnabled(masking);
+    nQMEX200::tTerminal terminal;
+    terminal.setStreamFlavor(flavor);
+    terminal.setEnvironment(where);
+    terminal.setRawDataWidth(static_cast<uint32_t>(rawDataWidth));
+    terminal.setPrimitiveID(primitiveID);
+    terminal.setMaskingEnabled(masking);
+    mDataTerminal = terminal;
 }
 
 // ---- non-buffered writer --------------------------------------------------------------------
@@ -619,10 +621,13 @@ void tAORefactorDeviceExpert::_configureUnbufferedWriter(uint32_t hardwareTimed,
     const uint32_t writerID = immediateWriter.primitiveID;
     _fillDACSettings(hardwareTimed != 0 ? 2 : 0, &writerID, status);
     if (status.code < 0) return;
-    // 11
+    // Written from onboard memory the task streams nothing, and an earlier compile's terminal
+    // may name a stream withdrawn above.
     if (mAnalysis.first6287 == 0)
         _setDataTerminal(mOutputFlavor.get(), kernel, saturatingProduct(2, mChannels.size()),
                          writerID, 1, status);
+    else
+        mDataTerminal.reset();
     // 12
     dac.commit(status);
     immediateWriter.commit(status);

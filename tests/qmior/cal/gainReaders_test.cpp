@@ -81,6 +81,44 @@ TEST_F(GainReaders, TheInputReaderAnswersTheRuntimesAverages) {
     EXPECT_EQ(reader.readGain(0, error), 0.0);
 }
 
+// The reader writes no more values than it is given room for, whatever the runtime has
+// configured.
+TEST_F(GainReaders, TheInputReaderRefusesRoomForFewerValuesThanTheRuntimeAverages) {
+    ai().mean = [](const tAIConfiguration&, uint32_t channel) { return 10.0 + channel; };
+    mSettings.channels = {0, 1, 2};
+    mSettings.channelCount = 3;
+    tAORefactorInputReader reader(&ai());
+    constexpr double kGuard = -7.5;
+    for (uint32_t count : {0u, 1u, 2u}) {
+        SCOPED_TRACE(count);
+        library().configureMultiChannelReading(257, 257, 0, mStatus);
+        ASSERT_EQ(mStatus.code, 0);
+        const size_t converts = ai().events(nQVELRU_TEST::tAIEvent::kConvert).size();
+        // The values between two guards.
+        std::vector<double> room(count + 2, kGuard);
+        tStatus2 status;
+        reader.readValues(count, room.data() + 1, status);
+        EXPECT_EQ(status.code, -50150);
+        EXPECT_EQ(status.getLine(), tAORefactorInputReader::kTooManyChannelsLine);
+        EXPECT_EQ(room, std::vector<double>(count + 2, kGuard));
+        EXPECT_EQ(ai().events(nQVELRU_TEST::tAIEvent::kConvert).size(), converts);
+    }
+    // One value, as a DAC calibration reads a gain, after a three-channel configuration.
+    tStatus2 status;
+    EXPECT_EQ(reader.readGain(0, status), 0.0);
+    EXPECT_EQ(status.code, -50150);
+    // Room for exactly the configured channels, or more, is filled as far as they go.
+    for (uint32_t count : {3u, 4u}) {
+        SCOPED_TRACE(count);
+        std::vector<double> room(count + 2, kGuard);
+        reader.readValues(count, room.data() + 1, mStatus);
+        EXPECT_EQ(mStatus.code, 0);
+        std::vector<double> expected(count + 2, kGuard);
+        expected[1] = 10.0, expected[2] = 11.0, expected[3] = 12.0;
+        EXPECT_EQ(room, expected);
+    }
+}
+
 TEST_F(GainReaders, TheCalPWMGainReaderAnswersEachChannelsCodeSizeDeviation) {
     // 4 and 5 codes per percent of duty cycle.
     ai().mean = [](const tAIConfiguration&, uint32_t channel) {

@@ -127,6 +127,21 @@ class AOWriters : public nQVELRU_TEST::tAOTaskFixture {
             if (op.primitiveID >= nQBUFX100::testing::kMarkerBase) op.code = 0;
         return adder.items;
     }
+    // What addTerminals hands the framework.
+    std::vector<nQMEX200::tTerminal> terminals() {
+        struct tTerminals : nQEXP200::iItemAdder<nQMEX200::tTerminal> {
+            void add(const nQMEX200::tTerminal& t, nQSTAT100::tStatus2&) override {
+                items.push_back(t);
+            }
+            std::vector<nQMEX200::tTerminal> items;
+        } adder;
+        uint32_t provided = 0;
+        nQSTAT100::tStatus2 status;
+        impl().addTerminals(adder, provided, status);
+        EXPECT_EQ(status.code, 0);
+        EXPECT_EQ(provided, 1u);
+        return adder.items;
+    }
     template <class tAdd>
     tOps timingList(tAdd add) {
         nQVELRU_TEST::tRecordingAdder adder;
@@ -218,7 +233,8 @@ TEST_P(AOWriters, TheInterruptPathCommitsBothStreamsAndItsWriterAndNamesTheUserM
     EXPECT_EQ(timingSettings->record.constant19, 1u);
     EXPECT_EQ(timingSettings->record.constant20, 0u);
 
-    const auto& terminal = expert.getDataTerminal();
+    ASSERT_NE(expert.getDataTerminal(), nullptr);
+    const auto& terminal = *expert.getDataTerminal();
     EXPECT_EQ(terminal.getStreamFlavor(), expert.getBufferOutputStreamFlavor());
     EXPECT_EQ(terminal.getEnvironment().getKind(), 1u);
     EXPECT_EQ(terminal.getRawDataWidth(), 4u);
@@ -450,7 +466,8 @@ TEST_P(AOWriters, ANonBufferedTimedTaskWaitsForTheSampleClockAndAnOnDemandOneDoe
     ASSERT_NE(timingSettings, nullptr);
     EXPECT_EQ(timingSettings->record.buffered, 0u);
     EXPECT_TRUE(timingSettings->record.dacIndexes.empty());
-    const auto& terminal = expert.getDataTerminal();
+    ASSERT_NE(expert.getDataTerminal(), nullptr);
+    const auto& terminal = *expert.getDataTerminal();
     EXPECT_EQ(terminal.getStreamFlavor(), expert.getOutputStreamFlavor());
     EXPECT_EQ(terminal.getEnvironment().getKind(), 2u);
     EXPECT_EQ(terminal.getRawDataWidth(), 4u);  // 2n, whatever the model
@@ -497,6 +514,37 @@ TEST_P(AOWriters, ANonBufferedTimedTaskWaitsForTheSampleClockAndAnOnDemandOneDoe
     EXPECT_EQ(impl().waitForNextSampleClock.committed, 0u);
     EXPECT_EQ(impl().getWaitForNextSampleClockExpert(), nullptr);
     expectDACModes(impl().dac.primitiveID, 2);
+}
+
+// Written from onboard memory, a task without a buffer streams nothing: the terminal of an
+// earlier compile must not outlive the stream it named.
+TEST_P(AOWriters, AnOnboardOnlyRecompileWithoutABufferLeavesNoDataTerminal) {
+    build(2);
+    buffered(1000, kContinuous);
+    requestMechanism(10204);
+    ASSERT_EQ(analyzeAndCompile(), 0);
+    auto& expert = impl();
+    const uint32_t user = expert.userModeStream.primitiveID;
+    auto handed = terminals();
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_EQ(handed[0].getPrimitiveID(), user);
+
+    setDevice<uint64_t>(6253, 0);
+    requestMechanism(10264);
+    request6287();
+    ASSERT_EQ(analyzeAndCompile(), 0);
+    ASSERT_EQ(expert.getAnalysis().first6287, 1u);
+    EXPECT_EQ(expert.userModeStream.committed, 0u);
+    EXPECT_EQ(expert.getDataTerminal(), nullptr);
+    EXPECT_TRUE(terminals().empty());
+
+    // Streaming again, the immediate writer's terminal stands.
+    for (auto* channel : mChannels) request<uint32_t>(channel->attribute6287(), 0u);
+    ASSERT_EQ(analyzeAndCompile(), 0);
+    handed = terminals();
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_EQ(handed[0].getPrimitiveID(), expert.immediateWriter.primitiveID);
+    EXPECT_EQ(handed[0].getMaskingEnabled(), 1u);
 }
 
 // A buffered recompile withdraws the immediate and wait writers first.
@@ -760,22 +808,12 @@ TEST_P(AOWriters, TheControlListsOfEachPath) {
         EXPECT_EQ(list(&D::addStopOperations), stop);
         EXPECT_EQ(list(&D::addUncommitOperations), uncommit);
 
-        std::vector<nQMEX200::tTerminal> terminals;
-        struct tTerminals : nQEXP200::iItemAdder<nQMEX200::tTerminal> {
-            void add(const nQMEX200::tTerminal& t, nQSTAT100::tStatus2&) override {
-                items.push_back(t);
-            }
-            std::vector<nQMEX200::tTerminal> items;
-        } adder;
-        uint32_t provided = 0;
-        nQSTAT100::tStatus2 status;
-        e.addTerminals(adder, provided, status);
-        EXPECT_EQ(provided, 1u);
-        ASSERT_EQ(adder.items.size(), 1u);
-        EXPECT_EQ(adder.items[0].getPrimitiveID(), path == 10054
-                                                       ? nQBUFX100::testing::kOutputMarkerTerminalID
-                                                   : path == 10204 ? user
-                                                                   : immediate);
+        const auto handed = terminals();
+        ASSERT_EQ(handed.size(), 1u);
+        EXPECT_EQ(handed[0].getPrimitiveID(), path == 10054
+                                                  ? nQBUFX100::testing::kOutputMarkerTerminalID
+                                              : path == 10204 ? user
+                                                              : immediate);
     }
     // A failed status adds nothing.
     nQVELRU_TEST::tRecordingAdder adder;

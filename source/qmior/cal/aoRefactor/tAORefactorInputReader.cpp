@@ -5,10 +5,17 @@
 
 namespace nQVELR100 {
 
-void tAORefactorInputReader::readValues(uint32_t, double* out, nQSTAT100::tStatus2& status) {
+void tAORefactorInputReader::readValues(uint32_t count, double* out, nQSTAT100::tStatus2& status) {
     if (status.code < 0) return;
     if (mAI == nullptr || out == nullptr) {
         setError(status, kErrNullPointer, kSourceFile, kNoManagerLine);
+        return;
+    }
+    // The runtime writes one average per configured channel, which may be more than out holds.
+    const uint32_t channels = mAI->getChannelCount(status);
+    if (status.code < 0) return;
+    if (channels > count) {
+        setError(status, kErrNotSupported, kSourceFile, kTooManyChannelsLine);
         return;
     }
     mAI->convertSamples(out, status);

@@ -12,10 +12,12 @@ class tAORefactorInputReader : public iInputReader {
   public:
     static constexpr const char* kSourceFile = "qmior/cal/aoRefactor/tAORefactorInputReader";
     static constexpr uint32_t kNoManagerLine = 22;
+    static constexpr uint32_t kTooManyChannelsLine = 27;
 
     explicit tAORefactorInputReader(iAIRuntimeManager* ai) : mAI(ai) {}
 
-    // One average per configured channel; the caller configured `count` channels.
+    // One average per configured channel into out, which holds `count`; more configured
+    // channels than that is -50150, with nothing written.
     void readValues(uint32_t count, double* out, nQSTAT100::tStatus2& status) override;
     // The average of a one-channel configuration.
     double readGain(uint32_t argument, nQSTAT100::tStatus2& status) override;

@@ -35,6 +35,9 @@ class iAIRuntimeManager : public nQVELX100::tWatchedTarget {
     virtual void getSampleBuffer(uint8_t*& buffer, nQSTAT100::tStatus2& status) = 0;
     // Control 4102 to the ADC part.
     virtual void sendADCControl4102(nQSTAT100::tStatus2& status) = 0;
+    // How many averages convertSamples writes: the channels of the configuration in force; 0
+    // with an error in the status.
+    virtual uint32_t getChannelCount(nQSTAT100::tStatus2& status) = 0;
 };
 
 }  // namespace nQVELR100

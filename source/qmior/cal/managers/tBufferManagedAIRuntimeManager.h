@@ -22,6 +22,9 @@ class tBufferManagedAIRuntimeManager : public iAIRuntimeManager {
     void setDataWidth(uint32_t bytesPerSample, nQSTAT100::tStatus2& status) override;
     uint32_t getDataWidth(nQSTAT100::tStatus2& status) override;
     void getSampleBuffer(uint8_t*& buffer, nQSTAT100::tStatus2& status) override;
+    uint32_t getChannelCount(nQSTAT100::tStatus2& status) override {
+        return status.code < 0 ? 0 : mChannels;
+    }
 
     uint32_t getScans() const { return mScans; }
     uint32_t getChannelCount() const { return mChannels; }

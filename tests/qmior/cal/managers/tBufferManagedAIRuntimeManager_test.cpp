@@ -72,6 +72,7 @@ TEST_F(AISampleBuffer, ALargeEnoughBufferServesAgain) {
     EXPECT_EQ(mManager.getScans(), 500u);
     mManager.configure(2, 1500, &kBipolar, mStatus);
     EXPECT_EQ(mManager.getBufferCapacity(), 6000u);
+    EXPECT_EQ(mManager.getChannelCount(mStatus), 2u);
     EXPECT_EQ(mStatus.code, 0);
 }
 
@@ -124,6 +125,7 @@ TEST_F(AISampleBuffer, WithAnErrorEveryAverageIsZeroAndNothingIsAcquired) {
     EXPECT_EQ(averages[1], 0.0);
     EXPECT_EQ(mManager.acquisitions, 0u);
     EXPECT_EQ(mManager.getDataWidth(mStatus), 0u);
+    EXPECT_EQ(mManager.getChannelCount(mStatus), 0u);
 }
 
 TEST_F(AISampleBuffer, AWidthTheBufferCannotHoldIsRefusedNotReadPast) {
