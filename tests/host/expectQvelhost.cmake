@@ -1,8 +1,14 @@
-# Runs qvelhost with ARGS (a ;-list), then checks its exit code against CODE and that its output
-# (stdout and stderr together) matches every regular expression of LINES (a |-separated list)
-# and contains none of the texts of ABSENT (a |-separated list, may be empty).
-separate_arguments(args NATIVE_COMMAND "${ARGS}")
-execute_process(COMMAND ${QVELHOST} ${args} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+# Runs qvelhost with ARGS (words as a shell reads them, so "" is an empty argument), then checks
+# its exit code against CODE and that its output (stdout and stderr together) matches every
+# regular expression of LINES (a |-separated list) and contains none of the texts of ABSENT (a
+# |-separated list, may be empty). With FRESH_TMPDIR the run gets that folder, emptied, as its
+# temporary folder and must leave nothing in it.
+if(FRESH_TMPDIR)
+  file(REMOVE_RECURSE "${FRESH_TMPDIR}")
+  file(MAKE_DIRECTORY "${FRESH_TMPDIR}")
+  set(ENV{TMPDIR} "${FRESH_TMPDIR}")
+endif()
+execute_process(COMMAND sh -c "exec \"${QVELHOST}\" ${ARGS}" RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
 set(all "${out}${err}")
 if(NOT code STREQUAL "${CODE}")
   message(FATAL_ERROR "qvelhost ${ARGS}: exit code ${code}, expected ${CODE}\n${all}")
@@ -21,4 +27,11 @@ if(ABSENT)
       message(FATAL_ERROR "qvelhost ${ARGS}: the output shows '${text}'\n${all}")
     endif()
   endforeach()
+endif()
+if(FRESH_TMPDIR)
+  file(GLOB left "${FRESH_TMPDIR}/*")
+  if(left)
+    message(FATAL_ERROR "qvelhost ${ARGS}: left behind ${left}\n${all}")
+  endif()
+  file(REMOVE_RECURSE "${FRESH_TMPDIR}")
 endif()

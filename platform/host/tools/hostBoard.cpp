@@ -1,9 +1,14 @@
 #include "hostBoard.h"
 
+#include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
+#include <system_error>
 
 #include "hostAttributes.h"
 #include "qexp/testing.h"
@@ -77,19 +82,70 @@ std::string olderBoardCalibrator(const tModelRow& model) {
                                                          : "nQVELR100::tZ850BoardCalibrator";
 }
 
-// What the store holds of the board's calibration before the bring-up. An older board with an
-// analog trigger has its trigger calibration copied there by its driver initializer, which this
-// host does not run (see bringUp): the store holds it as that copy would, gain 1 and offset 0
-// for each range, channel and comparator (four ranges, two comparators). A newer board's
-// initializer writes the whole blob.
-std::vector<uint8_t> neutralTriggerCalibration(const tModelRow& model) {
-    std::vector<uint8_t> bytes;
-    if (model.isNewer() || model.line != "pell") return bytes;
-    constexpr uint32_t kWordsPerChannel = 4 * 2 * 2;
-    for (uint32_t word = 0; word < model.aiChannels * kWordsPerChannel; ++word) {
-        const std::vector<uint8_t> value = word % 2 == 0 ? floatBytes(1.0f) : littleEndian(0, 4);
-        bytes.insert(bytes.end(), value.begin(), value.end());
+// The configuration images of the older boards, as the install folder keeps them.
+constexpr const char* kImageFiles[] = {"kvpell/kvpell03.cfg", "kvpell/kvpell04.cfg",
+                                       "kvpell/kvpell05.cfg", "kvz872/pxiz872.cfg",
+                                       "kvz874/pxiz874.cfg"};
+std::vector<uint8_t> placeholderImage(const std::string& name) {
+    const std::string text = "qvelhost placeholder image " + name + "\n";
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+// The layout version of an older board's EEPROM that needs no upgrade, and where it and the
+// converter's resolution are kept.
+constexpr uint32_t kLayoutVersionByte = 503;
+constexpr uint8_t kCurrentLayoutVersion = 11;
+constexpr uint32_t kADCResolutionByte = 497;
+
+// The analog trigger's calibration on the older boards that have one (the "pell" line): per
+// input range and channel the values 57, 58, 60 and 61 (gain and offset of each of the two
+// comparators), kept as EEPROM elements of the self-calibration area. The board holds them
+// neutral, gain 1 and offset 0, so the trigger levels stay as set.
+constexpr uint32_t kTriggerValueIDs[] = {57, 58, 60, 61};
+constexpr uint32_t kTriggerValueGroup = 3;
+// The line's input ranges in the order of its model record: +-10 V, 5 V, 2.5 V and 1.25 V, as
+// (mantissa, power of ten) of the upper end; the unit is volts (1).
+constexpr struct {
+    int32_t mantissa;
+    int16_t exponent;
+} kTriggerRanges[] = {{10, 0}, {5, 0}, {2500, -3}, {1250, -3}};
+constexpr uint16_t kUnitVolts = 1;
+
+bool hasAnalogTrigger(const tModelRow& model) { return !model.isNewer() && model.line == "pell"; }
+bool keepsLayoutBytes(const tModelRow& model) {
+    return !model.isNewer() && (model.line == "yld" || model.line == "ylp");
+}
+
+// The 16 bytes that key an element by its range: both ends as i32 mantissa, i16 exponent and
+// u16 unit.
+std::array<uint8_t, 16> rangeKey(int32_t mantissa, int16_t exponent) {
+    std::array<uint8_t, 16> key{};
+    std::size_t at = 0;
+    for (const int32_t end : {-mantissa, mantissa}) {
+        for (const auto& [value, bytes] :
+             {std::pair<uint64_t, std::size_t>{static_cast<uint32_t>(end), 4},
+              {static_cast<uint16_t>(exponent), 2},
+              {kUnitVolts, 2}})
+            for (std::size_t i = 0; i < bytes; ++i)
+                key[at++] = static_cast<uint8_t>(value >> (8 * i));
     }
+    return key;
+}
+
+std::vector<uint8_t> triggerValue(uint32_t id) {
+    return id == 57 || id == 60 ? floatBytes(1.0f) : littleEndian(0, 4);
+}
+
+// What the driver initializer copies of the board's trigger calibration into the store: the
+// values in range, channel, value order.
+std::vector<uint8_t> expectedTriggerCalibration(const tModelRow& model) {
+    std::vector<uint8_t> bytes;
+    for (std::size_t range = 0; range < std::size(kTriggerRanges); ++range)
+        for (uint32_t channel = 0; channel < model.aiChannels; ++channel)
+            for (uint32_t id : kTriggerValueIDs) {
+                const std::vector<uint8_t> value = triggerValue(id);
+                bytes.insert(bytes.end(), value.begin(), value.end());
+            }
     return bytes;
 }
 
@@ -144,7 +200,6 @@ void printReportItems(const nQSTAT100::tStatus2& status) {
     }
 }
 
-
 void usageError(const std::string& text) { std::fprintf(stderr, "qvelhost: %s\n", text.c_str()); }
 
 void tDeleteThroughClass::operator()(nQOBJ100::tObject* object) const {
@@ -188,6 +243,55 @@ void useLocalStore() {
     nWIN::testing::setRegistryString(nWIN::testing::tRegistryView::kNative,
                                      u"Software\\Kestrava\\Halden Explorer", u"CurrentCfgdbPath",
                                      std::u16string(folder.begin(), folder.end()));
+}
+
+tInstallFolder::tInstallFolder() {
+    std::error_code error;
+    const std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
+    if (error) {
+        usageError("no temporary folder for the install folder: " + error.message());
+        return;
+    }
+    std::string pattern = (temporary / "qvelhost-install-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        usageError("cannot make an install folder in " + temporary.string() + ": " +
+                   std::strerror(errno));
+        return;
+    }
+    mPath = pattern;
+    for (const char* name : kImageFiles) {
+        const std::filesystem::path file = std::filesystem::path(mPath) / "fpgaFiles" / name;
+        std::filesystem::create_directories(file.parent_path(), error);
+        const std::vector<uint8_t> bytes = placeholderImage(name);
+        std::ofstream out(file, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (error || !out) {
+            usageError("cannot write " + file.string());
+            return;
+        }
+    }
+    // The plug-in reads the folder with its separator at the end, one character a byte.
+    std::u16string named;
+    for (unsigned char byte : mPath + "/") named.push_back(byte);
+    nWIN::testing::setRegistryString(nWIN::testing::tRegistryView::k32Bit,
+                                     u"SOFTWARE\\Kestrava\\KV-Fluxa\\CurrentVersion", u"Path",
+                                     named);
+    mReady = true;
+}
+
+tInstallFolder::~tInstallFolder() {
+    if (mPath.empty()) return;
+    std::error_code error;
+    std::filesystem::remove_all(mPath, error);
+    if (error) usageError("cannot remove the install folder " + mPath + ": " + error.message());
+}
+
+std::string tInstallFolder::imageOf(const std::vector<uint8_t>& bytes) {
+    for (const char* name : kImageFiles)
+        if (bytes == placeholderImage(name)) return name;
+    return std::string();
 }
 
 std::vector<tModelRow> readModelTable(const nHOST::tModule& module) {
@@ -236,12 +340,15 @@ tSimulatedBoard::tSimulatedBoard(const tModelRow& model) : mModel(model) {
     mStoreObject = nCFGDB::testing::addDevice(u"", kBoard, u"Dev1");
     nCFGDB::testing::setU32Property(mStoreObject, kProductIDProperty, model.productID);
     nCFGDB::testing::setU32Property(mStoreObject, kDeviceFlagProperty, 0);
-    nCFGDB::testing::setU32Property(mStoreObject, kOnboardMemoryProperty, kOnboardMemory);
-    nCFGDB::testing::setU32Property(mStoreObject, kOutputMemoryProperty, kOnboardMemory);
+    // An older board's driver initializer stores the sample memory sizes its images answer.
+    if (model.isNewer()) {
+        nCFGDB::testing::setU32Property(mStoreObject, kOnboardMemoryProperty, kOnboardMemory);
+        nCFGDB::testing::setU32Property(mStoreObject, kOutputMemoryProperty, kOnboardMemory);
+    }
     // The calibration data the bring-up copies from the board's EEPROM is kept here.
     mCapability =
         nCFGDB::testing::addCapability(mStoreObject, nQHWC100::calibrationCapabilityClassID());
-    nCFGDB::testing::setBlob(mCapability, kImageKey, neutralTriggerCalibration(model));
+    nCFGDB::testing::setBlob(mCapability, kImageKey, {});
     nQHWC100::testing::setDeviceIdentifier(kBoard, u"Dev1");
     nQRTX220::testing::addDevice(kBoard, u"Dev1");
 
@@ -250,7 +357,11 @@ tSimulatedBoard::tSimulatedBoard(const tModelRow& model) : mModel(model) {
     // Simulated by the stand-ins, not by the driver: the plug-in treats the board as hardware
     // (its EEPROM, converters and outputs answer through the stand-ins).
     board.simulated = 0;
-    if (!model.isNewer()) board.calibrationToken = kCalibrationToken;
+    if (!model.isNewer()) {
+        board.calibrationToken = kCalibrationToken;
+        board.aiMemorySize = kOnboardMemory;
+        board.aoMemorySize = kOnboardMemory;
+    }
     nQVELRK::testing::addBoard(kBoard, board);
     const std::u16string password = calibrationPassword();
     if (model.isNewer()) {
@@ -267,11 +378,33 @@ tSimulatedBoard::tSimulatedBoard(const tModelRow& model) : mModel(model) {
         nQEXP200::testing::setAISignalModel(mOlderModel->signalModel());
     }
     _writeFactoryCalibration();
-    // The password is checked in the external area on the newer boards, in the
-    // self-calibration area on the older ones.
-    if (!password.empty() && password.size() <= kCalibrationPasswordMaxLength)
-        nQVELRK::testing::board(kBoard).eeprom.fields[{model.isNewer() ? kExternalArea : kSelfArea,
-                                                       kPasswordField}] = stringField(password);
+    // The newer boards check the password in the external area.
+    if (model.isNewer() && !password.empty() && password.size() <= kCalibrationPasswordMaxLength)
+        nQVELRK::testing::board(kBoard).eeprom.fields[{kExternalArea, kPasswordField}] =
+            stringField(password);
+    if (!model.isNewer()) _writeOlderEEPROM();
+}
+
+// An older board as its factory leaves it: an up-to-date layout (so the bring-up upgrades
+// nothing and keeps the password), the converter's resolution where the board line keeps it,
+// the trigger calibration on the boards with an analog trigger, and the session's password in
+// both password fields of the self-calibration area, where the older boards check it.
+void tSimulatedBoard::_writeOlderEEPROM() {
+    nQVELRK::tEEPROMPart& eeprom = nQVELRK::testing::board(kBoard).eeprom;
+    eeprom.bytes[kLayoutVersionByte] = kCurrentLayoutVersion;
+    if (keepsLayoutBytes(mModel))
+        eeprom.bytes[kADCResolutionByte] = static_cast<uint8_t>(mModel.aiBits);
+    if (hasAnalogTrigger(mModel))
+        for (const auto& range : kTriggerRanges)
+            for (uint32_t channel = 0; channel < mModel.aiChannels; ++channel)
+                for (uint32_t id : kTriggerValueIDs)
+                    eeprom.elements[{kSelfArea, id, kTriggerValueGroup, channel,
+                                     rangeKey(range.mantissa, range.exponent), 0}] =
+                        triggerValue(id);
+    const std::u16string password = calibrationPassword();
+    if (password.size() > kCalibrationPasswordMaxLength) return;
+    eeprom.fields[{kSelfArea, kPasswordField}] = stringField(password);
+    eeprom.fields[{kSelfArea, kSecondPasswordField}] = stringField(password);
 }
 
 tSimulatedBoard::~tSimulatedBoard() {
@@ -333,30 +466,63 @@ tOwned runBringUp(const std::string& name) {
 
 }  // namespace
 
-// The board's bring-up the way the framework does it, objects created by name: on a newer
-// board its driver initializer first (it copies the calibration data of the board's EEPROM into
-// the store, where the analog experts read it), then the generation's driver client. An older
-// board's initializer downloads configuration images from an install folder this host does not
-// have, and its experts need nothing of it: it comes up through its driver client alone.
+// The board's bring-up the way the framework does it, objects created by name: the driver
+// initializer of the board's generation, then its driver client. The newer one copies the
+// calibration data of the board's EEPROM into the store, where the analog experts read it; the
+// older one downloads the board's configuration images from the install folder, stores the
+// sample memory sizes they answer and, on the boards with an analog trigger, the trigger's
+// calibration.
 bool tSimulatedBoard::bringUp() {
     const bool newer = mModel.isNewer();
-    if (newer) {
-        const std::string initializer = "nQVELR100::tDravikOstrelDriverInitializer";
-        if (!isRegistered(initializer)) {
-            usageError("the plug-in does not register " + initializer);
-            return false;
-        }
-        if (!runBringUp<nQRTL100::iDriverInitializer, nQRTL100::tDriverProxy>(initializer))
-            return false;
-    }
+    const std::string initializer =
+        newer ? "nQVELR100::tDravikOstrelDriverInitializer" : "nQVELR100::tDriverInitializer";
     const std::string client =
         newer ? "nQVELR100::tDravikOstrelDriverClient" : "nQVELR100::tDriverClient";
-    if (!isRegistered(client)) {
-        usageError("the plug-in does not register " + client);
+    for (const std::string& name : {initializer, client})
+        if (!isRegistered(name)) {
+            usageError("the plug-in does not register " + name);
+            return false;
+        }
+    if (!runBringUp<nQRTL100::iDriverInitializer, nQRTL100::tDriverProxy>(initializer))
         return false;
-    }
+    if (!newer && !_reportOlderBringUp()) return false;
     mClient = runBringUp<nQRTL120::iDriverClient, nQRTL120::tDriverProxy>(client);
     return mClient != nullptr;
+}
+
+// The older initializer answers success also when the bring-up failed: what it did shows at the
+// kernel driver (the images, then control 8 for done or 18 for failed) and in the store.
+bool tSimulatedBoard::_reportOlderBringUp() const {
+    const nQVELRK::testing::tBoardState& state = nQVELRK::testing::state(kBoard);
+    for (const auto& image : state.images) {
+        const std::string name = tInstallFolder::imageOf(image.bytes);
+        std::printf("  image kind %d downloaded: %s, %zu bytes\n", image.kind,
+                    name.empty() ? "(not from the install folder)" : name.c_str(),
+                    image.bytes.size());
+    }
+    if (state.images.empty()) std::printf("  no configuration images (the board takes none)\n");
+    if (state.bringUp != nQVELRK::testing::tBringUp::kDone) {
+        if (state.bringUp == nQVELRK::testing::tBringUp::kFailed)
+            std::printf("  bring-up failed: control 18 with status %d\n", state.failureCode);
+        else
+            std::printf("  bring-up neither done nor failed (no control 8 or 18)\n");
+        return false;
+    }
+    std::printf("  bring-up done (control 8)\n");
+    for (const auto& [label, key] :
+         {std::pair{"AI", kOnboardMemoryProperty}, std::pair{"AO", kOutputMemoryProperty}}) {
+        uint32_t size = 0;
+        if (nCFGDB::testing::committedU32Property(mStoreObject, key, size))
+            std::printf("  store: %s sample memory size %u\n", label, size);
+    }
+    if (hasAnalogTrigger(mModel)) {
+        const std::vector<uint8_t> stored =
+            nCFGDB::testing::committedBlobBytes(mCapability, kImageKey);
+        std::printf("  store: trigger calibration, %zu bytes, %s\n", stored.size(),
+                    stored == expectedTriggerCalibration(mModel) ? "as the board holds it"
+                                                                 : "not as the board holds it");
+    }
+    return true;
 }
 
 }  // namespace nQVELHOST

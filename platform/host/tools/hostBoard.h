@@ -59,6 +59,28 @@ std::string statusLine(const nQSTAT100::tStatus2& status);
 // The report items of a failed status, one a line.
 void printReportItems(const nQSTAT100::tStatus2& status);
 
+// The framework's install folder, which the older boards' driver initializer downloads their
+// configuration images from: a temporary folder named in the registry before the plug-in is
+// loaded, holding a placeholder for every image an older board takes (the kernel stand-in takes
+// any bytes). It is removed with the object, however the run ends.
+class tInstallFolder {
+  public:
+    tInstallFolder();
+    ~tInstallFolder();
+    tInstallFolder(const tInstallFolder&) = delete;
+    tInstallFolder& operator=(const tInstallFolder&) = delete;
+
+    // False, after one line on standard error, when the folder could not be made whole.
+    bool isReady() const { return mReady; }
+    const std::string& path() const { return mPath; }
+    // The image whose placeholder these bytes are; empty for anything else.
+    static std::string imageOf(const std::vector<uint8_t>& bytes);
+
+  private:
+    std::string mPath;
+    bool mReady = false;
+};
+
 // The calibration password the simulated board is given and a calibration session opens with:
 // a setting of the machine (QVELHOST_CALIBRATION_PASSWORD), empty when it is not set.
 std::u16string calibrationPassword();
@@ -80,8 +102,9 @@ constexpr uint32_t kPasswordField = 14692;
 
 // Dev1 as the configuration store, the hardware configuration, the routing library's device
 // table and the kernel driver know it: a board of the model simulated by the stand-ins, with an
-// EEPROM that holds a calibration as from the factory and a model of its analog front end behind
-// every acquisition. One at a time.
+// EEPROM that holds a calibration as from the factory (an older board's with an up-to-date
+// layout, its analog-trigger calibration and the session's password) and a model of its analog
+// front end behind every acquisition. One at a time.
 class tSimulatedBoard {
   public:
     explicit tSimulatedBoard(const tModelRow& model);
@@ -100,6 +123,8 @@ class tSimulatedBoard {
 
   private:
     void _writeFactoryCalibration();
+    void _writeOlderEEPROM();
+    bool _reportOlderBringUp() const;
 
     tModelRow mModel;
     nCFGDB::testing::tObjectID mStoreObject = 0;

@@ -62,18 +62,32 @@ int usage(const std::string& complaint) {
     return nQVELHOST::kExitUsage;
 }
 
-std::vector<std::string> splitList(const std::string& text) {
-    std::vector<std::string> items;
+// A complaint that needs no usage text after it: one line, and the exit code of a wrong
+// command line.
+int refuse(const std::string& complaint) {
+    nQVELHOST::usageError(complaint);
+    return nQVELHOST::kExitUsage;
+}
+
+// The items between the commas; false when the list is empty or an item is.
+bool splitList(const std::string& text, std::vector<std::string>& items) {
+    items.clear();
     std::size_t from = 0;
-    while (from <= text.size()) {
+    for (;;) {
         const std::size_t comma = text.find(',', from);
         const std::string item =
             text.substr(from, comma == std::string::npos ? comma : comma - from);
-        if (!item.empty()) items.push_back(item);
-        if (comma == std::string::npos) break;
+        if (item.empty()) return false;
+        items.push_back(item);
+        if (comma == std::string::npos) return true;
         from = comma + 1;
     }
-    return items;
+}
+
+// The word after an option, unless there is none or it is an option itself.
+const char* valueAfter(int i, int argc, char** argv) {
+    if (i + 1 >= argc || std::strncmp(argv[i + 1], "--", 2) == 0) return nullptr;
+    return argv[i + 1];
 }
 
 }  // namespace
@@ -93,16 +107,25 @@ int main(int argc, char** argv) {
         if (argument == "--models") {
             listModels = true;
         } else if (argument == "--self-calibrate") {
-            if (!hasValue) return usage("--self-calibrate needs a model");
-            calibrate = argv[++i];
+            const char* model = valueAfter(i, argc, argv);
+            if (model == nullptr)
+                return refuse("--self-calibrate needs a model (qvelhost --models lists them)");
+            calibrate = model;
+            ++i;
         } else if (argument == "--task") {
-            if (i + 2 >= argc) return usage("--task needs a task and a model");
+            const char* kind = valueAfter(i, argc, argv);
+            if (kind == nullptr) return usage("--task needs a task and a model");
             task.emplace();
-            task->task = argv[++i];
-            task->model = argv[++i];
+            task->task = kind;
             if (task->task != "ai" && task->task != "ao" && task->task != "dio" &&
                 task->task != "freqout")
                 return usage("unknown task '" + task->task + "'");
+            const char* model = valueAfter(++i, argc, argv);
+            if (model == nullptr)
+                return refuse("--task " + task->task +
+                              " needs a model (qvelhost --models lists them)");
+            task->model = model;
+            ++i;
         } else if (argument == "--channels" || argument == "--rate" || argument == "--samples" ||
                    argument == "--attr" || argument == "--plugin") {
             if (!hasValue) return usage(argument + " needs a value");
@@ -112,7 +135,9 @@ int main(int argc, char** argv) {
                 continue;
             }
             if (!task) return usage(argument + " belongs to --task");
-            if (argument == "--channels") task->channels = splitList(value);
+            if (argument == "--channels" && !splitList(value, task->channels))
+                return refuse("--channels takes physical channels separated by commas, not '" +
+                              value + "'");
             if (argument == "--rate") task->rate = value;
             if (argument == "--samples") task->samples = value;
             if (argument == "--attr") {
@@ -132,7 +157,15 @@ int main(int argc, char** argv) {
     // unload is of what the plug-in left behind.
     const auto namesBeforeLoad = nQOBJ100::testing::registeredNames();
     if (task && calibrate) return usage("--task and --self-calibrate are separate runs");
-    if (task || calibrate) nQVELHOST::useLocalStore();
+    // Named in the registry before the plug-in is loaded, removed after it is unloaded.
+    std::optional<nQVELHOST::tInstallFolder> installFolder;
+    if (task || calibrate) {
+        nQVELHOST::useLocalStore();
+        installFolder.emplace();
+        if (!installFolder->isReady()) return nQVELHOST::kExitFailed;
+        std::printf("install folder: %s, with placeholder configuration images\n",
+                    installFolder->path().c_str());
+    }
     nHOST::tModule module;
     std::printf("loading %s\n", path.c_str());
     if (!module.load(path)) {
