@@ -56,6 +56,7 @@ struct tDriverAccess {
     std::atomic<int64_t> liveHandles{0};
     std::vector<tClientOwner> clients;
     std::vector<tBrokerCallRecord> calls;
+    std::vector<nQRTL100::testing::tHandleReleaseRecord> releases;
     uint64_t failCreationAt = 0;
     int32_t failCreationCode = 0;
 };
@@ -138,7 +139,14 @@ tDriverProxy::tDriverProxy(const nQOBJ100::tGUID& device) : mDevice(device) {
     ++access().liveHandles;
 }
 
-tDriverProxy::~tDriverProxy() { --access().liveHandles; }
+tDriverProxy::~tDriverProxy() {
+    --access().liveHandles;
+    try {
+        access().releases.push_back({nQHOST::nextSequenceStamp(), mDevice});
+    } catch (const std::bad_alloc&) {
+        // Not journalled; the live count still shows the release.
+    }
+}
 
 iDriverHandle* tDriverProxy::clone(nQSTAT100::tStatus2& status) {
     if (status.code < 0) return nullptr;
@@ -268,6 +276,8 @@ int64_t liveDriverClients() { return static_cast<int64_t>(access().clients.size(
 
 const std::vector<tBrokerCallRecord>& brokerCalls() { return access().calls; }
 
+const std::vector<tHandleReleaseRecord>& driverHandleReleases() { return access().releases; }
+
 void failNthDriverClientCreation(uint64_t n, int32_t code) {
     access().failCreationAt = n;
     access().failCreationCode = code;
@@ -281,6 +291,7 @@ void resetDriverAccess() {
     for (auto& client : a.clients) static_cast<void>(client.release());
     a.clients.clear();
     a.calls.clear();
+    a.releases.clear();
     a.failCreationAt = 0;
     a.failCreationCode = 0;
 }

@@ -29,6 +29,13 @@ std::string currentMachine();
 
 // nQRTL120::tDriverProxy objects alive, clones included.
 int64_t liveDriverHandles();
+// Every nQRTL120::tDriverProxy destroyed, clones included, in order. A release whose record
+// cannot be stored is counted by liveDriverHandles only.
+struct tHandleReleaseRecord {
+    uint64_t stamp = 0;
+    nQOBJ100::tGUID device;
+};
+const std::vector<tHandleReleaseRecord>& driverHandleReleases();
 // Made by tDriverBroker::createDriverClient and not yet destroyed.
 int64_t liveDriverClients();
 
@@ -48,7 +55,7 @@ const std::vector<tBrokerCallRecord>& brokerCalls();
 // The nth createDriverClient from now on (1 = the next) fails with the code.
 void failNthDriverClientCreation(uint64_t n, int32_t code);
 
-// Part of reset(): the current machine back home, the journal and scripts forgotten; clients
+// Part of reset(): the current machine back home, the journals and scripts forgotten; clients
 // left alive are forgotten too (the test that left them has failed).
 void resetDriverAccess();
 

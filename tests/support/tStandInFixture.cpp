@@ -68,6 +68,8 @@ void tStandInFixture::TearDown() {
     EXPECT_EQ(nQRTL100::testing::liveChangeLists(), 0) << "change lists left";
     EXPECT_TRUE(nQEXP200::testing::liveTokens().empty()) << "session tokens left";
     EXPECT_EQ(nQDIGX100::testing::liveObjects(), 0) << "digital library objects left";
+    EXPECT_EQ(nQVELRK::testing::openBrackets(), std::vector<std::string>{})
+        << "driver brackets left open";
     nQHOST::testing::reset();
 }
 

@@ -134,6 +134,26 @@ TEST_F(DriverAccessTest, AHandleNamesTheBoardsMachineAsSeenFromTheCurrentOne) {
     EXPECT_EQ(clone->getHostName(status), "");
 }
 
+TEST_F(DriverAccessTest, EveryHandleReleaseIsJournalledInTheSequenceOfTheControls) {
+    tStatus2 status;
+    auto handle = std::make_unique<tDriverProxy>(kHere);
+    std::unique_ptr<iDriverHandle> clone(handle->clone(status));
+    handle.reset();
+    uint8_t bytes[4] = {};
+    nQRTL100::tDelegatingControlParameterBlock out(bytes, 4);
+    clone->control(11, nullptr, &out, status);
+    clone.reset();
+    EXPECT_EQ(status.code, 0);
+    const auto& releases = Q::driverHandleReleases();
+    ASSERT_EQ(releases.size(), 2u);
+    ASSERT_EQ(K::controls().size(), 1u);
+    EXPECT_LT(releases[0].stamp, K::controls()[0].stamp);
+    EXPECT_LT(K::controls()[0].stamp, releases[1].stamp);
+    EXPECT_EQ(releases[1].device, kHere);
+    Q::resetDriverAccess();
+    EXPECT_TRUE(Q::driverHandleReleases().empty());
+}
+
 TEST_F(DriverAccessTest, TheBrokerReachesADeviceOnlyOnItsHost) {
     uint8_t bytes[4] = {};
     nQRTL100::tDelegatingControlParameterBlock out(bytes, 4);

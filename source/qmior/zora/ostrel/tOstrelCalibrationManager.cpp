@@ -79,6 +79,12 @@ tOstrelCalibrationManager::~tOstrelCalibrationManager() {
     mSession.drop();
     nQSTAT100::tStatus2 dropped;
     closeRuntimeManagers(dropped);
+    // A bracket still held would lock the board for every later manager: it ends with its
+    // token while the handle lives, its outcome dropped; nothing is stored.
+    if (mBracketOpen != 0 && mDriver != nullptr) {
+        nQSTAT100::tStatus2 bracket;
+        endCalibrationWithToken(*mDriver, mBracketToken, bracket);
+    }
     mAI.reset();
     mStorage.reset();
     mAO.reset();
@@ -305,7 +311,16 @@ void tOstrelCalibrationManager::selfCalibrate(nQSTAT100::tStatus2& status) {
     closing(status, [&](nQSTAT100::tStatus2& s) { storeCalibrationResults(0, 0, s); });
     if (use.inSession)
         closing(status, [&](nQSTAT100::tStatus2& s) { mStorage->setArea(use.area, s); });
-    if (bracket) endCalibrationWithToken(*mDriver, token, status);
+    if (!bracket) return;
+    nQSTAT100::tStatus2 closed;
+    endCalibrationWithToken(*mDriver, token, closed);
+    // A bracket that would not close stays the manager's, to be closed by closeSession or at
+    // the manager's end, unless it holds an adjustment's already.
+    if (closed.code < 0 && mBracketOpen == 0) {
+        mBracketOpen = 1;
+        mBracketToken = token;
+    }
+    mergeStatus(status, closed);
 }
 
 // ---- results ---------------------------------------------------------------------------------

@@ -60,7 +60,8 @@ class tOstrelCalibrationManager : public tBaseMIOCalibrationManager {
     static constexpr uint8_t kLayoutMark = 0xF3;
 
     tOstrelCalibrationManager();
-    // Closes the runtime managers (reporting nothing), then ends the set-up and the session.
+    // Closes the runtime managers and a calibration bracket still held (reporting nothing),
+    // then ends the set-up and the session.
     ~tOstrelCalibrationManager() override;
 
     // nQCAL100::iCalibrationManager.
@@ -139,6 +140,8 @@ class tOstrelCalibrationManager : public tBaseMIOCalibrationManager {
     std::unique_ptr<tAORefactorSoftwareCalibrationLibrary> mLibrary;
     nQOBJ100::tGUID mDevice;
     std::unique_ptr<nQRTL120::iDriverHandle> mDriver;
+    // 1 while a bracket that an adjustment opened, or that a self-calibration could not
+    // close, waits for its control 6.
     uint32_t mBracketOpen = 0;
     uint32_t mResultValid = 0;
     std::unique_ptr<tAIRuntimeManager> mAI;

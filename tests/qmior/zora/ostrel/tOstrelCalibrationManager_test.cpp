@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -273,7 +274,21 @@ INSTANTIATE_TEST_SUITE_P(OlderBoards, OstrelManager,
 
 // End to end on the boards whose calibration is short: one that marks its EEPROM layout and
 // one that does not.
-class OstrelManagerEndToEnd : public OstrelManager {};
+class OstrelManagerEndToEnd : public OstrelManager {
+  protected:
+    // The reference value a self-calibration works from, as the board holds it.
+    void storeReference() {
+        if (mModel->generationTag == nQVELRLP100::kGenerationTagYld) {
+            // 1024 codes stored as 0: the board's source reads within reach of that.
+            part().fields[{14693, 14689}] = bytesOf(0, 2);
+        } else {
+            float reference = static_cast<float>(mBoard->referenceVolts);
+            uint32_t bits = 0;
+            std::memcpy(&bits, &reference, 4);
+            part().fields[{14693, 14689}] = bytesOf(bits, 4);
+        }
+    }
+};
 
 TEST_P(OstrelManagerEndToEnd, AdjustsTwiceInASessionUnderOneBracketAndStoresEverything) {
     part().bytes[255] = 0x55;
@@ -317,15 +332,7 @@ TEST_P(OstrelManagerEndToEnd, AdjustsTwiceInASessionUnderOneBracketAndStoresEver
 }
 
 TEST_P(OstrelManagerEndToEnd, SelfCalibratesTwiceAndReportsWhatStoringAndClosingMet) {
-    if (mModel->generationTag == nQVELRLP100::kGenerationTagYld) {
-        // 1024 codes stored as 0: the board's source reads within reach of that.
-        part().fields[{14693, 14689}] = bytesOf(0, 2);
-    } else {
-        float reference = static_cast<float>(mBoard->referenceVolts);
-        uint32_t bits = 0;
-        std::memcpy(&bits, &reference, 4);
-        part().fields[{14693, 14689}] = bytesOf(bits, 4);
-    }
+    storeReference();
     mManager->selfCalibrate(mStatus);
     ASSERT_EQ(mStatus.code, 0) << mStatus.getLine();
     ASSERT_NE(field(14693, 14687), nullptr);
@@ -347,6 +354,89 @@ TEST_P(OstrelManagerEndToEnd, SelfCalibratesTwiceAndReportsWhatStoringAndClosing
     mManager->selfCalibrate(closing);
     EXPECT_EQ(closing.code, -88340);
 }
+
+// A manager that ends while it holds the calibration bracket closes it with its token before
+// its driver handles go and stores nothing, so that the next manager on the handle can
+// calibrate; one whose bracket was closed sends nothing more.
+class OstrelManagerEnd : public OstrelManagerEndToEnd {};
+
+TEST_P(OstrelManagerEnd, ClosesTheBracketItStillHoldsAndStoresNothing) {
+    const double volts = mBoard->externalVolts;
+    const struct {
+        const char* name;
+        std::function<void()> run;
+        bool holdsBracket;
+    } cases[] = {
+        {"an adjustment whose session never closed",
+         [&] {
+             open();
+             mManager->adjustToReference(volts, mStatus);
+             EXPECT_EQ(mStatus.code, 0) << mStatus.getLine();
+         },
+         true},
+        {"a self-calibration whose control 6 failed",
+         [&] {
+             storeReference();
+             K::failControl(nQVELRU_TEST::eepromBoardGUID(), 6, 1, -88340);
+             tStatus2 status;
+             mManager->selfCalibrate(status);
+             EXPECT_EQ(status.code, -88340);
+         },
+         true},
+        {"a session closed after its adjustment",
+         [&] {
+             uint32_t token = open();
+             mManager->adjustToReference(volts, mStatus);
+             mManager->closeSession(1, token, mStatus);
+             EXPECT_EQ(mStatus.code, 0) << mStatus.getLine();
+         },
+         false},
+    };
+    const nQOBJ100::tGUID& device = nQVELRU_TEST::eepromBoardGUID();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        mStatus = tStatus2();
+        c.run();
+        ASSERT_EQ(mManager->isBracketOpen(), c.holdsBracket);
+        ASSERT_EQ(K::state(device).calibrationOpen, c.holdsBracket);
+
+        const nQVELRK::tEEPROMPart before = part();
+        const size_t controls = K::controls().size();
+        const size_t releases = R::driverHandleReleases().size();
+        mManager.reset();
+        std::vector<const K::tControlRecord*> sixes;
+        for (size_t i = controls; i < K::controls().size(); ++i)
+            if (K::controls()[i].code == 6) sixes.push_back(&K::controls()[i]);
+        EXPECT_EQ(sixes.size(), c.holdsBracket ? 1u : 0u);
+        const auto& released = R::driverHandleReleases();
+        ASSERT_GT(released.size(), releases);
+        if (c.holdsBracket && !sixes.empty()) {
+            EXPECT_EQ(sixes[0]->input, bytesOf(kToken, 4));
+            EXPECT_EQ(sixes[0]->statusOnExit, 0);
+            EXPECT_LT(sixes[0]->stamp, released[releases].stamp);
+        }
+        EXPECT_TRUE(K::openBrackets().empty());
+        EXPECT_TRUE(part() == before) << "the manager's end stored something";
+
+        // The next manager on the same handle opens its session and adjusts.
+        mManager = std::make_unique<M>();
+        mManager->initialize(*mHandle, mStatus);
+        ASSERT_EQ(mStatus.code, 0);
+        uint32_t token = open();
+        mManager->adjustToReference(volts, mStatus);
+        EXPECT_EQ(mStatus.code, 0) << mStatus.getLine();
+        mManager->closeSession(1, token, mStatus);
+        EXPECT_EQ(mStatus.code, 0);
+        EXPECT_TRUE(K::openBrackets().empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ShortCalibration, OstrelManagerEnd, ::testing::Values("PCI-Z822"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             name[3] = '_';
+                             return name;
+                         });
 
 // A closed AO manager is replaced at the next set-up; when no fresh one can be made, the library
 // and the calibrator keep sharing the one the manager still holds.

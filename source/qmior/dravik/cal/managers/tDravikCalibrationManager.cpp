@@ -41,6 +41,13 @@ QVELRU_DEFINE_CLASS_FRAME(tDravikCalibrationManager, tBaseMIOCalibrationManager)
 M::tDravikCalibrationManager() : mSession(kSourceFile) {}
 
 M::~tDravikCalibrationManager() {
+    // A bracket still held (an adjustment's session never closed, or a control 6 that failed)
+    // would lock the board for every later manager: it ends here, while the handle lives. Its
+    // outcome has no one to go to; nothing is stored.
+    if (mBracketOpen != 0 && mHandle) {
+        tStatus2 dropped;
+        endCalibration(*mHandle, dropped);
+    }
     // The calibrator watches the library, and the library points at the runtime managers.
     mCalibrator.reset();
     mLibrary.reset();

@@ -60,7 +60,8 @@ class tDravikCalibrationManager : public virtual tBaseMIOCalibrationManager {
     tDravikCalibrationManager();
     tDravikCalibrationManager(const tDravikCalibrationManager&) = delete;
     tDravikCalibrationManager& operator=(const tDravikCalibrationManager&) = delete;
-    // The calibrator and the library go first (they point at the runtime managers), then the
+    // Ends a calibration bracket the manager still holds (control 6, its outcome dropped), then
+    // lets the calibrator and the library go (they point at the runtime managers), then the
     // disabler, the driver handle, the AI runtime manager, the storage, the AO and the PWM
     // runtime managers, then an open session's token.
     ~tDravikCalibrationManager() override;

@@ -836,6 +836,74 @@ TEST_P(DravikCalibrationEndToEnd, AnAdjustmentAndTwoSelfCalibrationsThroughTheMa
     EXPECT_EQ(R::calPWMValues(guid()).back(), 0u);
 }
 
+// A manager that ends while it holds the calibration bracket closes it before its driver
+// handles go and stores nothing, so that the next manager on the handle can calibrate; one
+// whose bracket was closed sends nothing more.
+TEST_P(DravikCalibrationEndToEnd, AManagersEndClosesTheBracketItStillHoldsAndStoresNothing) {
+    const struct {
+        const char* name;
+        std::function<void()> run;
+        bool holdsBracket;
+    } cases[] = {
+        {"an adjustment whose session never closed",
+         [this] {
+             openSession();
+             EXPECT_EQ(adjust(7.5), 0);
+         },
+         true},
+        {"a self-calibration whose control 6 failed",
+         [this] {
+             K::failControl(guid(), 6, 1, kFailure);
+             EXPECT_EQ(selfCalibrate(), 0);  // that 6 is not reported
+         },
+         true},
+        {"a session closed after its adjustment",
+         [this] {
+             const uint32_t token = openSession();
+             EXPECT_EQ(adjust(7.5), 0);
+             EXPECT_EQ(closeSession(1, token), 0);
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        create(GetParam(), true);
+        mBoard.externalVolts = 7.5;
+        nQEXP200::testing::setAISignalModel(mBoard.signal());
+        c.run();
+        ASSERT_EQ(mManager->isBracketOpen(), c.holdsBracket);
+        ASSERT_EQ(K::state(guid()).calibrationOpen, c.holdsBracket);
+
+        const nQVELRK::tEEPROMPart before = part();
+        clearJournals();
+        const size_t releases = R::driverHandleReleases().size();
+        mObject.reset();
+        std::vector<uint64_t> sixes;
+        for (const auto& record : K::controls())
+            if (record.device == guid() && record.code == 6) sixes.push_back(record.stamp);
+        EXPECT_EQ(sixes.size(), c.holdsBracket ? 1u : 0u);
+        const auto& released = R::driverHandleReleases();
+        ASSERT_GT(released.size(), releases);
+        if (c.holdsBracket && !sixes.empty()) {
+            EXPECT_LT(sixes[0], released[releases].stamp);
+        }
+        EXPECT_TRUE(K::openBrackets().empty());
+        // The adjustment's unsaved changes die with the image.
+        EXPECT_TRUE(part() == before) << "the manager's end stored something";
+
+        // The next manager on the same handle opens its session and adjusts.
+        make();
+        tStatus2 status;
+        framework().initialize(mHandle, status);
+        ASSERT_EQ(status.code, 0);
+        const uint32_t token = openSession();
+        EXPECT_EQ(adjust(7.5), 0);
+        EXPECT_EQ(closeSession(1, token), 0);
+        EXPECT_TRUE(K::openBrackets().empty());
+        mObject.reset();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(NewerBoards, DravikCalibrationEndToEnd,
                          ::testing::Values("PCI-Z890", "PXIe-Z866"), [](const auto& info) {
                              std::string name = info.param;
