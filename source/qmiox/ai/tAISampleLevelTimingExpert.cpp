@@ -243,7 +243,8 @@ void tAISampleLevelTimingExpert::getSampleClockFigures(f64k& rate, double& maxim
         timebase->routeMasterTimebase(status);
     if (tOutputRouteExpert* exportRoute = getExportRoute())
         exportRoute->exportSignal(*getExportSource(), kSignalUnchanged, status, nullptr);
-    // The rate: from the divisor where the user set it on the default source, else the rate.
+    // The rate: from the divisor the user set on the default source, else the rate asked for,
+    // else the fastest.
     rate = f64k();
     if (timed) {
         const bool defaultSource = getSourceRoute()->isDefaultSource(status);
