@@ -26,10 +26,10 @@ class iPDXDeviceCapabilities : public virtual nQOBJ100::tObject {
     // The class a query for this interface names.
     static const nQOBJ100::tClass& getInterfaceClass();
 
-    // 1. The device object's reference is the callee's to release.
+    // Slot 1. The device object's reference is the callee's to release.
     virtual void initialize(nQEXP200::iTaskFacade* facade, nCFGDB::IcfgdbObjectEZPtr device,
                             nQSTAT100::tStatus2& status) = 0;
-    // 2 to 8.
+    // Slots 2 to 8.
     virtual nQOBJ100::tGUID getDeviceGUID(nQSTAT100::tStatus2& status) = 0;
     virtual void getPortCapsList(std::vector<uint32_t>& ports, nQSTAT100::tStatus2& status) = 0;
     virtual void getPhysicalChannelWithPortList(std::vector<tName>& channels,
@@ -40,13 +40,13 @@ class iPDXDeviceCapabilities : public virtual nQOBJ100::tObject {
     virtual tName getDeviceName(nQSTAT100::tStatus2& status) = 0;
     virtual void expandPhysicalChannel(const tName& channel, std::vector<tName>& lines,
                                        nQSTAT100::tStatus2& status) = 0;
-    // 9.
+    // Slot 9.
     virtual uint32_t getSecondPowerupFlag(nQSTAT100::tStatus2& status) = 0;
-    // 10, 11.
+    // Slots 10 and 11.
     virtual uint32_t getIsSimulated(nQSTAT100::tStatus2& status) = 0;
     virtual void getDeviceAttribute(uint32_t id, nQVAL100::iValue& value,
                                     nQSTAT100::tStatus2& status) = 0;
-    // 12 to 20.
+    // Slots 12 to 20.
     virtual uint32_t zeroQuery12(nQSTAT100::tStatus2& status) = 0;
     virtual uint32_t unsupportedU32Query13(nQSTAT100::tStatus2& status) = 0;
     virtual uint32_t unsupportedU32Query14(nQSTAT100::tStatus2& status) = 0;
@@ -56,10 +56,10 @@ class iPDXDeviceCapabilities : public virtual nQOBJ100::tObject {
     virtual double unsupportedF64Query18(nQSTAT100::tStatus2& status) = 0;
     virtual uint32_t getPowerupStatesFlag(nQSTAT100::tStatus2& status) = 0;
     virtual uint32_t oneQuery20(nQSTAT100::tStatus2& status) = 0;
-    // 21, 22.
+    // Slots 21 and 22.
     virtual uint32_t getTristateLogicLevelSupported(nQSTAT100::tStatus2& status) = 0;
     virtual uint32_t getTristateLogicLevelIsPerLineConfigurable(nQSTAT100::tStatus2& status) = 0;
-    // 23 to 25.
+    // Slots 23 to 25.
     virtual uint32_t getProductId(nQSTAT100::tStatus2& status) = 0;
     virtual uint32_t getCounterWidth(nQSTAT100::tStatus2& status) = 0;
     virtual double getAuxiliaryValue(nQSTAT100::tStatus2& status) = 0;

@@ -1,4 +1,4 @@
-// What each subsystem adds to the library's static objects, in the order they are built.
+// What each part of the library adds to its static objects, in the order they are built.
 #pragma once
 
 namespace nQVELR100 {
@@ -13,7 +13,7 @@ void buildCfgdbClientLock(tStaticObjectList& list);
 void registerAccessoryRangeInitializerClasses(tStaticObjectList& list);
 void completeUnboundedRangeFlyweights(tStaticObjectList& list);
 
-// Step 3: subsystem 9, the statics of subsystem 8, then subsystem 8.
+// Step 3: the calibration classes, the device services' statics, then the device services.
 void registerCalibrationClasses(tStaticObjectList& list);
 void buildDeviceServiceStatics(tStaticObjectList& list);
 void registerDeviceServiceClasses(tStaticObjectList& list);
@@ -30,7 +30,7 @@ void registerAccessoryExpertClasses(tStaticObjectList& list);
 void registerAIExpertClasses(tStaticObjectList& list);
 // Step 4: the analog output experts, after the analog input ones.
 void registerAOExpertClasses(tStaticObjectList& list);
-// Step 4: the attribute-hash singletons; the channel expert bases of subsystem 3.
+// Step 4: the attribute-hash singletons; the channel expert bases.
 void buildAttributeHashes(tStaticObjectList& list);
 void registerChannelExpertBaseClasses(tStaticObjectList& list);
 // Step 4 too: the timing expert base, its timebase sub-experts, the wait for the next sample clock.
@@ -52,7 +52,7 @@ void registerCDIOExpertClasses(tStaticObjectList& list);
 
 // Step 4: the expert layers.
 void registerCalibrationDataRetrieverClasses(tStaticObjectList& list);
-// The analog trigger interfaces and chip sub-experts of subsystem 3.
+// The analog trigger interfaces and chip sub-experts.
 void registerAnalogTriggerClasses(tStaticObjectList& list);
 
 // Step 6: the runtime settings classes but the analog trigger settings.

@@ -34,9 +34,9 @@ class tPDXDeviceCapabilities : public nQPDX000::tBaseDeviceCapabilities {
     tPDXDeviceCapabilities();
     ~tPDXDeviceCapabilities() override;
 
-    // 1. The base's initialize, then the product id through a hardware configuration over the
-    // device's storage, and the flags of the board's model record. Runs once; a second call is
-    // refused with -50150. The device object's reference is released on every path.
+    // Slot 1. The base's initialize, then the product id through a hardware configuration over
+    // the device's storage, and the flags of the board's model record. Runs once; a second call
+    // is refused with -50150. The device object's reference is released on every path.
     void initialize(nQEXP200::iTaskFacade* facade, nCFGDB::IcfgdbObjectEZPtr device,
                     nQSTAT100::tStatus2& status) override;
 
@@ -49,7 +49,7 @@ class tPDXDeviceCapabilities : public nQPDX000::tBaseDeviceCapabilities {
     uint32_t getCounterWidth(nQSTAT100::tStatus2& status) override;  // 24
     double getAuxiliaryValue(nQSTAT100::tStatus2& status) override;  // 25
 
-    // 13 to 18: not offered by these boards. -50256 unless the status holds an error; the
+    // Slots 13 to 18: not offered by these boards. -50256 unless the status holds an error; the
     // value is answered in any case.
     uint32_t unsupportedU32Query13(nQSTAT100::tStatus2& status) override;
     uint32_t unsupportedU32Query14(nQSTAT100::tStatus2& status) override;

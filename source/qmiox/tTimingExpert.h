@@ -117,7 +117,8 @@ class tTimingExpert : public virtual nQEXP200::iTimingExpert {
     bool _isReady(nQSTAT100::tStatus2& status) const {
         return mInit.check(status, kSourceFile, kNotInitializedLine);
     }
-    // The sample-clock rate from the timebase (step 5 to 7 of verify); false when it stopped.
+    // verify's sample-clock rate from an onboard timebase: the divisor for the rate unless the
+    // user set one, then the rate it gives; false when it stopped.
     bool _computeOnboardRate(uint32_t minimumDivisor, uint32_t maximumDivisor,
                              tDivisorRounding rounding, nQSTAT100::tStatus2& status);
     void _checkInternalTimebaseRates(nQSTAT100::tStatus2& status);

@@ -30,11 +30,10 @@ void tAccessoriesChannelExpert::initializeAccessoryChannel(
     mInit = tInitializationState();
     if (!mInit.begin(status, kSourceFile, kNotInitializedLine)) return;
     tInitializationScope scope(mInit, status);
-    // 1, 2
     tChannelExpert::initialize(channel, facade, parent, status);
     mConnection = std::move(connection);
     if (status.code < 0) return;
-    // 3
+    // The attributes belong to the task.
     m6432.checkAllocation(status);
     m6436.checkAllocation(status);
     if (status.code < 0) return;
@@ -43,14 +42,13 @@ void tAccessoriesChannelExpert::initializeAccessoryChannel(
                                                 static_cast<nQEXP200::tAttributeBase*>(&m6436),
                                                 static_cast<nQEXP200::tAttributeBase*>(&m7506)})
         attribute->setOwner(&facade);
-    // 4
+    // A channel whose accessory has no sensor entry for it keeps its defaults.
     const auto& names = physicalChannels.getPhysicalChannelNameVtrRef();
     const tAccessorySensorEntry* entry =
         names.empty() ? nullptr : findAccessorySensorEntry(productID, names.front(), status);
     if (entry == nullptr) return;
-    // 5 to 7
     _runRangeInitializer(entry->channelRangeInitializerClassName, status);
-    // 8
+    // The CJC channel and the sensor's range initializer, as the channel tells them.
     coerceIfDifferent(m6432, cjcChannel, status);
     if (status.code < 0) return;
     const tName sensor(entry->sensorRangeInitializerClassName);

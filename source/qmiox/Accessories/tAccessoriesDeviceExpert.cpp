@@ -36,7 +36,7 @@ tAccessoriesDeviceExpert::tName tAccessoriesDeviceExpert::buildCJCChannelName(
     nQSTAT100::tStatus2& status) {
     const tName fallback(u"ai0");
     if (status.code < 0) return fallback;
-    // 2: the connector, the accessory's product id, the board's product id.
+    // The connector, the accessory's product id and the board's product id.
     const uint32_t connector = getCfgdbU32Property(mConnection, kBoardConnectorProperty, status);
     const auto accessory =
         getCfgdbObjectProperty(mConnection.get(), kAccessoryObjectProperty, status);
@@ -44,13 +44,12 @@ tAccessoriesDeviceExpert::tName tAccessoriesDeviceExpert::buildCJCChannelName(
     const auto board = getCfgdbObjectProperty(mConnection.get(), kBoardObjectProperty, status);
     const uint32_t boardProductID = getCfgdbU32Property(board, kProductIDProperty, status);
     if (status.code < 0) return fallback;
-    // 3
     int32_t lookup = 0;
     const nQVELRLP100::tDeviceModelRecord* model =
         nQVELRLP100::findDeviceModelRecord(boardProductID, lookup);
     nQVELR100::mergeCode(status, lookup);
     if (status.code < 0 || model == nullptr) return fallback;
-    // 4, 5: the board's AI channels before the connector's own; none with the built-in tables,
+    // The board's AI channels before the connector's own; none with the built-in tables,
     // whose connector names are all empty.
     char16_t connectorName[63];
     formatWide(connectorName, std::size(connectorName), u"Connector %u", connector);
@@ -65,7 +64,7 @@ tAccessoriesDeviceExpert::tName tAccessoriesDeviceExpert::buildCJCChannelName(
             ++first;
         }
     }
-    // 6, 7
+    // The accessory's CJC channel lies at its offset from there.
     if (const tAccessoryRecord* row = findFirstAccessoryRecord(mProductID))
         first += row->cjcChannelOffset;
     char16_t channel[50];
@@ -114,14 +113,13 @@ nQEXP200::iChannelExpert* tAccessoriesDeviceExpert::createChannel(
     const tName& channel, const nQEXP200::tPhysicalChannelConfigurationItr& physicalChannels,
     nQSTAT100::tStatus2& status) {
     if (!mInit.check(status, kSourceFile, kNotInitializedLine)) return nullptr;
-    // 1
+    // The parent's channel comes first, so the new one can stand in front of it.
     nQEXP200::iChannelExpert* parentChannel = nullptr;
     if (mParent != nullptr) {
         parentChannel = mParent->createChannel(
             channel, physicalChannels.getParentPhysicalChannelConfigurationItr(), status);
         if (status.code < 0) return nullptr;
     }
-    // 2 to 5
     return keepChannelInFront(
         mParent, parentChannel, mChannels, mChannelsAllocationFailed, channel,
         [&] {

@@ -175,7 +175,7 @@ void tChildAccessoriesPhysicalChannelMapper::mapPhysicalChannel(
     nQHWC100::tQDCConfiguration& configuration, const tPhysicalChannelMapping& channel,
     std::vector<tPhysicalChannelMapping>& mappings, nQSTAT100::tStatus2& status) {
     if (status.code < 0) return;
-    // 1
+    // The channel's own mapping comes first.
     try {
         tPhysicalChannelMapping own(channel);
         for (const tName& name : own.physicalChannelNames)
@@ -185,11 +185,11 @@ void tChildAccessoriesPhysicalChannelMapper::mapPhysicalChannel(
         fail(status, nQVELR100::kErrAllocationFailed, kOwnMappingLine);
         return;
     }
-    // 2: a mapping without names keeps only its own.
+    // A mapping without names keeps only its own.
     if (channel.physicalChannelNames.empty()) return;
     const tName& name = channel.physicalChannelNames.front();
     if (name.find(u"ai") == tName::npos) return;
-    // 3
+    // The board's model record, which the accessory rows are looked up with.
     nQHWC100::tDeviceConfiguration& devices = configuration.getDeviceConfiguration();
     const uint32_t product = devices.getProductNumber(channel.device, status);
     const nQVELRLP100::tDeviceModelRecord* model = nullptr;
@@ -208,17 +208,15 @@ void addAccessoryMappings(nQHWC100::tQDCConfiguration& configuration,
     if (channel.physicalChannelNames.empty()) return;
     const tName& name = channel.physicalChannelNames.front();
     nQHWC100::tDeviceConfiguration& devices = configuration.getDeviceConfiguration();
-    // 4
     std::vector<nQOBJ100::tGUID> accessories;
     std::vector<nQOBJ100::tGUID> connections;
     bool connectionAdded = false;
     devices.getConnectedAccessoriesForDevice(channel.device, accessories, connections, status);
     if (status.code >= 0 && !accessories.empty()) {
-        // 5, 8: the storage is given back on leaving this block.
+        // The storage is given back on leaving this block.
         const tStoragePtr storage(configuration.getStorage(status));
-        // 6
         const std::u16string connector = channelConnector(name, model, status);
-        // 7: the two lists pair up only as far as both go.
+        // The two lists pair up only as far as both go.
         const std::size_t count = std::min(accessories.size(), connections.size());
         for (std::size_t i = 0; i < count && !connectionAdded && status.code >= 0; ++i) {
             const uint32_t accessoryProduct = devices.getProductNumber(accessories[i], status);
@@ -237,7 +235,7 @@ void addAccessoryMappings(nQHWC100::tQDCConfiguration& configuration,
                            tSelf::kAccessoryDeviceExpertClassName, -1, status);
         }
     }
-    // 9
+    // A board that names its accessory itself maps the connection to the board.
     const auto* routing = model != nullptr ? model->routing : nullptr;
     if (!connectionAdded && routing != nullptr && routing->accessoryNameLookupFlag != 0)
         addMapping(mappings, channel.device, channel, tSelf::kConnectionExpertClassName, 1, status);

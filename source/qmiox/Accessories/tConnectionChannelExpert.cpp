@@ -142,7 +142,7 @@ bool tConnectionChannelExpert::_isConversionCase() const {
 
 void tConnectionChannelExpert::_workOut(nQSTAT100::tStatus2& status) {
     if (status.isFatal()) return;
-    // 1
+    // The block of text attributes is made once, each owned by the task and empty by default.
     if (!mBlock) {
         try {
             auto block = std::make_unique<tAttributeBlock>();
@@ -158,17 +158,17 @@ void tConnectionChannelExpert::_workOut(nQSTAT100::tStatus2& status) {
             return;
         }
     }
-    // 2
+    // Only an accessory whose row gives its channels a connection works anything out.
     mRow = findAccessoryRecord(mProductID, mModel, status);
     if (status.isFatal() || mRow == nullptr || mRow->connectionFlag == 0) return;
     nQEXP200::iChannelExpert* parent = getParentChannelExpert();
-    // 3
+    // The accessory's name as the board's channel carries it, else the row's model name.
     if (auto* name = parentTextAttribute(parent, kAccessoryNameID, status)) {
         const tName& carried = name->getCoercedValue(status);
         if (status.isNotFatal())
             mBlock->m8650.setDefault(carried.empty() ? tName(mRow->modelName) : carried, status);
     }
-    // 4
+    // The positive pin and the connector, converted where the board's terminal needs it.
     auto* positive = parentTextAttribute(parent, kPositivePinID, status);
     auto* connector = parentTextAttribute(parent, kConnectorNameID, status);
     if (status.isFatal()) return;
@@ -185,7 +185,7 @@ void tConnectionChannelExpert::_workOut(nQSTAT100::tStatus2& status) {
         const tName& connectorName = connector->getCoercedValue(status);
         setCoercedText(mBlock->m8853, connectorName, status);
     }
-    // 5: a ground number outside the row's map names no pin of the accessory, so the board's
+    // A ground number outside the row's map names no pin of the accessory, so the board's
     // text stays.
     auto* ground = parentTextAttribute(parent, kNegativePinID, status);
     if (status.isFatal()) return;
@@ -202,7 +202,6 @@ void tConnectionChannelExpert::_workOut(nQSTAT100::tStatus2& status) {
         value = decimalText(connectionPinOf(parseNumber(boardGround, status)));
     }
     setCoercedText(mBlock->m8655, value, status);
-    // 6
     if (status.isNotFatal()) mWorkedOut = 1;
 }
 

@@ -68,19 +68,16 @@ nQEXP200::iChannelExpert* tConnectionExpert::createChannel(
     const tName& channel, const nQEXP200::tPhysicalChannelConfigurationItr& physicalChannels,
     nQSTAT100::tStatus2& status) {
     if (!_ready(status)) return nullptr;
-    // 1
     const nQVELRLP100::tDeviceModelRecord* model = _boardModel(status);
     if (status.isFatal()) return nullptr;
-    // 2
+    // The parent's channel comes first, so the new one can stand in front of it.
     nQEXP200::iChannelExpert* parentChannel = nullptr;
     if (mParent != nullptr) {
         parentChannel = mParent->createChannel(
             channel, physicalChannels.getParentPhysicalChannelConfigurationItr(), status);
         if (status.isFatal()) return nullptr;
     }
-    // 3
     const uint32_t productID = getCfgdbU32Property(mConfiguration, kProductIDProperty, status);
-    // 4 to 6
     return keepChannelInFront(
         mParent, parentChannel, mChannels, mChannelsAllocationFailed, channel,
         [&] {

@@ -33,16 +33,14 @@ void tAIChannelExpert::prepareScaling(const nQVELR100::tScaledRange** range, dou
                                       f64kInterval* scaledInterval, nQSTAT100::tStatus2& status) {
     if (!isReady(status)) return;
     const auto* frontEnd = channelFrontEndOf(mModel);
-    // 1
     const tTerminalFacts facts = _terminalFacts(status);
     const uint32_t measurementClass = facts.measurementClass;
     const auto* terminalRecord = facts.record;
     const uint32_t measurementTypeCode = facts.measurementTypeCode;
-    // 2: the sub-expert does nothing while its attributes are verified.
+    // The excitation first: the sub-expert does nothing while its attributes are verified.
     _selectExcitation(facts, status);
-    // 3
+    // An interval not yet verified changes the expression.
     if (status.isFatal() || !mInterval.isAllVerified()) mExpressionChanged = 1;
-    // 4
     uint32_t index = kNoTerminalConfiguration;
     if (status.isNotFatal()) {
         const int32_t configuration = mTerminal.terminalConfiguration().getCoercedValue(status);
@@ -51,23 +49,20 @@ void tAIChannelExpert::prepareScaling(const nQVELR100::tScaledRange** range, dou
         if (status.isNotFatal() && index == kNoTerminalConfiguration)
             nQVELR100::setCode(status, kErrUnknownTerminalConfiguration);
     }
-    // 5
     const uint32_t bridgeCode = status.isFatal()
                                     ? tAIBridgeSubExpert::kNoBridge
                                     : tAIBridgeSubExpert::configurationCodeOf(
                                           mBridge.bridgeConfiguration().getUserDesiredValue());
-    // 6
     if (status.isNotFatal())
         mInterval.computeInterval(range, gain, offset, measurementClass, *this, bridgeCode,
                                   terminalRecord, measurementTypeCode, index, mADCResolution,
                                   scaledInterval, status);
-    // 7
+    // So do the filter, the auto-zero mode where the front end cannot auto-zero, and the offset.
     const bool autoZeroCapable =
         frontEnd != nullptr && (frontEnd->autoZeroCapability & kAutoZeroCapabilityBit) != 0;
     if (status.isFatal() || !isVerified(mFilter.enable()) || !isVerified(mFilter.cutoff()) ||
         (!isVerified(m5984) && !autoZeroCapable) || !isVerified(m6430))
         mExpressionChanged = 1;
-    // 8
     if (childScaler != nullptr) {
         _prepareOnce(status);
         *childScaler = getSecondaryScaler();
@@ -159,7 +154,7 @@ void tAIChannelExpert::buildInputExpression(uint32_t scanSize, uint32_t& byteOff
                                             nQSTAT100::tStatus2& status) {
     if (!isReady(status)) return;
     const auto run = [&] {
-        // 1, 2, 3, 4
+        // Rebuilt only when the layout, the auto-zero mode or the scaling changed.
         if (mNoInputFlag != 0) return;
         if (mDataSpecification.getScanSize() != scanSize ||
             mDataSpecification.getByteOffset() != byteOffset)
@@ -174,9 +169,8 @@ void tAIChannelExpert::buildInputExpression(uint32_t scanSize, uint32_t& byteOff
             byteOffset += mRawSampleSize;
             return;
         }
-        // 5
         if (mScanningProtocol) mScanningProtocol->setByteOffset(byteOffset, status);
-        // 6
+        // The nominal gain and offset, with the user's offset added where one is set.
         if (mRetriever != nullptr) {
             double gain = mInterval.getGain();
             if (mJustificationActive != 0) gain /= mJustificationFactor;
@@ -192,14 +186,13 @@ void tAIChannelExpert::buildInputExpression(uint32_t scanSize, uint32_t& byteOff
             mRetriever->nominalGain = gain;
             mRetriever->nominalOffset = offset;
         }
-        // 7, 8
         const uint32_t mode = mFilter.enable().getCoercedValue(status) != 0 ? 2 : 1;
         uint32_t positive = tAITerminalSubExpert::kNoInputCode;
         uint32_t negative = tAITerminalSubExpert::kNoInputCode;
         uint32_t third = 0;
         mTerminal.getInputCodes(mTerminal.getPhysicalTerminalName(), positive, negative, third,
                                 status);
-        // 9, 10
+        // The calibration's coefficients, split into two segments where the raw code needs it.
         bool piecewise = false;
         if (mRetriever != nullptr) {
             mScalingCoefficients.clear();
@@ -229,17 +222,16 @@ void tAIChannelExpert::buildInputExpression(uint32_t scanSize, uint32_t& byteOff
             _setCoefficientsAttribute(status);
             if (status.isFatal()) return;
         }
-        // 11
+        // Signed unless the range is not, or the model forces unsigned samples.
         mInterval.rangeHigh().getCoercedValue(status);
         const double low = mInterval.rangeLow().getCoercedValue(status);
         bool isSigned = status.isNotFatal() && low < 0.0;
         if (mDeviceFlag == 0 && mModel->analogInput->forcedUnsignedFlag != 0) isSigned = false;
-        // 12
         mDataSpecification.setScanSize(scanSize);
         mDataSpecification.setByteOffset(byteOffset);
         const uint32_t base = mADCResolution <= 16 && mRawSampleSize <= 2 ? 3 : 5;
         mDataSpecification.setTypeCode(base + (isSigned ? 1 : 0));
-        // 13, 14, 15
+        // The expression's chain: the raw data, the scaling, then the excitation where one applies.
         nQMEX200::tInputScaleExpression& stage =
             piecewise ? static_cast<nQMEX200::tInputScaleExpression&>(mPiecewiseStage)
                       : mPolynomialStage;
@@ -252,7 +244,6 @@ void tAIChannelExpert::buildInputExpression(uint32_t scanSize, uint32_t& byteOff
             mLinearStage.setScalingValues(mInterval.getExcitationMultiplier(), 0.0, status);
             mCurrentExpression = &mLinearStage;
         }
-        // 16
         byteOffset += mRawSampleSize;
     };
     run();

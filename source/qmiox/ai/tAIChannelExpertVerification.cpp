@@ -131,38 +131,35 @@ void tAIChannelExpert::compileChannel(tAIChannelCompileRecord& record,
     const auto* frontEnd = channelFrontEndOf(mModel);
     const bool bridgeChannel = frontEnd != nullptr && frontEnd->bridge != nullptr;
     const auto run = [&] {
-        // 1, 2
         const tTerminalFacts facts = _terminalFacts(status);
         const uint32_t measurementClass = facts.measurementClass;
         if (frontEnd != nullptr && frontEnd->excitation != nullptr)
             _selectExcitation(facts, status);
-        // 3, 4, 5
+        // The attributes all channels share, then the terminal and the coupling code.
         verifySharedAttributes(shared, status);
         if (status.isFatal()) return;
         mTerminal.compile(status);
         const bool bridgeMeasurement = bridgeChannel && measurementClass == kBridgeClass;
         if (!bridgeMeasurement) mCoupling.computeCouplingCode(record.couplingCode, status);
         if (status.isFatal()) return;
-        // 6
+        // A resistance measurement on a front end with resistance configurations.
         auto* measurementType = nQOBJ100::checkedCast<nQEXP200::tAttribute<int32_t>>(
             static_cast<nQOBJ100::tObject*>(mMap.getAttributePtr(kMeasurementTypeID, status)));
         if (frontEnd != nullptr && frontEnd->resistance != nullptr &&
             measurementClass == kResistanceClass && measurementType != nullptr)
             mResistance.verifyResistanceConfiguration(
                 record.resistanceConfiguration, measurementType->getUserDesiredValue(), status);
-        // 7
         const uint32_t autoZeroCode = getAutoZeroCode(status);
         const nQVELR100::tScaledRange* selected = &kZeroInputRange;
         if (status.isNotFatal())
             prepareScaling(&selected, nullptr, nullptr, inputExpression, scaledInterval, status);
-        // 8
         uint32_t positive = tAITerminalSubExpert::kNoInputCode;
         uint32_t negative = tAITerminalSubExpert::kNoInputCode;
         uint32_t third = 0;
         mTerminal.getInputCodes(mTerminal.getPhysicalTerminalName(), positive, negative, third,
                                 status);
         if (status.isFatal()) return;
-        // 9
+        // On referenced single-ended inputs the ADC runs at its alternative resolution.
         const auto* adc = mModel->analogInput->frontEnd->adc;
         if (adc != nullptr && adc->piecewiseFlag == 0) {
             const int32_t configuration = mTerminal.terminalConfiguration().getCoercedValue(status);

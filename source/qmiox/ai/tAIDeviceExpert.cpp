@@ -74,7 +74,7 @@ void tAIDeviceExpert::initialize(nQEXP200::iTaskFacade& facade,
                                  nQSTAT100::tStatus2& status) {
     if (!mInit.begin(status, kSourceFile, kSecondInitializeLine)) return;
     tInitializationScope scope(mInit, status);
-    // 1, 2: the attribute map over the seven attributes.
+    // The attribute map over the seven attributes.
     mMap.initialize(tAIDeviceExpertAttributeHash::getInstance(), &facade, status);
     for (nQEXP200::tAttributeBase* attribute : {static_cast<nQEXP200::tAttributeBase*>(&m6252),
                                                 static_cast<nQEXP200::tAttributeBase*>(&m8970),
@@ -87,37 +87,31 @@ void tAIDeviceExpert::initialize(nQEXP200::iTaskFacade& facade,
         mMap.registerAttribute(*attribute, status);
     }
     if (status.code < 0) return;
-    // 3
     mFacade = &facade;
     mConfiguration = configuration;
-    // 4
     if (getCfgdbU32Property(mConfiguration, kDeviceFlagProperty, status) != 0) mDeviceFlag = 1;
     if (status.code < 0) return;
-    // 5: the runtime's two answers go to the terminal utilities unchanged.
+    // The runtime's two answers go to the terminal utilities unchanged.
     auto* runtime = findTaskRuntime(facade, status);
     if (runtime == nullptr) return;
     mTerminalUtilities = createRuntimeTerminalUtilities(*runtime, status);
     if (status.code < 0) return;
-    // 6
     mModel = findDeviceModel(mConfiguration, status);
     if (status.code < 0) return;
-    // 7
     if (!mConfiguration) {
         nQVELR100::setCode(status, nQVELR100::kErrNullPointer);
         return;
     }
     mHardware = openHardwareConfiguration(*mConfiguration.get(), kSourceFile, status);
     if (status.code < 0) return;
-    // 8
     const HRESULT guidResult = mConfiguration->getDeviceGUID(&mDevice);
     if (FAILED(guidResult)) {
         setCfgdbFailure(status, guidResult, kSourceFile, 0);
         return;
     }
-    // 9
     _createCalibrationDataRetriever(status);
     if (status.code < 0) return;
-    // 10: a store figure below the reserved bytes has no room left, not 4 GB.
+    // A store figure below the reserved bytes has no room left, not 4 GB.
     const uint32_t memory = getCfgdbU32Property(mConfiguration, kOnboardMemoryProperty, status);
     if (status.code < 0) return;
     const auto* dataPath = mModel->analogInput != nullptr ? mModel->analogInput->dataPath : nullptr;
@@ -125,12 +119,10 @@ void tAIDeviceExpert::initialize(nQEXP200::iTaskFacade& facade,
                                   ? dataPath->component->reservedBytes
                                   : 0;
     mOnboardMemoryBytes = memory > reserved ? memory - reserved : 0;
-    // 11
     mDeviceName = mHardware->getDeviceConfiguration().getDeviceIdentifier(mDevice, status);
     if (status.code >= 0 && mDeviceName.isAllocationFailed())
         nQVELR100::setCode(status, nQVELR100::kErrAllocationFailed);
     if (status.code < 0) return;
-    // 12
     try {
         mDigitizer = std::make_unique<tAIDigitizerSubExpert>(
             facade, nCFGDB::IcfgdbObjectEZPtr(mConfiguration.get()), mModel, &mDeviceName, status);
@@ -138,31 +130,30 @@ void tAIDeviceExpert::initialize(nQEXP200::iTaskFacade& facade,
         nQVELR100::setCode(status, nQVELR100::kErrAllocationFailed);
     }
     if (status.code < 0) return;
-    // 13
+    // The task facade must be a channel task facade.
     if (nQOBJ100::checkedCast<nQEXP200::iChannelTaskFacade>(
             static_cast<nQOBJ100::tObject*>(&facade)) == nullptr) {
         nQVELR100::setCode(status, nQVELR100::kErrWrongClass);
         return;
     }
-    // 14
+    // The model's timing expert.
     mTimingExpert =
         createBrokered<tAITimingExpert>(classAt(mModel, &tModelAIClassTable::timingExpert), status);
     if (status.code < 0) return;
     mTimingExpert->initialize(&facade, nCFGDB::IcfgdbObjectEZPtr(mConfiguration.get()),
                               mTerminalUtilities.get(), mDevice, mModel, status);
     if (status.code < 0) return;
-    // 15
+    // The DMA expert, set up on the task.
     mDMAExpert.reset(nQBUFX100::tDMAExpertFactory::createInputExpert(0, status));
     if (status.code < 0) return;
     mDMAExpert->setUp(facade, status);
-    // 16
     _initializeSettingsManagers(*runtime, status);
     if (status.code < 0) return;
-    // 17: the model's defaults and ranges; a board without a row keeps its attributes unset.
+    // The model's defaults and ranges; a board without a row keeps its attributes unset.
     if (const tAttributeInitializerFunction* row = findModelAttributeInitializers(*mModel))
         if (row[kAIDevice] != nullptr) row[kAIDevice](mMap, status);
     if (status.code < 0) return;
-    // 18
+    // The stream flavours of the immediate and the buffered data.
     mInputFlavor.reset(nQMEX200::tStreamFlavorFactory::createInputStreamFlavor(status));
     if (status.code < 0) return;
     mBufferInputFlavorOwner.reset(
@@ -171,7 +162,7 @@ void tAIDeviceExpert::initialize(nQEXP200::iTaskFacade& facade,
     mBufferInputFlavor =
         nQOBJ100::checkedCast<nQMEX200::iBufferInputStreamFlavor>(mBufferInputFlavorOwner.get());
     if (mBufferInputFlavor == nullptr) nQVELR100::setCode(status, nQVELR100::kErrWrongClass);
-    // 19: the handed reference goes with `configuration`.
+    // The reference handed in goes with `configuration`.
 }
 
 void tAIDeviceExpert::_createCalibrationDataRetriever(nQSTAT100::tStatus2& status) {

@@ -64,12 +64,11 @@ void reportAttribute(nQSTAT100::tStatus2& status, int32_t code, uint32_t line, u
 
 void tAIDeviceExpert::compile(nQSTAT100::tStatus2& status) {
     if (!_ready(status) || status.code < 0) return;
-    // 1
+    // The channels an analog trigger takes its source from.
     tSource* start = nullptr;
     tSource* reference = nullptr;
     tSource* pause = nullptr;
     mTimingExpert->getAnalogTriggerSourceAttributes(&start, &reference, &pause, status);
-    // 2
     const std::size_t listed = mDigitizer->getChannelCount();
     if (listed > 0xFFFFFFFFu) {
         nQVELR100::setCode(status, kErrAbove32Bits);
@@ -77,12 +76,11 @@ void tAIDeviceExpert::compile(nQSTAT100::tStatus2& status) {
     }
     tAITransferValues values;
     values.channelCount = static_cast<uint32_t>(listed);
-    // 3
     f64k rate;
     double secondRate = 0.0;
     mTimingExpert->getSampleClockFigures(rate, secondRate, values.sampleTimingType,
                                          values.channelCount, status);
-    // 4
+    // The channels compile, and give the analog trigger its source record.
     tAIDigitizerCompileFigures figures;
     tAIChannelSharedValues shared;
     tAnalogTriggerSource record;
@@ -90,11 +88,10 @@ void tAIDeviceExpert::compile(nQSTAT100::tStatus2& status) {
     if (status.code >= 0)
         mDigitizer->compile(figures, shared, start, reference, pause, &recordAddress, rate,
                             values.sampleTimingType == kOnDemand ? 1 : 0, status);
-    // 5
     mTimingExpert->computeTiming(figures.filterEnable, figures.channelCount, figures.scan,
                                  recordAddress, figures.channelsPerGroup, rate, secondRate,
                                  values.timing, status);
-    // 6
+    // The transfer, from what the channels share.
     values.sampleRate = rate;
     values.secondRate = secondRate;
     values.mechanism = static_cast<int32_t>(shared.transferMechanism);
@@ -106,10 +103,9 @@ void tAIDeviceExpert::compile(nQSTAT100::tStatus2& status) {
     values.threshold = shared.fifoThreshold;
     values.thresholdSet = shared.fifoThresholdRequested != 0;
     if (status.code >= 0) decideTransfer(values, status);
-    // 7, 8: both do nothing on a failed status.
+    // The timing and subsystem settings; both do nothing on a failed status.
     mTimingExpert->commitTimingSettings(values.value6284, values.linkedDMA, status);
     commitSubsystemSettings(status);
-    // 9
     if (status.code < 0) return;
     f64k step;
     if (secondRate > 0.0) step = 1.0 / secondRate;
@@ -153,10 +149,9 @@ void tAIDeviceExpert::decideTransfer(tAITransferValues& v, nQSTAT100::tStatus2& 
     const auto* dataPath = ai->dataPath;
     const bool singlePoint = v.timing.singlePoint != 0;
     const int32_t timingType = v.sampleTimingType;
-    // 1
     v.linkedDMA = 0;
     const bool timed = mTimingExpert->isTimedSampling(timingType);
-    // 2
+    // Hardware-timed single point on an Ostrel board with paired channels needs them in pairs.
     if (status.code >= 0 && singlePoint && mModel->familyTag == nQVELRLP100::kFamilyTagOstrel &&
         ai->pairedChannelsFlag != 0 && v.channelCount % 2 != 0) {
         tDescription description;
@@ -165,12 +160,10 @@ void tAIDeviceExpert::decideTransfer(tAITransferValues& v, nQSTAT100::tStatus2& 
         report(status, kErrOddPairedChannels, kOddPairedChannelsLine, &description);
         nQVELR100::mergeStatus(status, local);
     }
-    // 3
     if (!v.value6284Requested) v.value6284 = 0;
-    // 4
     if (!v.mechanismSet) v.mechanism = getDefaultTransferMechanism(timed, singlePoint, status);
     if (status.code < 0) return;
-    // 5
+    // A custom FIFO threshold needs its condition, and the condition its threshold, over DMA.
     if (options != nullptr && options->customThresholdFlag != 0) {
         const bool customCondition = v.condition == kConditionCustomThreshold;
         if (v.thresholdSet && !v.conditionSet) {
@@ -197,7 +190,7 @@ void tAIDeviceExpert::decideTransfer(tAITransferValues& v, nQSTAT100::tStatus2& 
         report(status, code, line, &description);
     };
     if (m6252.getState() != nQEXP200::iAttribute::kStateDefault) {
-        // 6: a size was given.
+        // A size was given.
         size = m6252.getCoercedValue(status);
         if (status.code < 0) return;
         if (size > 0) {
@@ -227,7 +220,7 @@ void tAIDeviceExpert::decideTransfer(tAITransferValues& v, nQSTAT100::tStatus2& 
                 });
         }
     } else if (!timed) {
-        // 7: the default size.
+        // The default size.
         if (v.mechanism != kNoTransferBuffer)
             return conflict(kErrUntimedMechanism, kUntimedMechanismLine, [&](tConflicts& d) {
                 d.addConflictingEnumAttribute(4935, timingType);
@@ -258,7 +251,7 @@ void tAIDeviceExpert::decideTransfer(tAITransferValues& v, nQSTAT100::tStatus2& 
                 d.addConflictingStringAttribute(m6252.getID(), u"-");
             });
     }
-    // 8
+    // A task without a buffer can use neither interrupts nor, unless the model allows it, DMA.
     if (bufferMode == kBufferModeNone) {
         if (v.mechanism == kInterrupts)
             return conflict(kErrInterruptsWithoutBuffer, kInterruptsWithoutBufferLine,
@@ -273,7 +266,6 @@ void tAIDeviceExpert::decideTransfer(tAITransferValues& v, nQSTAT100::tStatus2& 
             return;
         }
     }
-    // 9
     applyWaitMode(bufferMode, timed, v.mechanism, singlePoint, timingType, status);
     const uint32_t bytesPerScan = mDigitizer->getBytesPerScan(
         bufferMode == kBufferModeBuffered ? 1 : 0, static_cast<uint32_t>(v.mechanism), status);
@@ -281,7 +273,7 @@ void tAIDeviceExpert::decideTransfer(tAITransferValues& v, nQSTAT100::tStatus2& 
     uint32_t reader = kNoPrimitive;
     const auto& timing = v.timing;
     if (bufferMode == kBufferModeBuffered) {
-        // 10
+        // DMA of a pretriggered task that fits the onboard memory defaults to onboard only.
         if (!v.conditionSet && dataPath != nullptr && dataPath->component != nullptr &&
             timing.pretriggerSamples != 0 && v.mechanism == kDMA &&
             (bytesPerScan == 0 || timing.samplesPerChannel <= mOnboardMemoryBytes / bytesPerScan))
@@ -308,7 +300,7 @@ void tAIDeviceExpert::decideTransfer(tAITransferValues& v, nQSTAT100::tStatus2& 
         else
             reader = fillDMAPath(figures, v.condition, v.threshold, status);
     } else {
-        // 11
+        // The immediate path; a pretrigger needs a buffer.
         if (!v.value6284Requested && options != nullptr && options->force6284Flag != 0 &&
             v.mechanism != kDMA)
             v.value6284 = 1;
@@ -335,10 +327,10 @@ void tAIDeviceExpert::decideTransfer(tAITransferValues& v, nQSTAT100::tStatus2& 
                                    timingType, timed, singlePoint, v.sampleRate,
                                    timing.linkedPrimitive, timing.linkKind, v.linkedDMA, status);
     }
-    // 12: a path that reported leaves the channels as they were.
+    // A path that reported leaves the channels as they were.
     if (status.code < 0) return;
     mDigitizer->storeTransferSettings(v.mechanism, v.value6284, v.condition, v.threshold, status);
-    // 13
+    // Each channel's input expression over the task's reader.
     uint32_t offset = 0;
     for (std::size_t i = 0; i < mDigitizer->getChannelCount() && status.code >= 0; ++i)
         mDigitizer->getChannel(i)->buildInputExpression(reader, offset, status);

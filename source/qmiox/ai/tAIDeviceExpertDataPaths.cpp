@@ -204,10 +204,9 @@ void tAIDeviceExpert::setDataTerminal(const nQRTL100::tEnvironmentID& environmen
 bool tAIDeviceExpert::_fillSinglePoint(nQVELR100::tAIImmediateTapSettings& primary,
                                        nQRTX220::iPrimitiveSettingsManager* runtime,
                                        nQSTAT100::tStatus2& status) {
-    // 1
     primary.usesWaitForNextSampleClock = 1;
     primary.modelValid = 0;
-    // 2
+    // The timing expert's attributes of the wait for the next sample clock.
     auto timingAttribute = [&](nQATTR100::tAttributeID id) -> nQOBJ100::tObject* {
         auto* attribute = mTimingExpert->queryTimingAttributePtr(id, status);
         return attribute != nullptr ? static_cast<nQOBJ100::tObject*>(attribute) : nullptr;
@@ -220,9 +219,8 @@ bool tAIDeviceExpert::_fillSinglePoint(nQVELR100::tAIImmediateTapSettings& prima
         nQVELR100::setCode(status, nQVELR100::kErrWrongClass);
         return false;
     }
-    // 3
     if (rate->getCoercedValue(status) < 10) coerceIfDifferent(*rate, 10u, status);
-    // 4
+    // A poll the hardware cannot follow is refused when the user asked for it, else it yields.
     const int32_t hardwareWait = waitMode->getCoercedValue(status);
     const int32_t requested = m8754.getCoercedValue(status);
     if (status.isFatal()) return false;
@@ -243,7 +241,6 @@ bool tAIDeviceExpert::_fillSinglePoint(nQVELR100::tAIImmediateTapSettings& prima
         }
         coerceIfDifferent(m8754, kWaitYield, status);
     }
-    // 5
     const uint32_t rateValue = rate->getCoercedValue(status);
     const uint32_t timeoutValue = timeout->getCoercedValue(status);
     const uint32_t value8985 = m8985.getCoercedValue(status);
@@ -251,13 +248,12 @@ bool tAIDeviceExpert::_fillSinglePoint(nQVELR100::tAIImmediateTapSettings& prima
     primary.attribute8941Value = rateValue;
     primary.attribute8985Flag = value8985 != 0 ? 1 : 0;
     primary.attribute8942Value = timeoutValue;
-    // 6
     auto& wait = waitForNextSampleClock.settings;
     wait.waitModeCode = wfnscCode(hardwareWait);
     wait.attribute8941Value = rateValue;
     wait.attribute8942Value = static_cast<int32_t>(timeoutValue);
     wait.deviceValue = mDeviceFlag;
-    // 7
+    // Its expert is made once, at the first single-point fill.
     if (!mWaitForNextSampleClock) {
         try {
             mWaitForNextSampleClock = std::make_unique<tWaitForNextSampleClockExpert>();
@@ -267,7 +263,6 @@ bool tAIDeviceExpert::_fillSinglePoint(nQVELR100::tAIImmediateTapSettings& prima
         }
         mWaitForNextSampleClock->initialize(waitForNextSampleClock.primitiveID, runtime, status);
     }
-    // 8
     waitForNextSampleClock.commit(status);
     return status.isNotFatal();
 }
@@ -278,17 +273,16 @@ uint32_t tAIDeviceExpert::fillImmediatePath(uint32_t value6284, uint32_t dmaFlag
                                             uint32_t linkedPrimitive, uint32_t linkKind,
                                             uint32_t& linkedDMA, nQSTAT100::tStatus2& status) {
     if (!_ready(status) || status.isFatal()) return kNoPrimitive;
-    // 1
     nQRTL100::tEnvironmentID environment(2, 0, status);
-    // 2
+    // An immediate task keeps no buffered path.
     withdrawBufferedSettings(status);
     _withdrawDMATap(status);
-    // 3
+    // A user-mode tap serves the reader only where the runtime is local.
     auto* runtime = nQOBJ100::checkedCast<nQRTX220::iPrimitiveSettingsManager>(
         static_cast<nQOBJ100::tObject*>(mFacade));
     const bool userTapServes = runtime == nullptr || runtime->isRemoteRuntime(status) == 0;
     if (status.isFatal()) return kNoPrimitive;
-    // 4
+    // The DMA or the plain tap, with its user-mode reader where one serves; the others go.
     tSettingsManager<nQVELR100::tAIImmediateTapSettings>* primary = nullptr;
     tSettingsManager<nQVELR100::tAIImmediateTapSettings>* secondary = nullptr;
     if (dmaFlag != 0) {
@@ -315,7 +309,6 @@ uint32_t tAIDeviceExpert::fillImmediatePath(uint32_t value6284, uint32_t dmaFlag
     const auto* adc = ai->frontEnd != nullptr ? ai->frontEnd->adc : nullptr;
     const auto* dataPath = ai->dataPath != nullptr ? ai->dataPath : &kNoDataPath;
     const bool scanning = adc != nullptr && adc->scanningFlag != 0;
-    // 5
     if (!timed) {
         tap.untimedFlag = 1;
         reader.untimedFlag = 1;
@@ -337,18 +330,18 @@ uint32_t tAIDeviceExpert::fillImmediatePath(uint32_t value6284, uint32_t dmaFlag
         reader.untimedFlag = 0;
         if (!scanning && dataPath->transferWidth > dataPath->bytesPerSample) tap.modelValid = 1;
     }
-    // 6
+    // The sample period in 64.64 fixed point; an on-demand task has none.
     const double period = sampleTimingType == kOnDemand ? 0.0 : 1.0 / sampleRate.getValue(status);
     if (status.isFatal()) return kNoPrimitive;
     reader.samplePeriod = convertToFixedPoint64x64(period);
-    // 7
+    // Only a single-point task waits for the next sample clock.
     if (singlePoint) {
         if (!_fillSinglePoint(tap, runtime, status)) return kNoPrimitive;
     } else {
         tap.usesWaitForNextSampleClock = 0;
         tap.attribute8985Flag = 0;
     }
-    // 8
+    // The reader's wait: by default a single-point task polls and any other yields.
     if (m8754.getState() == nQEXP200::iAttribute::kStateDefault) {
         coerceIfDifferent(m8754, singlePoint ? kWaitPoll : kWaitYield, status);
         tap.attribute8754Code = singlePoint ? 2 : 1;
@@ -369,7 +362,7 @@ uint32_t tAIDeviceExpert::fillImmediatePath(uint32_t value6284, uint32_t dmaFlag
         }
     }
     if (status.isFatal()) return kNoPrimitive;
-    // 9
+    // The link to the primitive the tap follows; a changed link is told to the runtime.
     uint32_t linksModified = 0;
     if (linkKind == 2) {
         tap.linkedPrimitiveID = linkedPrimitive;
@@ -389,7 +382,7 @@ uint32_t tAIDeviceExpert::fillImmediatePath(uint32_t value6284, uint32_t dmaFlag
         }
         tap.linkedPrimitiveID = kNoPrimitive;
     }
-    // 10
+    // A user-mode reader is committed first and becomes the task's data reader.
     uint32_t readerID = primary->primitiveID;
     if (secondary != nullptr) {
         tap.readerProcessID = tProcessUtility::getCurrentProcessId();
@@ -398,15 +391,13 @@ uint32_t tAIDeviceExpert::fillImmediatePath(uint32_t value6284, uint32_t dmaFlag
         secondary->commit(status, 0);
         readerID = secondary->primitiveID;
     }
-    // 11
     tap.scanSizeInBytes = bytesPerScan;
     primary->commit(status, linksModified);
-    // 12
+    // The immediate path asks nothing of the FIFO.
     deviceFIFO.settings.requestMode = 0;
     deviceFIFO.settings.requestSubMode = 0;
     deviceFIFO.settings.transferKind = 0;
     deviceFIFO.commit(status);
-    // 13
     setDataTerminal(environment, bytesPerScan, readerID, mInputFlavor.get(), status);
     return readerID;
 }
@@ -417,7 +408,7 @@ uint32_t tAIDeviceExpert::fillKernelBufferPath(const tAIBufferedPathFigures& fig
                                                bool conditionSet, int32_t& condition,
                                                nQSTAT100::tStatus2& status) {
     if (!_ready(status) || status.isFatal()) return kNoPrimitive;
-    // 1
+    // The kernel-buffer path takes the place of the DMA and immediate paths.
     _withdrawDMATap(status);
     withdrawImmediateSettings(status);
     const auto* ai = mModel->analogInput;
@@ -426,9 +417,9 @@ uint32_t tAIDeviceExpert::fillKernelBufferPath(const tAIBufferedPathFigures& fig
     const uint64_t bytesPerSample = dataPath->bytesPerSample != 0 ? dataPath->bytesPerSample : 1;
     const uint64_t bufferSize = m6252.getCoercedValue(status);
     if (status.isFatal()) return kNoPrimitive;
-    // 2
     const uint64_t halfMemory = (uint64_t{mOnboardMemoryBytes} + dataPath->bytesPerSample) / 2;
-    // 3
+    // The condition and the FIFO's request mode: as the user set it (refused with onboard
+    // memory), else not-empty where the buffer is small or the rate low, else half full.
     int32_t a = 0;
     int32_t b = 0;
     if (conditionSet) {
@@ -473,7 +464,7 @@ uint32_t tAIDeviceExpert::fillKernelBufferPath(const tAIBufferedPathFigures& fig
         condition = notEmpty ? kConditionNotEmpty : kConditionHalfFull;
         a = b = notEmpty ? 0 : 1;
     }
-    // 4
+    // The request threshold in samples, a whole number of transfer units.
     const uint64_t unit = dataPath->transferWidth / bytesPerSample;
     uint64_t threshold = 0;
     if (onboard != nullptr) {
@@ -495,7 +486,6 @@ uint32_t tAIDeviceExpert::fillKernelBufferPath(const tAIBufferedPathFigures& fig
         threshold = unit;
     }
     if (unit != 0) threshold -= threshold % unit;
-    // 5
     auto& fifo = deviceFIFO.settings;
     fifo.transferRequestSize = static_cast<uint32_t>(std::min<uint64_t>(threshold, 0xFFFFFFFF));
     fifo.requestMode = a;
@@ -504,7 +494,7 @@ uint32_t tAIDeviceExpert::fillKernelBufferPath(const tAIBufferedPathFigures& fig
     fifo.dmaRequestThreshold = 0;
     fifo.modelFIFOOption = 0;
     deviceFIFO.commit(status);
-    // 6
+    // The user-mode stream; its buffer size must fit 32 bits.
     if (bufferSize > 0xFFFFFFFFu) {
         nQVELR100::setCode(status, kErrAbove32Bits);
         return kNoPrimitive;
@@ -528,16 +518,15 @@ uint32_t tAIDeviceExpert::fillKernelBufferPath(const tAIBufferedPathFigures& fig
     userModeStream.commit(status);
     if (status.isFatal()) return kNoPrimitive;
     user.acceptChanges();
-    // 7
     kernelModeStream.settings.setAccessorDeployment(1);
     kernelModeStream.commit(status);
     if (status.isFatal()) return kNoPrimitive;
     kernelModeStream.settings.acceptChanges();
-    // 8
+    // The interrupt tap moves the data from the FIFO into the kernel buffer.
     interruptTap.settings.kernelBufferPrimitiveID = kernelModeStream.primitiveID;
     interruptTap.settings.fifoPrimitiveID = deviceFIFO.primitiveID;
     interruptTap.commit(status, linksModified);
-    // 9
+    // The task reads from the user-mode stream.
     if (status.isFatal()) return kNoPrimitive;
     if (mBufferInputFlavor != nullptr)
         mBufferInputFlavor->setStreamMode(figures.streamMode, status);
@@ -552,7 +541,7 @@ uint32_t tAIDeviceExpert::fillKernelBufferPath(const tAIBufferedPathFigures& fig
 uint32_t tAIDeviceExpert::fillDMAPath(const tAIBufferedPathFigures& figures, int32_t& condition,
                                       uint32_t& threshold, nQSTAT100::tStatus2& status) {
     if (!_ready(status) || status.isFatal() || !mDMAExpert) return kNoPrimitive;
-    // 1
+    // The DMA path takes the place of the kernel-buffer and immediate paths.
     withdrawBufferedSettings(status);
     withdrawImmediateSettings(status);
     const auto* ai = mModel->analogInput;
@@ -563,7 +552,7 @@ uint32_t tAIDeviceExpert::fillDMAPath(const tAIBufferedPathFigures& figures, int
     auto& dma = *mDMAExpert;
     const uint64_t bytesPerScan = figures.bytesPerScan;
     uint32_t streamMode = figures.streamMode;
-    // 2
+    // Onboard-only transfer needs pretrigger samples and a task that fits the onboard memory.
     if (condition == kConditionOnboardOnly) {
         if (figures.pretriggerSamples == 0) {
             tDescription description;
@@ -611,7 +600,6 @@ uint32_t tAIDeviceExpert::fillDMAPath(const tAIBufferedPathFigures& figures, int
         dma.setConditionFlag(1, status);
         dmaTap.settings.bulkTransferFlag = 0;
     }
-    // 3
     dma.setDeviceGUID(mDevice, status);
     dma.setSampleAggregateSize(figures.bytesPerScan, status);
     dma.setIsContinuous(figures.continuous, status);
@@ -620,7 +608,7 @@ uint32_t tAIDeviceExpert::fillDMAPath(const tAIBufferedPathFigures& figures, int
     dma.setSamplesPerChannel(figures.samplesPerChannel, status);
     dma.setCondition(static_cast<uint32_t>(condition), status);
     dma.setStreamMode(streamMode, status);
-    // 4
+    // The buffer must be a whole number of block multiples.
     const uint64_t bufferSize = m6252.getCoercedValue(status);
     if (status.isFatal()) return kNoPrimitive;
     if (figures.blockMultiple == 0) {
@@ -645,7 +633,8 @@ uint32_t tAIDeviceExpert::fillDMAPath(const tAIBufferedPathFigures& figures, int
         dma.setBlockMultiple(static_cast<uint32_t>(figures.blockMultiple), status);
         dma.setBlockMultipleEnabled(1, status);
     }
-    // 5
+    // A size the user set; by default 1000000 samples where the rest of a finite task fits
+    // onboard without overwriting.
     const int32_t overwrite = m4625.getCoercedValue(status);
     const bool defaultSize = m6252.getState() == nQEXP200::iAttribute::kStateDefault;
     if (!defaultSize) {
@@ -661,10 +650,8 @@ uint32_t tAIDeviceExpert::fillDMAPath(const tAIBufferedPathFigures& figures, int
                overwrite == kDoNotOverwrite) {
         dma.setBufferSize(static_cast<uint32_t>(kDefaultOnboardBuffer), status);
     }
-    // 6
     dma.setOverwriteAllowed(overwrite == kOverwrite ? 1 : 0, status);
     dma.setValue53(3, status);
-    // 7
     nQBUFD100::tDMAConfigParamBlock block(1);
     block.setU32Attribute(0x10001, onboard != nullptr ? 0x10004 : 0x10005);
     block.setU32Attribute(2, dataPath->transferWidth);
@@ -672,10 +659,9 @@ uint32_t tAIDeviceExpert::fillDMAPath(const tAIBufferedPathFigures& figures, int
     block.setU32Attribute(0, figures.bytesPerScan);
     dma.setConfigParamBlock(block, status);
     dma.finish(status);
-    // 8
+    // A default buffer size becomes the size the DMA expert chose.
     if (defaultSize) coerceIfDifferent(m6252, uint64_t{dma.getChosenBufferSize(status)}, status);
     if (status.isFatal()) return kNoPrimitive;
-    // 9
     auto& tap = dmaTap.settings;
     tap.fifoPrimitiveID = deviceFIFO.primitiveID;
     tap.transferCoordinatorPrimitiveID = dma.getTransferPrimitiveID1(status);
@@ -686,7 +672,8 @@ uint32_t tAIDeviceExpert::fillDMAPath(const tAIBufferedPathFigures& figures, int
                                  ? 1
                                  : 0;
     dmaTap.commit(status);
-    // 10
+    // The FIFO's request mode for the condition; without a custom threshold the half-full
+    // conditions become not-empty.
     auto& fifo = deviceFIFO.settings;
     switch (condition) {
         case kConditionOnboardOnly:
@@ -717,7 +704,6 @@ uint32_t tAIDeviceExpert::fillDMAPath(const tAIBufferedPathFigures& figures, int
         threshold = static_cast<uint32_t>(std::min<uint64_t>(
             uint64_t{fifo.dmaRequestThreshold} * 4 / dataPath->bytesPerSample, 0xFFFFFFFF));
     deviceFIFO.commit(status);
-    // 11
     return dma.getStreamPrimitiveID(status);
 }
 

@@ -190,7 +190,6 @@ void tAIDigitizerSubExpert::compile(tAIDigitizerCompileFigures& figures,
                                     tAnalogTriggerSource** triggerSource, const f64k&, uint32_t,
                                     nQSTAT100::tStatus2& status) {
     if (status.isFatal()) return;
-    // 1
     shared.transferMechanismRequested = 0;
     shared.attribute6284Requested = 0;
     shared.transferConditionRequested = 0;
@@ -202,18 +201,16 @@ void tAIDigitizerSubExpert::compile(tAIDigitizerCompileFigures& figures,
     }
     const auto count = static_cast<uint32_t>(mChannels.size());
     figures.channelCount = count;
-    // 2, 3, 4
     getScanningTimingFigures(count, figures.scan, status);
     verifyTriggerSourceChannels(startSource, referenceSource, pauseSource, count, status);
     const uint32_t group = getChannelsPerConverter(status);
     if (status.isFatal()) return;
-    // 5
+    // A trigger source record only where a trigger names a source channel.
     figures.channelsPerGroup = group;
     const bool anySource =
         startSource != nullptr || referenceSource != nullptr || pauseSource != nullptr;
     if (!anySource && triggerSource != nullptr) *triggerSource = nullptr;
     tAnalogTriggerSource* record = triggerSource != nullptr ? *triggerSource : nullptr;
-    // 6
     shared.firstChannel = 1;
     shared.excitation = &nQVELRLP100::kInitialExcitationRecord;
     shared.terminal.clear();
@@ -225,7 +222,7 @@ void tAIDigitizerSubExpert::compile(tAIDigitizerCompileFigures& figures,
     auto& frontEnd = mScanningFrontEnd.settings;
     frontEnd.clearChannels(status);
     const uint32_t lastGroup = count / group - 1;  // only compared while channels remain
-    // 7
+    // Each channel compiles; the first of each converter group makes the front end's entry.
     bool hasInput = false;
     bool autoZeroSlot = false;
     uint32_t index = 0;
@@ -260,22 +257,20 @@ void tAIDigitizerSubExpert::compile(tAIDigitizerCompileFigures& figures,
         }
         ++index;
     }
-    // 8
+    // A task needs a channel with an input.
     if (!hasInput && status.isNotFatal())
         nQVELR100::setError(status, kErrNoInput, kSourceFile, kNoInputLine);
-    // 9
     if (mModel != nullptr && mModel->generationTag == nQVELRLP100::kGenerationTagYld &&
         shared.terminal == tName(kExternalChannel) && count > 1)
         _reportExternalChannel(shared.terminal, count, status);
-    // 10: the filter-rate form needs a rate that no front end carries.
+    // The filter-rate form needs a rate that no front end carries.
     if (status.isNotFatal() && mModel != nullptr)
         frontEnd.intervalNanoseconds = computeConvertPeriod(*mModel);
-    // 11
+    // An auto-zero slot takes one more conversion per scan.
     const auto* input = mFrontEnd != nullptr ? mFrontEnd->input : nullptr;
     if (input != nullptr && (input->autoZeroCapability & kAutoZeroSlotBit) != 0 && autoZeroSlot)
         ++figures.channelCount;
     figures.filterEnable = shared.filterEnable;
-    // 12
     mScanningFrontEnd.commit(status);
     mADC.commit(status);
 }

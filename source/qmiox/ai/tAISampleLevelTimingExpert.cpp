@@ -121,7 +121,6 @@ void tAISampleLevelTimingExpert::initialize(nQEXP200::iTaskFacade* taskFacade,
         return;
     }
     tInitializationScope scope(mInit, status);
-    // 1
     tTimingExpert::initialize(taskFacade, utilities, deviceGUID, model, status);
     if (status.code >= 0 &&
         (model->analogInput == nullptr || model->analogInput->frontEnd == nullptr ||
@@ -150,17 +149,16 @@ void tAISampleLevelTimingExpert::_build(nQEXP200::iTaskFacade* taskFacade,
     }
     const nQOBJ100::tGUID& guid = getDevice();
     iRouteSpecifierStrategyParamBlock* block = getParameterBlock();
-    // 2
+    // The timing controller's settings, kept by the task's runtime in the kernel.
     const nQRTL100::tEnvironmentID kernel(2, 0, status);
     const nQRTL100::tGeneralIdentifier identifier(guid, "AITimingController", 0, status);
     if (status.code < 0) return;
     mSettings.initialize(*runtime, kernel, identifier, timingControllerSupervisor(*mAI), status);
     if (status.code < 0) return;
-    // 3
     mAnalogTrigger = std::make_unique<tAnalogTriggerSubExpert>(
         runtime, device, mTerminalUtilities, guid, block, getDeviceModelRecord(), status);
     if (status.code < 0) return;
-    // 4
+    // The three triggers, each told whether the board has an analog trigger.
     const uint32_t hasAnalogTrigger = mAI->analogTrigger != nullptr ? 1 : 0;
     mStartTrigger = std::make_unique<tStartTriggerExpert>(facade, mTerminalUtilities, guid, block,
                                                           hasAnalogTrigger, status);
@@ -171,7 +169,7 @@ void tAISampleLevelTimingExpert::_build(nQEXP200::iTaskFacade* taskFacade,
     mPauseTrigger = std::make_unique<tPauseTriggerExpert>(facade, mTerminalUtilities, guid, block,
                                                           hasAnalogTrigger, status);
     if (status.code < 0) return;
-    // 5
+    // The routes of the sample stop, the sample output and the convert clock and its timebase.
     mSampleStopRoute = makeRoute(facade, mTerminalUtilities, &guid, block, status);
     if (status.code < 0) return;
     int32_t broker = 0;
@@ -188,7 +186,7 @@ void tAISampleLevelTimingExpert::_build(nQEXP200::iTaskFacade* taskFacade,
     if (status.code < 0) return;
     mConvertTimebaseRoute = makeRoute(facade, mTerminalUtilities, &guid, block, status);
     if (status.code < 0) return;
-    // 6
+    // The attributes belong to the task; the model's column sets their defaults and ranges.
     _forEachAttribute([&](nQEXP200::tAttributeBase& attribute) { attribute.setOwner(taskFacade); });
     const tAttributeInitializerFunction* row =
         findModelAttributeInitializers(*getDeviceModelRecord());
@@ -230,7 +228,7 @@ void tAISampleLevelTimingExpert::getSampleClockFigures(f64k& rate, double& maxim
                                                        nQSTAT100::tStatus2& status) {
     if (!_ready(status)) return;
     auto& settings = mSettings.settings;
-    // 1
+    // An untimed task is verified as on demand.
     sampleTimingType = mSampleTimingType.getCoercedValue(status);
     const bool timed = isTimedSampling(sampleTimingType);
     if (!timed) verifyOnDemandTiming(status);
@@ -238,16 +236,15 @@ void tAISampleLevelTimingExpert::getSampleClockFigures(f64k& rate, double& maxim
     settings.field5 = settings.untimedFlag;
     settings.field3 = kSampleClockMode;
     settings.field13 = 0;
-    // 2
     const double timebaseRate = getTimingRecord()->timebaseRate;
     maximumRate = timebaseRate / mAI->frontEnd->adc->minimumSampleDivisor;
-    // 3
     if (tRefClkSubExpert* refClk = getRefClkSubExpert()) refClk->verify(status);
     if (tTimebaseSubExpert* timebase = getTimebaseSubExpert())
         timebase->routeMasterTimebase(status);
     if (tOutputRouteExpert* exportRoute = getExportRoute())
         exportRoute->exportSignal(*getExportSource(), kSignalUnchanged, status, nullptr);
-    // 4
+    // The rate: from the divisor the user set on the default source, else the rate asked for,
+    // else the fastest.
     rate = f64k();
     if (timed) {
         const bool defaultSource = getSourceRoute()->isDefaultSource(status);
@@ -272,7 +269,7 @@ void tAISampleLevelTimingExpert::computeTiming(uint32_t, uint32_t, const tAIScan
     const double timebaseRate = getTimingRecord()->timebaseRate;
     const bool timed = isTimedSampling(mSampleTimingType.getCoercedValue(status));
 
-    // 2: the timebase for the rate the user asked for, and for the start delay.
+    // The timebase for the rate the user asked for, and for the start delay.
     f64k requested;
     if (!setByUser(mDivisor)) {
         double asked = mRate.getCoercedValue(status);
@@ -291,7 +288,7 @@ void tAISampleLevelTimingExpert::computeTiming(uint32_t, uint32_t, const tAIScan
     f64k timebase;
     verifyTimebase(divisor, terminalName(kTerminalAISampleClockTimebase), status, &timebase, 0);
 
-    // 3, 4
+    // The clocks' routes, and for a timed task the rate against the board's limits.
     nQEXP200::tAttribute<tName>* sourceAttribute = nullptr;
     settings.field3 = kSampleClockMode;
     _routeClocks(timed, rate, sourceAttribute, status);
@@ -302,7 +299,7 @@ void tAISampleLevelTimingExpert::computeTiming(uint32_t, uint32_t, const tAIScan
         settings.field27 = mAI->frontEnd->adc->minimumSampleDivisor;
     }
 
-    // 5
+    // The sample stop, and the sample clock's export where one is asked for.
     mSampleStopRoute->setRoute(terminalName(kTerminalLow), terminalName(kTerminalAISampleStop),
                                kSignalInverted, status);
     const int32_t exportAction = mSampleClockExport.getCoercedValue(status);
@@ -313,10 +310,9 @@ void tAISampleLevelTimingExpert::computeTiming(uint32_t, uint32_t, const tAIScan
         mSampleOutputRoute->exportSignal(terminalName(kTerminalAISampleStart), kSignalUnchanged,
                                          status, nullptr);
 
-    // 6
     _verifyTriggersAndCounts(timed, rate, timebase, sourceAttribute, triggerSource, out, status);
 
-    // 7 to 11
+    // The figures the runtime and the device expert take from the timing.
     if (status.code < 0) return;
     mMaximumRate.setCoercedValue(maximumRate, status);
     settings.field29 = channelsPerGroup;
@@ -406,7 +402,7 @@ void tAISampleLevelTimingExpert::_verifyTriggersAndCounts(
     tAITimingFigures& out, nQSTAT100::tStatus2& status) {
     auto& settings = mSettings.settings;
     const nQVELRLP100::tModelAICounterRecord& counters = *mAI->counters;
-    // 1
+    // The start, reference and pause triggers, then the analog trigger's settings they share.
     uint32_t startDelay = settings.field26;
     const tName& startTerminal = terminalName(kTerminalAIStartTrigger);
     mStartTrigger->verify(mSampleTimingType, *mAnalogTrigger, rate, timebaseRate, sourceAttribute,
@@ -424,14 +420,13 @@ void tAISampleLevelTimingExpert::_verifyTriggersAndCounts(
     mAnalogTrigger->updateSettings(status);
     if (status.code < 0) return;
 
-    // 2
     const int32_t acquisitionType = mAcquisitionType.getCoercedValue(status);
     const bool finite = acquisitionType == kFinite;
     out.continuous = finite ? 0 : 1;
     out.singlePoint = 0;
     out.pretriggerSamples = pretrigger;
     out.samplesPerChannel = mSamplesPerChannel.getCoercedValue(status);
-    // 3
+    // A finite task's samples per channel within the board's limits.
     const tFiniteSampleLimits limits = finiteSampleLimits(*mAI);
     if (finite) {
         const uint64_t asked = mSamplesPerChannel.getUserDesiredValue();
@@ -444,7 +439,7 @@ void tAISampleLevelTimingExpert::_verifyTriggersAndCounts(
             return;
         }
     }
-    // 4
+    // An untimed task takes one sample per channel and has no reference trigger.
     const uint32_t extra = mAI->frontEnd->adc->extraConversionsPerScan;
     if (!timed) {
         settings.field35 = kFiniteSampleMode;
@@ -455,7 +450,7 @@ void tAISampleLevelTimingExpert::_verifyTriggersAndCounts(
         out.streamMode = kStreamWithoutReference;
         return;
     }
-    // 5
+    // Hardware-timed single point needs a board with paired channels.
     out.singlePoint = acquisitionType == kHardwareTimedSinglePoint ? 1 : 0;
     if (out.singlePoint != 0 && mAI->pairedChannelsFlag == 0) {
         nQVELR100::nQGLORN_1_0::tGenericStatusDescription description;
@@ -464,7 +459,6 @@ void tAISampleLevelTimingExpert::_verifyTriggersAndCounts(
                             kSinglePointUnsupportedLine, &description);
         return;
     }
-    // 6, 7
     if (finite && out.singlePoint == 0) {
         _checkFiniteCounts(out.samplesPerChannel, pretrigger, status);
         if (status.code < 0) return;
@@ -475,7 +469,6 @@ void tAISampleLevelTimingExpert::_verifyTriggersAndCounts(
     } else {
         settings.field35 = kContinuousSampleMode;
     }
-    // 8
     settings.field26 = startDelay;
     const int32_t referenceType =
         mReferenceTrigger->getTriggerTypeAttribute().getCoercedValue(status);

@@ -40,14 +40,12 @@ void tAIWiringSubExpert::attach(tMIOAttributeMap& channelMap, nQEXP200::iTaskFac
                                 nQSTAT100::tStatus2& status) {
     if (!mInit.begin(status, kSourceFile, kSecondAttachLine)) return;
     tInitializationScope scope(mInit, status);
-    // 1
     mModel = model;
     mChannelMap = &channelMap;
     mPins =
         model != nullptr && model->routing != nullptr ? model->routing->terminalEntries : nullptr;
-    // 2
     mMap.initialize(tAIWiringSubExpertAttributeHash::getInstance(), &facade, status);
-    // 3, 4
+    // The text attributes in the order the map lists them, each empty by default.
     tTextAttribute* const inOrder[] = {&m8649,  &m8654, &m8655,  &m8853, &m8650, &m8659,
                                        &m10676, &m8660, &m10677, &m8677, &m8657, &m8658};
     for (tTextAttribute* attribute : inOrder) {
@@ -100,12 +98,11 @@ void tAIWiringSubExpert::buildTerminalNames(uint32_t p, uint32_t n, nQSTAT100::t
     tName positive, negative, first, second, shared;
     bool voltageExcitation = false;
     if (mPins != nullptr) {
-        // 1, 2
         const auto* resistance = _channelAttribute(kResistanceConfigurationID, status);
         const auto* positiveEntry = _pinEntry(indexOf(p));
         const auto* negativeEntry = _pinEntry(indexOf(n));
         if (positiveEntry == nullptr) {
-            // 3
+            // Without a positive pin, the W430's ground-referenced resistance names its ground pin.
             if (_hasAccessoryName("W430") && resistance != nullptr &&
                 resistance->getUserDesiredValue() == kGroundReferencedResistance) {
                 negative = formatName("AIGND/%d", indexOf(p, kFirstExcitationOffset));
@@ -114,13 +111,12 @@ void tAIWiringSubExpert::buildTerminalNames(uint32_t p, uint32_t n, nQSTAT100::t
                 setCoercedText(m8853, connectorOf(*negativeEntry), status);
             }
         } else {
-            // 4
             positive = pinText(positiveEntry);
             negative =
                 n == kGroundCode ? formatName("AIGND/%d", indexOf(p)) : pinText(negativeEntry);
             setCoercedText(m8853, connectorOf(*positiveEntry), status);
         }
-        // 5, 6
+        // The excitation pins serve voltage or current excitation, as the channel's excitation is.
         const auto* excitation = _channelAttribute(kExcitationVoltageOrCurrentID, status);
         voltageExcitation = excitation != nullptr &&
                             excitation->getUserDesiredValue() == tAIExcitationSubExpert::kVoltage;
@@ -144,7 +140,7 @@ void tAIWiringSubExpert::buildBridgeModuleTerminalNames(uint32_t p, uint32_t n,
     if (!_ready(status)) return;
     const int32_t channel = indexOf(p);
     tName texts[5];
-    // 1
+    // The bridge module names its pins per channel, and a quarter bridge its completion pin.
     if (const auto* positiveEntry = _pinEntry(channel)) {
         auto* bridge = _channelAttribute(kBridgeConfigurationID, status);
         const bool quarter = bridge != nullptr && bridge->getCoercedValue(status) == kQuarterBridge;
@@ -168,11 +164,10 @@ void tAIWiringSubExpert::buildBridgeModuleTerminalNames(uint32_t p, uint32_t n,
         }
         setCoercedText(m8853, connectorOf(*positiveEntry), status);
     }
-    // 2
     tTextAttribute* const targets[] = {&m8654, &m8655, &m8659, &m8660, &m8677};
     for (std::size_t i = 0; i < std::size(targets); ++i)
         setCoercedText(*targets[i], texts[i], status);
-    // 3
+    // External excitation has terminals of its own.
     if (status.isFatal()) return;
     auto* source = _channelAttribute(kExcitationSourceID, status);
     const bool external = source != nullptr && source->getCoercedValue(status) ==

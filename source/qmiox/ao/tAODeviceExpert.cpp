@@ -23,25 +23,22 @@ tAORefactorDeviceExpert* tAODeviceExpert::_ready(nQSTAT100::tStatus2& status) co
 void tAODeviceExpert::initialize(nQEXP200::iTaskFacade& facade,
                                  nCFGDB::IcfgdbObjectEZPtr configuration,
                                  nQSTAT100::tStatus2& status) {
-    // 6: the handed reference goes with `configuration` on every path.
+    // The reference handed in goes with `configuration` on every path.
     if (!mInit.begin(status, kSourceFile, kSecondInitializeLine)) return;
     tInitializationScope scope(mInit, status);
-    // 1
     if (!configuration) {
         nQVELR100::setCode(status, nQVELR100::kErrNullPointer);
         return;
     }
-    // 2, 3
     mModel = findDeviceModel(configuration, status);
     if (status.code < 0) return;
-    // 4
+    // The work is the refactored AO device expert's, which gets its own reference.
     try {
         mImplementation = std::make_unique<tAORefactorDeviceExpert>();
     } catch (const std::bad_alloc&) {
         nQVELR100::setCode(status, nQVELR100::kErrAllocationFailed);
         return;
     }
-    // 5
     mImplementation->initialize(facade, nCFGDB::IcfgdbObjectEZPtr(configuration.get()), status);
 }
 

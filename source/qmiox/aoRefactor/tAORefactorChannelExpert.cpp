@@ -40,16 +40,14 @@ tAORefactorChannelExpert::tAORefactorChannelExpert(
     const nQEXP200::tPhysicalChannelConfiguration& physicalChannels, uint32_t dacIndex,
     iAOCalibrationDataRetriever* retriever, nQRTX220::iTerminalUtilities* terminalUtilities,
     const tName& deviceName, nQSTAT100::tStatus2& status)
-    // 1
     : tScalingChannelExpert(name, facade, parent, status),
-      // 2
       mModel(model),
       mDevice(device),
       mTerminalUtilities(terminalUtilities),
       mDACIndex(dacIndex),
       mRetriever(retriever) {
     mDACRecord.dacIndex = dacIndex;
-    // 3: a configuration without names is refused rather than read past its end.
+    // A configuration without names is refused rather than read past its end.
     const auto& names = physicalChannels.getPhysicalChannelNameVtrRef();
     if (names.empty()) {
         nQVELR100::setError(status, nQVELR100::kErrNullPointer, kSourceFile,
@@ -60,7 +58,7 @@ tAORefactorChannelExpert::tAORefactorChannelExpert(
     if (mPhysicalChannel.isAllocationFailed())
         nQVELR100::setError(status, nQVELR100::kErrAllocationFailed, kSourceFile,
                             kNameCopyFailedLine);
-    // 4
+    // The attributes belong to the task.
     nQEXP200::tAttributeBase* const attributes[] = {
         &m6202, &m307,  &m6190, &m6189, &m6286, &m6271, &m4360, &m4484, &m4486,
         &m4487, &m4361, &m308,  &m6204, &m6287, &m6192, &m304,  &m8786, &m306,
@@ -68,24 +66,21 @@ tAORefactorChannelExpert::tAORefactorChannelExpert(
     for (nQEXP200::tAttributeBase* attribute : attributes)
         if (status.code >= 0) attribute->setOwner(&facade);
     if (status.code < 0) return;
-    // 5: every model with analog output has a row.
+    // Every model with analog output has a row.
     if (const tAttributeInitializerFunction* row =
             model != nullptr ? findModelAttributeInitializers(*model) : nullptr;
         row != nullptr && row[kAOChannel] != nullptr) {
         tChannelExpertAttributeProvider provider(*this);
         row[kAOChannel](provider, status);
     }
-    // 6
     mInitialized = 1;
-    // 7
     m6449.setDefault({}, status);
-    // 8
     if (status.code >= 0) {
         mDACRecord.identifier.setGUID(mDevice);
         mDACRecord.identifier.setPrimitiveTypeName(kDACPrimitiveTypeName, status);
         mDACRecord.identifier.setNumber(static_cast<int32_t>(dacIndex));
     }
-    // 9: a name that cannot be had is the code alone.
+    // The qualified name, device/channel; a name that cannot be had is the code alone.
     try {
         std::u16string qualified = deviceName.str();
         qualified += u'/';
@@ -98,9 +93,8 @@ tAORefactorChannelExpert::tAORefactorChannelExpert(
     if (status.code >= 0 &&
         (deviceName.isAllocationFailed() || m6389.peekCoercedValue().isAllocationFailed()))
         nQVELR100::setCode(status, nQVELR100::kErrAllocationFailed);
-    // 10
     mFlavor.reset(nQMEX200::tStreamFlavorFactory::createOutputStreamFlavor(status));
-    // 11: the values all channels of the device share start as the first channel's.
+    // The values all channels of the device share start as the first channel's.
     if (firstChannel != nullptr) {
         copyCoercedValue(firstChannel->m308, m308, status);
         copyCoercedValue(firstChannel->m6204, m6204, status);

@@ -45,10 +45,9 @@ void tAORefactorChannelExpert::configureOutputScaling(uint32_t writerPrimitiveID
         addChannelNameToStatus(status);
         return;
     }
-    // 1
     mDataSpecification.setPrimitiveID(writerPrimitiveID, status);
     mDataSpecification.setByteOffset(byteOffset, status);
-    // 2: 2^b only for a count a 32-bit word can shift to; the width must be positive.
+    // 2^b only for a count a 32-bit word can shift to; the width must be positive.
     const uint32_t bits = ao->resolution;
     if (bits < 1 || bits > 31) {
         nQVELR100::setError(status, kErrInvalidRecord, kSourceFile, kInvalidRecordLine);
@@ -65,11 +64,10 @@ void tAORefactorChannelExpert::configureOutputScaling(uint32_t writerPrimitiveID
         return;
     }
     const double gain = full / width;
-    // 3
     const bool bipolar = mSelection.bipolar == 1;
     const uint32_t coding = bipolar ? kBipolarCoding : kUnipolarCoding;
     const double codes = bipolar ? static_cast<double>(uint32_t{1} << (bits - 1)) : full;
-    // 4, 5
+    // The largest output; an external reference or a model without its top code stops a code short.
     const double outputMaximum = mOutputRange.getUpper(status);
     double coercedMaximum = outputMaximum;
     if (mSelection.externalReference == 0 && ao->topCodeFlag != 0 && ao->topCodeFlag != 1) {
@@ -82,9 +80,8 @@ void tAORefactorChannelExpert::configureOutputScaling(uint32_t writerPrimitiveID
         coercedMaximum = outputMaximum > top ? top : outputMaximum;
     }
     const double coercedMinimum = mOutputRange.getValue(status);
-    // 6
     mDataSpecification.setDataCoding(coding, status);
-    // 7
+    // The nominal gain and the offset voltage go to the calibration data retriever.
     if (status.code >= 0 && mRetriever != nullptr) {
         mRetriever->gain = gain;
         mRetriever->offset = 0.0;
@@ -94,20 +91,19 @@ void tAORefactorChannelExpert::configureOutputScaling(uint32_t writerPrimitiveID
     if (mRetriever == nullptr)
         nQVELR100::setError(status, nQVELR100::kErrNullPointer, kSourceFile, 0);
     try {
-        // 8, 9
+        // The calibration's coefficients and the retriever's gain and offset.
         mCoefficients.clear();
         if (status.code >= 0)
             mRetriever->getCoefficients(mCoefficients, mSelection.referenceCode, mDACIndex, status);
         const double g = status.code >= 0 ? mRetriever->getGain(status) : 0.0;
         const double o = status.code >= 0 ? mRetriever->getOffset(status) : 0.0;
-        // 10, 11, 12
         mPolynomial.setScalingValues(mCoefficients, status);
         const double c0 = mCoefficients.size() > 0 ? mCoefficients[0] : 0.0;
         const double c1 = mCoefficients.size() > 1 ? mCoefficients[1] : 0.0;
         mCalibrationStage.setScalingValues(c1, c0, status);
         mGainStage.setScalingValues(g, o, status);
         mGainStage.setOutputPtr(&mDataSpecification, status);
-        // 13
+        // The combined coefficients, given to 6449 only when they changed.
         std::vector<double> combined;
         try {
             combined = {g * c0 + o, g * c1};
@@ -115,7 +111,6 @@ void tAORefactorChannelExpert::configureOutputScaling(uint32_t writerPrimitiveID
             nQVELR100::setError(status, nQVELR100::kErrAllocationFailed, kSourceFile,
                                 kCoefficientsAllocationLine);
         }
-        // 14
         if (status.code >= 0 && !(m6449.getState() == 2 && m6449.peekCoercedValue() == combined &&
                                   m6449.getCommittalStrategy() == nullptr)) {
             try {
@@ -128,14 +123,13 @@ void tAORefactorChannelExpert::configureOutputScaling(uint32_t writerPrimitiveID
     } catch (const std::bad_alloc&) {
         nQVELR100::setCode(status, nQVELR100::kErrAllocationFailed);
     }
-    // 15
+    // The chain: the limit check, the calibration, the gain, then the raw data.
     if (status.code >= 0) {
         mLimitVerifying.setScaledLimits(coercedMinimum, outputMaximum, status);
         mLimitVerifying.setCoercedScaledLimits(coercedMinimum, coercedMaximum, status);
         mLimitVerifying.setOutputPtr(&mCalibrationStage, status);
         mCalibrationStage.setOutputPtr(&mGainStage, status);
     }
-    // 16
     addChannelNameToStatus(status);
 }
 

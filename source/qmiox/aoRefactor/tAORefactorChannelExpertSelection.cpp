@@ -312,26 +312,25 @@ void tAORefactorChannelExpert::selectDACRangeReferenceOffset(nQSTAT100::tStatus2
     const auto& ao = *mModel->analogOutput;
     const tAOLimits limits(ao);
     const auto& refs = limits.references;
-    // 1
     resolveUserRange(status);
     if (status.code < 0) return;
-    // 2
+    // The offset the user set, and its code where the offset is not external.
     const bool set8789 = isSet(m8789);
     double o = 0.0;
     if (set8789) {
         resolveOffsetValue(o, status);
         if (mSelection.externalOffset == 0) mSelection.offsetCode = getOffsetCode(o, status);
     }
-    // 3
+    // The limits the output can reach: fixed, the reference's, or the external reference's.
     f64kInterval L = limits.fixed ? f64kInterval(limits.fixedLow, limits.fixedHigh)
                                   : f64kInterval(limits.outputLow, limits.outputHigh);
     if (mSelection.externalReference != 0)
         L = f64kInterval(limits.externalLow, limits.externalHigh);
-    // 4
+    // The user's range within them.
     verifyScaledRange(m4486, L, status, 4487, 0);
     verifyScaledRange(m4487, L, status, 4486, 0);
     if (status.code < 0) return;
-    // 5
+    // The DAC range, reference and offset that hold the user's range.
     const double userMin = m4487.getUserDesiredValue();
     const double userMax = m4486.getUserDesiredValue();
     const f64kInterval U(userMin, userMax);
@@ -345,7 +344,7 @@ void tAORefactorChannelExpert::selectDACRangeReferenceOffset(nQSTAT100::tStatus2
     double hi = 0.0;
 
     if (mSelection.rangeGiven == 1 && set8789) {
-        // Case A
+        // A DAC range given and an offset set.
         const double reference = m6194.getCoercedValue(status);
         hi = o + reference;
         if (!set6189) {
@@ -359,7 +358,7 @@ void tAORefactorChannelExpert::selectDACRangeReferenceOffset(nQSTAT100::tStatus2
         }
         lo = mSelection.bipolar == 1 ? o - reference : o + limits.unipolarLow;
     } else if (set8789) {
-        // Case B
+        // An offset set, no DAC range given.
         const double user8789 = m8789.getUserDesiredValue();
         const double spanLow = mSelection.bipolar == 1 ? limits.dacLow : o + limits.unipolarLow;
         const double spanHigh = limits.fixed ? limits.fixedHigh : limits.dacHigh;
@@ -414,7 +413,7 @@ void tAORefactorChannelExpert::selectDACRangeReferenceOffset(nQSTAT100::tStatus2
         lo = m6189.getCoercedValue(status) + offset;
         hi = m6190.getCoercedValue(status) + offset;
     } else if (mSelection.rangeGiven == 1) {
-        // Case C
+        // A DAC range given, no offset set.
         bool unipolarFirst = false;
         if (!set6189) {
             if (limits.unipolar) {
@@ -488,7 +487,8 @@ void tAORefactorChannelExpert::selectDACRangeReferenceOffset(nQSTAT100::tStatus2
         lo = offset + m6189.getCoercedValue(status);
         hi = offset + m6190.getCoercedValue(status);
     } else {
-        // Case D. The width stays a double: a truncated width never passes an integer type.
+        // Neither: the best reference and offset for the user's range. The width stays a
+        // double: a truncated width never passes an integer type.
         double bestWidth = 4294967295.0;
         double bestReference = 0.0;
         double bestOffset = 0.0;
@@ -539,7 +539,7 @@ void tAORefactorChannelExpert::selectDACRangeReferenceOffset(nQSTAT100::tStatus2
         hi = offset + m6190.getCoercedValue(status);
     }
 
-    // 6: the final steps.
+    // The codes of the reference and offset chosen, and the user's range within what they give.
     if (mSelection.externalOffset == 0)
         mSelection.offsetCode = getOffsetCode(m8789.getCoercedValue(status), status);
     if (mSelection.externalReference == 0)

@@ -90,7 +90,8 @@ void tAORefactorChannelExpert::_resolveExternalSource(const tExternalSource& sou
         return;
     }
     try {
-        // 1: the later steps still run; their reports then stay silent.
+        // An unset source value is an error; the lookups below still run, their reports then
+        // silent.
         if (source.value.getState() != 1) {
             nQVELR100::nQGLORN_1_0::tGenericStatusDescription description;
             description.addPropertyAndEnumValue(source.source.getID(),
@@ -102,7 +103,7 @@ void tAORefactorChannelExpert::_resolveExternalSource(const tExternalSource& sou
         bool resolved = false;
         uint32_t code = source.code;
         tCIString qualified;
-        // 2, 3
+        // A terminal of this device, named with or without the device.
         if (auto parts = splitTerminalName(requested, status)) {
             if (isDeviceChannelName(*parts, *mModel, status)) {
                 if (!parts->device.has_value()) {
@@ -120,7 +121,7 @@ void tAORefactorChannelExpert::_resolveExternalSource(const tExternalSource& sou
                 }
             }
         }
-        // 4
+        // Else the runtime's terminal utilities resolve the name.
         if (!resolved) {
             nQSTAT100::tStatus2 own;
             nQOBJ100::tGUID owner;
@@ -136,7 +137,7 @@ void tAORefactorChannelExpert::_resolveExternalSource(const tExternalSource& sou
                 qualified = tCIString(std::move(name));
             }
         }
-        // 6: a failure keeps the earlier code and name.
+        // A failure keeps the earlier code and name.
         if (resolved && status.code >= 0) {
             source.code = code;
             if (!(source.terminal.peekCoercedValue() == qualified))

@@ -51,25 +51,24 @@ class tInitializingScope {
 tAORefactorDeviceExpert::tAORefactorDeviceExpert() = default;
 
 tAORefactorDeviceExpert::~tAORefactorDeviceExpert() {
-    // 1
+    // Torn down in order: the stream flavours, the channels, the experts, the utilities and
+    // the retriever, then the hardware configuration.
     mBufferOutputFlavor.reset();
     mOutputFlavor.reset();
-    // 2
     mChannels.clear();
-    // 3: the factory finalizes the DMA expert.
+    // The factory finalizes the DMA expert.
     mDMAExpert.reset();
     mTiming.reset();
     mWaitForNextSampleClock.reset();
-    // 4, 5
     mTerminalUtilities.reset();
     mRetriever.reset();
-    // 6
     if (mHardware) {
         nQSTAT100::tStatus2 ignored;
         mHardware->finalize(ignored);
     }
     mHardware.reset();
-    // 7; the managers, attributes and the strategy go with the members.
+    // The attributes stop asking this expert; the managers, attributes and strategy go with
+    // the members.
     for (nQEXP200::tAttributeBase* attribute : {static_cast<nQEXP200::tAttributeBase*>(&m10730),
                                                 static_cast<nQEXP200::tAttributeBase*>(&m10731),
                                                 static_cast<nQEXP200::tAttributeBase*>(&m10732),
@@ -96,21 +95,18 @@ void tAORefactorDeviceExpert::initialize(nQEXP200::iTaskFacade& facade,
     if (!mInit.begin(status, kSourceFile, kSecondInitializeLine)) return;
     tInitializationScope scope(mInit, status);
     const tInitializingScope initializing(mInitializing);
-    // 1
     mFacade = &facade;
     mConfiguration = configuration;
     mPaths = {};
     mAnalysis.first6192 = 0;
     mAnalysis.first6287 = 0;
     mAnalysis.requested6287 = 0;
-    // 2
     if (!mConfiguration) {
         nQVELR100::setCode(status, nQVELR100::kErrNullPointer);
         return;
     }
     mModel = findDeviceModel(mConfiguration, status);
     if (status.code < 0) return;
-    // 3
     const HRESULT guidResult = mConfiguration->getDeviceGUID(&mDevice);
     if (FAILED(guidResult)) {
         setCfgdbFailure(status, guidResult, kSourceFile, 0);
@@ -118,21 +114,19 @@ void tAORefactorDeviceExpert::initialize(nQEXP200::iTaskFacade& facade,
     }
     mHardware = openHardwareConfiguration(*mConfiguration.get(), kSourceFile, status);
     if (status.code < 0) return;
-    // 4
     mDeviceName = mHardware->getDeviceConfiguration().getDeviceIdentifier(mDevice, status);
     if (status.code >= 0 && mDeviceName.isAllocationFailed())
         nQVELR100::setCode(status, nQVELR100::kErrAllocationFailed);
     if (status.code < 0) return;
-    // 5: the runtime's two answers go to the terminal utilities unchanged.
+    // The runtime's two answers go to the terminal utilities unchanged.
     auto* runtime = findTaskRuntime(facade, status);
     if (runtime == nullptr) return;
     mTerminalUtilities = createRuntimeTerminalUtilities(*runtime, status);
     if (status.code < 0) return;
-    // 6
     m10731.checkAllocation(status);
     m10733.checkAllocation(status);
     if (status.code < 0) return;
-    // 7: no model without analog output is given an AO task; one that is is refused rather
+    // No model without analog output is given an AO task; one that is is refused rather
     // than read past its record.
     const nQVELRLP100::tModelAORecord* ao = mModel->analogOutput;
     if (ao == nullptr) {
@@ -145,32 +139,30 @@ void tAORefactorDeviceExpert::initialize(nQEXP200::iTaskFacade& facade,
         getCfgdbU32Property(mConfiguration, kOnboardMemoryProperty, status);
     if (status.code < 0) return;
     mMemory.samples = mMemory.bytesPerSample != 0 ? memoryBytes / mMemory.bytesPerSample : 0;
-    // 8
+    // The attributes belong to the task.
     nQEXP200::tAttributeBase* const owned[] = {&m6253,  &m8971,  &m5203,  &m8881, &m8882,
                                                &m10731, &m10730, &m10733, &m10732};
     for (nQEXP200::tAttributeBase* attribute : owned) attribute->setOwner(&facade);
-    // 9
     m10731.setDefault({}, status);
     m10733.setDefault({}, status);
     m10730.setDefault(0, status);
     m10732.setDefault(0, status);
     if (status.code < 0) return;
-    // 10: every model of the table has a row.
+    // Every model of the table has a row.
     if (const tAttributeInitializerFunction* row = findModelAttributeInitializers(*mModel);
         row != nullptr && row[kAODevice] != nullptr) {
         tDeviceExpertAttributeProvider provider(*this);
         row[kAODevice](provider, status);
     }
     if (status.code < 0) return;
-    // 11
+    // The four per-channel attributes answer through this expert.
     m10731.setRetrievalStrategy(this);
     m10730.setRetrievalStrategy(this);
     m10733.setRetrievalStrategy(this);
     m10732.setRetrievalStrategy(this);
-    // 12: the deep onboard memory as the device reports it, whatever the initializer set.
+    // The deep onboard memory as the device reports it, whatever the initializer set.
     if (ao->component != nullptr) m8971.setDefault(mMemory.samples, status);
     if (status.code < 0) return;
-    // 13
     try {
         mTiming = std::make_unique<tAORefactorTimingExpert>();
     } catch (const std::bad_alloc&) {
@@ -180,7 +172,7 @@ void tAORefactorDeviceExpert::initialize(nQEXP200::iTaskFacade& facade,
     mTiming->initialize(&facade, nCFGDB::IcfgdbObjectEZPtr(mConfiguration.get()),
                         mTerminalUtilities.get(), mDevice, mModel, status);
     if (status.code < 0) return;
-    // 14
+    // The DMA expert, set up on the task.
     mDMAExpert.reset(nQBUFX100::tDMAExpertFactory::createOutputExpert(status));
     if (!mDMAExpert) {
         nQVELR100::setCode(status, nQVELR100::kErrAllocationFailed);
@@ -188,16 +180,13 @@ void tAORefactorDeviceExpert::initialize(nQEXP200::iTaskFacade& facade,
     }
     mDMAExpert->setUp(facade, status);
     if (status.code < 0) return;
-    // 15, 16
     _initializeSettingsManagers(*runtime, status);
     if (status.code < 0) return;
-    // 17
     mOutputFlavor.reset(nQMEX200::tStreamFlavorFactory::createOutputStreamFlavor(status));
     if (status.code < 0) return;
     mBufferOutputFlavor.reset(
         nQMEX200::tStreamFlavorFactory::createBufferOutputStreamFlavor(status));
     if (status.code < 0) return;
-    // 18
     _buildPhysicalChannelMap(status);
 }
 
@@ -316,7 +305,7 @@ nQEXP200::iChannelExpert* tAORefactorDeviceExpert::createChannel(
     const tName& channel, const nQEXP200::tPhysicalChannelConfigurationItr& physicalChannels,
     nQSTAT100::tStatus2& status) {
     if (!_ready(status)) return nullptr;
-    // 1: a configuration without names is refused rather than read past its end.
+    // A configuration without names is refused rather than read past its end.
     const nQEXP200::tPhysicalChannelConfiguration* configuration =
         physicalChannels.getPhysicalChannelConfiguration();
     if (configuration == nullptr || configuration->getPhysicalChannelNameVtrRef().empty()) {
@@ -331,33 +320,32 @@ nQEXP200::iChannelExpert* tAORefactorDeviceExpert::createChannel(
         return nullptr;
     }
     const uint32_t dacIndex = found->second;
-    // 2
+    // A DAC serves one channel of the task.
     for (const auto& existing : mChannels) {
         if (existing->getDACIndex() == dacIndex) {
             _reportChannelError(kErrDACInUse, kDACInUseLine, physical, &channel, status);
             return nullptr;
         }
     }
-    // 3
+    // Some models take only consecutive DACs, in order.
     if (mModel->analogOutput->consecutiveChannelsFlag == 1 && !mChannels.empty() &&
         dacIndex != mChannels.back()->getDACIndex() + 1) {
         _reportChannelError(kErrNotConsecutive, kNotConsecutiveLine, physical, nullptr, status);
         return nullptr;
     }
-    // 4
+    // The parent's channel comes first, so the new one can stand in front of it.
     nQEXP200::iChannelExpert* parentChannel = nullptr;
     if (mParent != nullptr) {
         parentChannel = mParent->createChannel(
             channel, physicalChannels.getParentPhysicalChannelConfigurationItr(), status);
         if (status.code < 0) return nullptr;
     }
-    // 5: made while the expert has none, so a failed first channel leaves no retriever and
+    // Made while the expert has none, so a failed first channel leaves no retriever and
     // makes no second one.
     if (!mRetriever) {
         _createCalibrationDataRetriever(status);
         if (status.code < 0) return nullptr;
     }
-    // 6, 7
     std::unique_ptr<tAORefactorChannelExpert> created;
     try {
         created = std::make_unique<tAORefactorChannelExpert>(
@@ -375,7 +363,6 @@ nQEXP200::iChannelExpert* tAORefactorDeviceExpert::createChannel(
         nQVELR100::setError(status, nQVELR100::kErrAllocationFailed, kSourceFile, kChannelListLine);
         return nullptr;
     }
-    // 8
     if (parentChannel != nullptr) parentChannel->setChildChannelExpert(*expert, status);
     return expert;
 }

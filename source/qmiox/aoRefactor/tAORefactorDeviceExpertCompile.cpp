@@ -82,13 +82,12 @@ void tAORefactorDeviceExpert::analyzeChannels(nQSTAT100::tStatus2& status) {
     if (!_ready(status)) return;
     // The framework analyzes no task without channels; there is no first channel to read.
     if (mChannels.empty()) return;
-    // 1
+    // Regeneration as the device attribute asks it; a default leaves it as it was.
     const int32_t regeneration = m5203.getCoercedValue(status);
     if (regeneration == kRegenerationAllowed) mAnalysis.regeneration = 1;
     if (regeneration == kRegenerationNotAllowed) mAnalysis.regeneration = 0;
-    // 2
     for (const auto& channel : mChannels) channel->verify(status);
-    // 3
+    // The first channel's transfer values, and whether any of them was asked for.
     tAORefactorChannelExpert& first = *mChannels.front();
     uint32_t firstValues[std::size(kAgreed)];
     for (std::size_t i = 0; i < std::size(kAgreed); ++i)
@@ -103,7 +102,7 @@ void tAORefactorDeviceExpert::analyzeChannels(nQSTAT100::tStatus2& status) {
         mAnalysis.requested6204 = isRequested(first.transferCondition()) ? 1 : 0;
         mAnalysis.requested308 = isRequested(first.transferMechanism()) ? 1 : 0;
     }
-    // 4
+    // Every channel must agree with the first; only onboard memory (6202) needs regeneration.
     nQATTR100::tAttributeID mismatch = 0;
     for (const auto& channel : mChannels) {
         for (std::size_t i = 0; i < std::size(kAgreed) && mismatch == 0; ++i)
@@ -143,15 +142,14 @@ void tAORefactorDeviceExpert::compile(nQSTAT100::tStatus2& status) {
         nQVELR100::setError(status, nQVELR100::kErrNullPointer, kSourceFile, kNoChannelsLine);
         return;
     }
-    // 1
     const nQRTL100::tEnvironmentID kernel(2, 0, status);
     const nQRTL100::tEnvironmentID user(1, 0, status);
     if (status.code < 0) return;
-    // 2, 3
+    // Grounding a DAC needs a device that allows it.
     mGroundDAC.setGroundingAllowed(mAnalysis.first6192);
     _attachGroundingStrategy(status);
     if (status.code < 0) return;
-    // 4: nobody asked for 6287, so no channel uses it.
+    // Nobody asked for 6287, so no channel uses it.
     if (!_anyChannelRequests(6287)) {
         for (const auto& channel : mChannels) {
             channel->attribute6287().setCoercedValue(0, status);
@@ -160,10 +158,8 @@ void tAORefactorDeviceExpert::compile(nQSTAT100::tStatus2& status) {
         mAnalysis.first6287 = 0;
     }
     if (status.code < 0) return;
-    // 5
     _resetUnbufferedTiming(status);
     if (status.code < 0) return;
-    // 6
     const int32_t acquisition = mTiming->acquisitionType().getCoercedValue(status);
     mAnalysis.hardwareTimedSinglePoint =
         acquisition == tAORefactorTimingExpert::kHardwareTimedSinglePoint ? 1 : 0;
@@ -171,11 +167,10 @@ void tAORefactorDeviceExpert::compile(nQSTAT100::tStatus2& status) {
         acquisition == tAORefactorTimingExpert::kContinuous && m6253.getCoercedValue(status) == 0
             ? 1
             : 0;
-    // 7
     _decideOnboardBuffer(status);
     if (status.code < 0) return;
     const uint64_t n = mChannels.size();
-    // 8
+    // Using only onboard memory needs the buffer to fit it.
     if (mAnalysis.hardwareTimedSinglePoint == 0 && mAnalysis.continuousWithoutBuffer == 0 &&
         mAnalysis.first6202 != 0 && m6253.getCoercedValue(status) > m8971.getCoercedValue(status)) {
         nQVELR100::nQGLORN_1_0::tGenericStatusDescription description;
@@ -188,11 +183,11 @@ void tAORefactorDeviceExpert::compile(nQSTAT100::tStatus2& status) {
                             &description);
         return;
     }
-    // 9: a transfer asked for needs a buffer to transfer from.
+    // A transfer asked for needs a buffer to transfer from.
     if (m6253.getCoercedValue(status) == 0 && !isRequested(m6253) &&
         mAnalysis.first308 != static_cast<uint32_t>(kProgrammedIO) && _anyChannelRequests(308))
         m6253.setCoercedValue(kDefaultBufferWithTransfer, status);
-    // 10
+    // The buffer of all channels must fit 32 bits.
     const uint32_t bufferRequested = isRequested(m6253) ? 1 : 0;
     const uint64_t total = saturatingProduct(n, m6253.getCoercedValue(status));
     if (n > kU32Maximum || total > kU32Maximum) {
@@ -200,13 +195,13 @@ void tAORefactorDeviceExpert::compile(nQSTAT100::tStatus2& status) {
         return;
     }
     if (status.code < 0) return;
-    // 11
     uint32_t hardwareTimed = 0;
     uint32_t flag8608 = 0;
     mTiming->computeTiming(static_cast<uint32_t>(n), static_cast<uint32_t>(total), hardwareTimed,
                            flag8608, bufferRequested, status);
     if (status.code < 0) return;
-    // 12
+    // A buffer needs hardware timing and goes to the model's default mechanism unless one was
+    // asked for.
     if (mAnalysis.hardwareTimedSinglePoint == 0 && m6253.getCoercedValue(status) != 0) {
         if (hardwareTimed == 0) {
             nQVELR100::nQGLORN_1_0::tConflictingAttributesStatusDescription description;
@@ -230,10 +225,9 @@ void tAORefactorDeviceExpert::compile(nQSTAT100::tStatus2& status) {
         _configureUnbufferedWriter(hardwareTimed, flag8608, kernel, user, status);
     }
     if (status.code < 0) return;
-    // 13
+    // Every channel takes the mechanism and condition decided.
     _writeBackTransfer(status);
     if (status.code < 0) return;
-    // 14
     mTiming->commitTimingSettings(status);
 }
 
@@ -293,7 +287,6 @@ void tAORefactorDeviceExpert::_decideOnboardBuffer(nQSTAT100::tStatus2& status) 
     const uint64_t samples = mMemory.samples;
     const uint64_t share = samples / n;
     const nQVELRLP100::tModelPellunRecord* onboard = mModel->analogOutput->component;
-    // 1
     if (n > kU32Maximum) {
         nQVELR100::setError(status, kErrCountTooLarge, kSourceFile, kCountTooLargeLine);
         return;
@@ -301,7 +294,7 @@ void tAORefactorDeviceExpert::_decideOnboardBuffer(nQSTAT100::tStatus2& status) 
     mMemory.divisibleA = 1;
     mMemory.divisibleB = 1;
     uint64_t chosenBytes = samples * bytesPerSample;
-    // 2
+    // An onboard size the user set must be one the memory can take.
     if (isRequested(m8971) && status.code >= 0) {
         const uint64_t requested = m8971.getUserDesiredValue();
         if (onboard == nullptr) {
@@ -335,13 +328,13 @@ void tAORefactorDeviceExpert::_decideOnboardBuffer(nQSTAT100::tStatus2& status) 
             }
         }
     } else {
-        // 3
+        // Else each channel's share of the memory, noting where it does not divide evenly.
         m8971.setCoercedValue(share, status);
         if (samples % n != 0) mMemory.divisibleA = 0;
         if ((samples / 2) % n != 0) mMemory.divisibleB = 0;
     }
     if (status.code < 0 || onboard == nullptr) return;
-    // 4
+    // The timing's onboard memory figures.
     auto& record = mTiming->getSettingsManager().settings.record;
     if (record.dacIndexesAllocationFailed) {
         nQVELR100::setCode(status, nQVELR100::kErrAllocationFailed);

@@ -79,7 +79,7 @@ void tAORefactorDeviceExpert::_configureBufferBehavior(uint32_t hardwareTimed,
     const uint32_t sleep = sleepTimeMilliseconds(m8882.getCoercedValue(status));
     const uint64_t buffer = m6253.getCoercedValue(status);
     const bool singlePoint = mAnalysis.hardwareTimedSinglePoint != 0;
-    // 1
+    // A wait mode the user set needs a buffered, hardware-timed task that is not single point.
     if (m8881.getState() != nQEXP200::iAttribute::kStateDefault) {
         if (hardwareTimed == 0 || buffer == 0 || singlePoint) {
             tConflictingAttributesStatusDescription description;
@@ -112,7 +112,7 @@ void tAORefactorDeviceExpert::_configureBufferBehavior(uint32_t hardwareTimed,
         }
         return;
     }
-    // 2: a buffered timed task yields by default.
+    // A buffered timed task yields by default.
     if (hardwareTimed != 0 && buffer != 0 && !singlePoint) {
         _applyBufferBehavior(kBehaviorYield, &sleep, status);
         coerceIfDifferent(m8881, kYield, status);
@@ -142,7 +142,7 @@ void tAORefactorDeviceExpert::_chooseRequestCondition(uint64_t& interruptChunk, 
     const uint64_t buffer = m6253.getCoercedValue(status);
     const auto* onboard = mModel->analogOutput->component;
     const bool interrupts = static_cast<int32_t>(mAnalysis.first308) == kInterrupts;
-    // 1
+    // Without a condition asked for, the memory's condition follows the path and the buffer.
     if (!_anyChannelRequests(6204)) {
         int32_t condition = _isDMAPath() ? kOnboardMemoryNotFull : kOnboardMemoryHalfFullOrLess;
         if (buffer < onboardPerChannel && mAnalysis.regeneration == 0)
@@ -150,7 +150,7 @@ void tAORefactorDeviceExpert::_chooseRequestCondition(uint64_t& interruptChunk, 
                 buffer > halfPerChannel ? kOnboardMemoryHalfFullOrLess : kOnboardMemoryEmpty;
         mAnalysis.first6204 = static_cast<uint32_t>(condition);
     } else if (onboard != nullptr && interrupts) {
-        // 2
+        // Deep onboard memory cannot be fed by interrupts on a condition the user set.
         tGenericStatusDescription description;
         description.addGUIDItem(mDevice);
         description.addPropertyIDItem(kItemAttributeID, 6204);
@@ -159,7 +159,7 @@ void tAORefactorDeviceExpert::_chooseRequestCondition(uint64_t& interruptChunk, 
         return;
     }
     if (!interrupts) return;
-    // 3
+    // The interrupt chunk for the condition, even where the FIFO takes samples in pairs.
     const auto condition = static_cast<int32_t>(mAnalysis.first6204);
     if (condition == kOnboardMemoryEmpty)
         interruptChunk = n;
@@ -225,7 +225,7 @@ void tAORefactorDeviceExpert::_configureBufferedWriter(const nQRTL100::tEnvironm
     (void)kernel;
     if (status.code < 0) return;
     const auto mechanism = static_cast<int32_t>(mAnalysis.first308);
-    // 1
+    // A buffer needs a transfer, and writing from onboard memory (6287) has none.
     if (mechanism == kProgrammedIO) {
         tConflictingAttributesStatusDescription description;
         description.addConflictingU64Attribute(6253, m6253.getCoercedValue(status));
@@ -242,14 +242,13 @@ void tAORefactorDeviceExpert::_configureBufferedWriter(const nQRTL100::tEnvironm
                             &description);
         return;
     }
-    // 2
+    // The buffered path takes the place of the immediate one.
     immediateWriter.remove(status);
     waitForNextSampleClock.remove(status);
-    // 3
     _fillDACSettings(1, nullptr, status);
     dac.commit(status);
     if (status.code < 0) return;
-    // 4
+    // The onboard share per channel, and half of it, as the condition needs them.
     const uint64_t n = mChannels.size();
     const uint64_t onboardSize = m8971.getCoercedValue(status);
     if (!fitsU32(onboardSize, kWriterCountLine, status)) return;
@@ -263,7 +262,7 @@ void tAORefactorDeviceExpert::_configureBufferedWriter(const nQRTL100::tEnvironm
     uint64_t interruptChunk = 1;
     _chooseRequestCondition(interruptChunk, n, onboardPerChannel, halfPerChannel, status);
     if (status.code < 0) return;
-    // 5
+    // The condition's code and threshold in samples.
     tCondition condition{-1, 1};
     switch (static_cast<int32_t>(mAnalysis.first6204)) {
         case kOnboardMemoryEmpty:
@@ -281,7 +280,6 @@ void tAORefactorDeviceExpert::_configureBufferedWriter(const nQRTL100::tEnvironm
     }
     if (condition.threshold == 0) condition.threshold = 1;
     const uint64_t thresholdBytes = saturatingProduct(condition.threshold, mMemory.bytesPerSample);
-    // 6, 7
     uint32_t writerID = tSettingsManager<nQVELR100::tAO_DACSettings>::kNoPrimitiveID;
     if (mechanism == kInterrupts)
         _configureInterruptPath(interruptChunk, condition.code, thresholdBytes, user, writerID,
@@ -289,7 +287,7 @@ void tAORefactorDeviceExpert::_configureBufferedWriter(const nQRTL100::tEnvironm
     else if (dma)
         _configureDMAPath(writerID, status);
     if (status.code < 0) return;
-    // 8
+    // The timing settings of a buffered task.
     auto& record = mTiming->getSettingsManager().settings.record;
     if (record.dacIndexesAllocationFailed) {
         nQVELR100::setError(status, nQVELR100::kErrAllocationFailed, kSourceFile, kTimingListLine);
@@ -313,7 +311,7 @@ void tAORefactorDeviceExpert::_configureBufferedWriter(const nQRTL100::tEnvironm
         nQVELR100::setError(status, nQVELR100::kErrAllocationFailed, kSourceFile, kTimingListLine);
         return;
     }
-    // 9
+    // Each channel scales for the writer.
     for (std::size_t i = 0; i < mChannels.size() && status.code >= 0; ++i)
         mChannels[i]->configureOutputScaling(writerID, static_cast<uint32_t>(2 * i), status);
 }
@@ -321,12 +319,11 @@ void tAORefactorDeviceExpert::_configureBufferedWriter(const nQRTL100::tEnvironm
 void tAORefactorDeviceExpert::_configureInterruptPath(
     uint64_t interruptChunk, int32_t conditionCode, uint64_t thresholdBytes,
     const nQRTL100::tEnvironmentID& user, uint32_t& writerID, nQSTAT100::tStatus2& status) {
-    // 1
+    // The interrupt path takes the place of the DMA one.
     if (mPaths.dma != 0) {
         dmaWriter.remove(status);
         mDMAExpert->release(status);
     }
-    // 2
     const bool continuous =
         mTiming->acquisitionType().getCoercedValue(status) == tAORefactorTimingExpert::kContinuous;
     _checkSampleAlignment(continuous, status);
@@ -340,7 +337,7 @@ void tAORefactorDeviceExpert::_configureInterruptPath(
     const uint64_t aggregateBytes = saturatingProduct(bytesPerSample, n);
     const uint32_t onboardOnly = mAnalysis.first6202;
     const uint32_t timingID = mTiming->getTimingPrimitiveID();
-    // 3
+    // The user-mode stream over the kernel buffer; its request condition is in bytes.
     auto& stream = userModeStream.settings;
     stream.setKernelPrimitiveID(kernelModeStream.primitiveID);
     if (!fitsU32(buffer, kWriterCountLine, status) ||
@@ -369,12 +366,12 @@ void tAORefactorDeviceExpert::_configureInterruptPath(
     userModeStream.commit(status, linksModified);
     if (status.code < 0) return;
     stream.acceptChanges();
-    // 4
     kernelModeStream.settings.setAccessorDeployment(1);
     kernelModeStream.commit(status, linksModified);
     if (status.code < 0) return;
     kernelModeStream.settings.acceptChanges();
-    // 5
+    // The interrupt writer's block: the whole buffer when only onboard memory is used, the chunk
+    // on an empty memory, else the onboard memory, no more than the task.
     uint64_t blockBytes = 0;
     if (onboardOnly != 0) {
         blockBytes = saturatingProduct(buffer, bytesPerSample, n);
@@ -402,20 +399,19 @@ void tAORefactorDeviceExpert::_configureInterruptPath(
         static_cast<int32_t>(mAnalysis.first6204) == kOnboardMemoryNotFull ? 1 : 0;
     interruptWriter.commit(status, linksModified);
     if (status.code < 0) return;
-    // 6
+    // The task writes into the user-mode stream.
     _setDataTerminal(mBufferOutputFlavor.get(), user, aggregateBytes, userModeStream.primitiveID, 0,
                      status);
     writerID = userModeStream.primitiveID;
 }
 
 void tAORefactorDeviceExpert::_configureDMAPath(uint32_t& writerID, nQSTAT100::tStatus2& status) {
-    // 1
+    // The DMA path takes the place of the interrupt one.
     if (mPaths.interrupt != 0) {
         interruptWriter.remove(status);
         userModeStream.remove(status);
         kernelModeStream.remove(status);
     }
-    // 2
     const bool continuous =
         mTiming->acquisitionType().getCoercedValue(status) == tAORefactorTimingExpert::kContinuous;
     _checkSampleAlignment(continuous, status);
@@ -423,7 +419,7 @@ void tAORefactorDeviceExpert::_configureDMAPath(uint32_t& writerID, nQSTAT100::t
     const uint64_t n = mChannels.size();
     const uint32_t alignment = mModel->analogOutput->indexBound;
     const uint64_t buffer = m6253.getCoercedValue(status);
-    // 3
+    // A finite transfer in blocks must come to whole 32-bit words.
     const uint64_t multiple = mTiming->attribute8981().getCoercedValue(status);
     const uint64_t sampleBytes = mModel->analogOutput->resolution <= 16 ? 2 : 4;
     if (!continuous && alignment > 1 && saturatingProduct(sampleBytes, n, multiple) % 4 != 0) {
@@ -435,7 +431,7 @@ void tAORefactorDeviceExpert::_configureDMAPath(uint32_t& writerID, nQSTAT100::t
                             kTransferNotWholeWordsLine, &description);
         return;
     }
-    // 4
+    // The buffer must be a whole number of block multiples.
     mLast8981 = multiple;
     nQBUFX100::iOutputDMADataTransferExpert& expert = *mDMAExpert;
     if (multiple == 0) {
@@ -455,7 +451,7 @@ void tAORefactorDeviceExpert::_configureDMAPath(uint32_t& writerID, nQSTAT100::t
         expert.setBlockMultiple(static_cast<uint32_t>(multiple), status);
         expert.setBlockMultipleEnabled(1, status);
     }
-    // 5
+    // The DMA configuration block.
     const uint64_t twiceN = 2 * n;
     if (!fitsU32(twiceN, kWriterCountLine, status)) return;
     const auto condition = static_cast<int32_t>(mAnalysis.first6204);
@@ -465,7 +461,7 @@ void tAORefactorDeviceExpert::_configureDMAPath(uint32_t& writerID, nQSTAT100::t
     mDMAConfiguration.setU32Attribute(kDMAWordKey, kDMAWordBytes);
     mDMAConfiguration.setU32Attribute(kDMAAlignmentKey, 2 * alignment);
     mDMAConfiguration.setU32Attribute(kDMAChannelsKey, static_cast<uint32_t>(twiceN));
-    // 6: set before the first operation, so that a later compile releases whatever of this
+    // Set before the first operation, so that a later compile releases whatever of this
     // path the expert holds.
     mPaths.dma = 1;
     const uint32_t onboardOnly = mAnalysis.first6202;
@@ -498,7 +494,6 @@ void tAORefactorDeviceExpert::_configureDMAPath(uint32_t& writerID, nQSTAT100::t
     expert.setAlignment(2 * alignment, status);
     expert.finish(status);
     if (status.code < 0) return;
-    // 7
     auto& writer = dmaWriter.settings;
     writer.continuousFlag = continuous ? 1 : 0;
     writer.attribute6202Value = onboardOnly;
@@ -506,7 +501,7 @@ void tAORefactorDeviceExpert::_configureDMAPath(uint32_t& writerID, nQSTAT100::t
     writer.writerBlock.bufferDMATapPrimitiveID = expert.getTransferPrimitiveID0(status);
     dmaWriter.commit(status);
     if (status.code < 0) return;
-    // 8
+    // The writer is the DMA expert's stream.
     writerID = expert.getStreamPrimitiveID(status);
     expert.afterWriterID(writerID, status);
 }
@@ -537,7 +532,7 @@ void tAORefactorDeviceExpert::_configureUnbufferedWriter(uint32_t hardwareTimed,
     const auto mechanism = static_cast<int32_t>(mAnalysis.first308);
     const bool singlePoint = mAnalysis.hardwareTimedSinglePoint != 0;
     const uint64_t buffer = m6253.getCoercedValue(status);
-    // 1
+    // A task without a buffer writes by programmed I/O.
     if (mechanism != kProgrammedIO) {
         tConflictingAttributesStatusDescription description;
         if (singlePoint) {
@@ -552,7 +547,7 @@ void tAORefactorDeviceExpert::_configureUnbufferedWriter(uint32_t hardwareTimed,
         }
         return;
     }
-    // 2
+    // A single-point task has no buffer.
     if (singlePoint && buffer != 0) {
         tConflictingAttributesStatusDescription description;
         description.addConflictingU64Attribute(6253, buffer);
@@ -562,14 +557,15 @@ void tAORefactorDeviceExpert::_configureUnbufferedWriter(uint32_t hardwareTimed,
                             kSinglePointWithBufferLine, &description);
         return;
     }
-    // 3: a model may write from onboard memory by default where the runtime is local.
+    // A model may write from onboard memory by default where the runtime is local.
     const bool requested6287 = _anyChannelRequests(6287);
     if (!requested6287 && mModel->analogOutput->default6287Flag != 0) {
         nQSTAT100::tStatus2 local;
         auto* runtime = findTaskRuntime(*mFacade, local);
         mAnalysis.first6287 = runtime == nullptr || runtime->isRemoteRuntime(local) == 0 ? 1 : 0;
     }
-    // 4
+    // Writing from onboard memory cannot be paced or single point: refused when asked for,
+    // else dropped.
     if (mAnalysis.first6287 != 0 && (flag8608 != 0 || singlePoint)) {
         if (requested6287) {
             if (flag8608 != 0)
@@ -582,19 +578,18 @@ void tAORefactorDeviceExpert::_configureUnbufferedWriter(uint32_t hardwareTimed,
         }
         mAnalysis.first6287 = 0;
     }
-    // 5
+    // Every channel takes the device's choice of 6287 as if the user had set it.
     for (const auto& channel : mChannels) {
         channel->attribute6287().setCoercedValue(mAnalysis.first6287, status);
         channel->attribute6287().setState(nQEXP200::iAttribute::kStateUserSet);
     }
-    // 6
+    // The unbuffered path takes the place of the buffered ones.
     userModeStream.remove(status);
     kernelModeStream.remove(status);
     interruptWriter.remove(status);
     dmaWriter.remove(status);
     if (mPaths.dma != 0) mDMAExpert->release(status);
     if (status.code < 0) return;
-    // 7
     const uint32_t deviceFlag = getCfgdbU32Property(mConfiguration, kDeviceFlagProperty, status);
     if (status.code < 0) return;
     auto& writer = immediateWriter.settings;
@@ -605,11 +600,10 @@ void tAORefactorDeviceExpert::_configureUnbufferedWriter(uint32_t hardwareTimed,
     writer.writerBlock.factoryClassName.mergeFlag(status);
     writer.writerBlock.deviceFlag = deviceFlag != 0 ? 1 : 0;
     if (status.code < 0) return;
-    // 8
     auto& record = mTiming->getSettingsManager().settings.record;
     record.dacIndexes.clear();
     if (hardwareTimed != 0) record.buffered = 0;
-    // 9
+    // A hardware-timed task that is not paced waits for the next sample clock.
     if (hardwareTimed != 0 && flag8608 == 0) {
         waitForNextSampleClock.settings.deviceFlag = deviceFlag != 0 ? 1 : 0;
         _commitWaitForNextSampleClock(status);
@@ -617,7 +611,6 @@ void tAORefactorDeviceExpert::_configureUnbufferedWriter(uint32_t hardwareTimed,
         waitForNextSampleClock.remove(status);
     }
     if (status.code < 0) return;
-    // 10
     const uint32_t writerID = immediateWriter.primitiveID;
     _fillDACSettings(hardwareTimed != 0 ? 2 : 0, &writerID, status);
     if (status.code < 0) return;
@@ -628,7 +621,6 @@ void tAORefactorDeviceExpert::_configureUnbufferedWriter(uint32_t hardwareTimed,
                          writerID, 1, status);
     else
         mDataTerminal.reset();
-    // 12
     dac.commit(status);
     immediateWriter.commit(status);
 }

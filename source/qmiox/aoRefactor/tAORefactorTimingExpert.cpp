@@ -105,7 +105,6 @@ void tAORefactorTimingExpert::initialize(nQEXP200::iTaskFacade* taskFacade,
     if (!mOwnInit.begin(status, kSourceFile, kSecondInitializeLine)) return;
     tInitializationScope scope(mOwnInit, status);
     if (status.code < 0) return;
-    // 1
     mConfiguration = device;
     mFacade = taskFacade;
     tTimingExpert::initialize(taskFacade, utilities, deviceGUID, model, status);
@@ -130,16 +129,16 @@ void tAORefactorTimingExpert::_build(nQEXP200::iTaskFacade* taskFacade,
     auto* facade = static_cast<nQOBJ100::tObject*>(taskFacade);
     const nQOBJ100::tGUID& guid = getDevice();
     iRouteSpecifierStrategyParamBlock* block = getParameterBlock();
-    // 2
+    // The route that exports the update clock.
     mOutputRoute = std::make_unique<tOutputRouteExpert>();
     mOutputRoute->initialize(facade, mTerminalUtilities, &guid, kSampleClockOutputTerminalsID,
                              block, status);
     if (status.code < 0) return;
-    // 3
+    // The attributes belong to the task.
     _forEachAttribute([&](nQEXP200::tAttributeBase& attribute) { attribute.setOwner(taskFacade); });
     m8904.setDefault(0.0, status);
     if (status.code < 0) return;
-    // 4
+    // The analog trigger and the start and pause triggers, told whether the board has one.
     auto* runtime = nQOBJ100::checkedCast<nQRTX220::iPrimitiveSettingsManager>(facade);
     if (runtime == nullptr) {
         nQVELR100::setCode(status, nQVELR100::kErrWrongClass);
@@ -186,7 +185,7 @@ void tAORefactorTimingExpert::computeTiming(uint32_t channelCount, uint32_t tota
                                             uint32_t, nQSTAT100::tStatus2& status) {
     if (!_ready(status)) return;
     const auto& divisor = mAO->updateDivisor;
-    // 2: the slowest rate the divisors reach, as a whole number.
+    // The slowest rate the divisors reach, as a whole number.
     const double timebaseRate = getTimingRecord()->timebaseRate;
     const uint32_t lastDivisor =
         getAllowedDivisorsEnd() != getAllowedDivisorsBegin() ? getAllowedDivisorsEnd()[-1] : 0;
@@ -200,7 +199,7 @@ void tAORefactorTimingExpert::computeTiming(uint32_t channelCount, uint32_t tota
             nQVELR100::setWarning(status, kWarnRateBelowLower, kSourceFile, kRateBelowLowerLine);
         mRate.setCoercedValue(lower, status);
     }
-    // 3
+    // Sample-clock timing is hardware timed; on demand only where 8608 is set.
     const int32_t timingType = m4935.getCoercedValue(status);
     if (timingType == kSampleClockTiming) {
         mHardwareTimed = 1;
@@ -210,22 +209,20 @@ void tAORefactorTimingExpert::computeTiming(uint32_t channelCount, uint32_t tota
     }
     hardwareTimed = mHardwareTimed;
     value8608 = m8608.getCoercedValue(status);
-    // 4
     if (tRefClkSubExpert* refClk = getRefClkSubExpert()) refClk->verify(status);
     if (tTimebaseSubExpert* timebase = getTimebaseSubExpert())
         timebase->routeMasterTimebase(status);
     if (tOutputRouteExpert* exportRoute = getExportRoute())
         exportRoute->exportSignal(*getExportSource(), kSignalUnchanged, status, nullptr);
-    // 5
     selectUpdateClockTimebase(status);
     if (status.code < 0) return;
-    // 6
+    // 8608 is for on-demand timing only.
     if (value8608 != 0 && timingType != kOnDemandTiming) {
         nQVELR100::setError(status, kErrSignalWithoutOnDemand, kSourceFile,
                             kSignalWithoutOnDemandLine);
         return;
     }
-    // 7
+    // The update clock: from its timebase where 8608 is set, else through the divisors.
     const tName& updateClock = terminalName(kTerminalAOSampleClock);
     nQEXP200::tAttribute<tName>* sourceAttribute = nullptr;
     if (timingType == kOnDemandTiming && value8608 != 0) {
@@ -235,9 +232,7 @@ void tAORefactorTimingExpert::computeTiming(uint32_t channelCount, uint32_t tota
         verify(divisor.minimum, divisor.maximum, updateClock, status, &sourceAttribute, nullptr,
                roundHalfUpToU32, mHardwareTimed == 0 ? 1 : 0);
     }
-    // 8
     checkUpdateRate(channelCount, status);
-    // 9
     if (status.code < 0) return;
     computeTriggerFields(sourceAttribute, status);
     if (status.code < 0) return;
@@ -253,18 +248,16 @@ void tAORefactorTimingExpert::computeTiming(uint32_t channelCount, uint32_t tota
 void tAORefactorTimingExpert::selectUpdateClockTimebase(nQSTAT100::tStatus2& status) {
     if (!_ready(status)) return;
     const auto& divisor = mAO->updateDivisor;
-    // 1
+    // The rate the divisors are chosen for: the user's, unless the divisor was set.
     f64k rate;
     if (isDefaultState(mDivisor)) rate = mRate.getCoercedValue(status);
     f64k delayRate;
     mStartTrigger->getTimingValueAsRate(delayRate, rate, status);
-    // 2
     const uint32_t* first = nullptr;
     const uint32_t* end = nullptr;
     findDivisorRange(rate, divisor.minimum, divisor.maximum, status, &first, &end);
     const uint32_t timebaseDivisor =
         findDivisorRange(delayRate, divisor.fastest, divisor.maximum, status, &first, &end);
-    // 3
     const uint32_t timedUpdates = mHardwareTimed != 0 && m8608.getCoercedValue(status) == 0;
     verifyTimebase(timebaseDivisor, terminalName(kTerminalAOSampleClockTimebase), status, nullptr,
                    timedUpdates ? 0 : 1);
@@ -273,25 +266,24 @@ void tAORefactorTimingExpert::selectUpdateClockTimebase(nQSTAT100::tStatus2& sta
 void tAORefactorTimingExpert::checkUpdateRate(uint32_t channelCount, nQSTAT100::tStatus2& status) {
     if (!_ready(status) || status.code < 0) return;
     const auto& divisor = mAO->updateDivisor;
-    // 1
+    // Above the fastest update rate is a warning.
     const double fastest = getTimingRecord()->timebaseRate / divisor.fastest;
     m8904.setCoercedValue(fastest, status);
     const double rate = mRate.getCoercedValue(status);
     if (isLessThan(fastest, tValueWithTolerance{rate, kRateTolerance}))
         nQVELR100::setWarning(status, kWarnRateAboveMaximum, kSourceFile, kRateAboveMaximumLine);
-    // 2: every conversion costs the update clock three timebase ticks per channel and two more.
+    // Every conversion costs the update clock three timebase ticks per channel and two more.
     tTimebaseSubExpert* timebase = getTimebaseSubExpert();
     const f64k nominal = timebase != nullptr ? timebase->getNominalRate(status) : f64k();
     const double timebaseRate = nominal.isKnown() ? nominal.value : getTimingRecord()->rate;
     const double channelLimit = timebaseRate / (3.0 * channelCount + 2.0);
     m8904.setCoercedValue(std::min(channelLimit, fastest), status);
     if (status.code < 0) return;
-    // 3
     if (isLessThan(channelLimit, tValueWithTolerance{rate, kRateTolerance})) {
         _reportChannelRateLimit(channelCount, channelLimit, timebaseRate, status);
         return;
     }
-    // 4: a task whose update clock is not the onboard one keeps no strategy from an earlier
+    // A task whose update clock is not the onboard one keeps no strategy from an earlier
     // compile, which would send a divisor to a timing part that does not use it (or that the
     // runtime no longer has); a rate written then takes the framework's own way.
     if (getExternalSource() == 0 && mHardwareTimed != 0 && m8608.getCoercedValue(status) == 0)
@@ -352,7 +344,6 @@ void tAORefactorTimingExpert::computeTriggerFields(nQEXP200::tAttribute<tName>* 
     if (!_ready(status)) return;
     auto* record = _record(status);
     if (record == nullptr) return;
-    // 1
     record->timingCommitted = 1;
     auto& startType = mStartTrigger->getTriggerTypeAttribute();
     const int32_t start = startType.getCoercedValue(status);
@@ -362,7 +353,7 @@ void tAORefactorTimingExpert::computeTriggerFields(nQEXP200::tAttribute<tName>* 
         record->startTriggerC = 0;
         record->startTriggerD = 0;
     }
-    // 2
+    // An untimed task takes neither a start nor a pause trigger.
     if (mHardwareTimed == 0) {
         auto& pauseType = mPauseTrigger->getTriggerTypeAttribute();
         const bool startGiven = start != kTriggerTypeNone;
@@ -377,7 +368,6 @@ void tAORefactorTimingExpert::computeTriggerFields(nQEXP200::tAttribute<tName>* 
                             &description);
         return;
     }
-    // 3
     f64k updateRate;
     updateRate = mRate.getCoercedValue(status);
     const f64k timebaseRate = getTimebaseSubExpert()->getRate(status);
@@ -404,13 +394,13 @@ void tAORefactorTimingExpert::fillSampleCounts(uint32_t totalBuffer, nQSTAT100::
     uint32_t first = 0;
     uint32_t chunk = 0;
     uint32_t chunks = 0;
-    // 1
+    // A task without a finite count runs the counters at their largest.
     if (acquisition == kContinuous || m8608.getCoercedValue(status) != 0 ||
         acquisition == kHardwareTimedSinglePoint || (mHardwareTimed != 0 && totalBuffer == 0)) {
         first = chunk = static_cast<uint32_t>(chunkMaximum - 1);
         chunks = static_cast<uint32_t>(repeatMaximum - 1);
     } else {
-        // 2
+        // A finite count within the limits, split into segments the counter can take.
         const uint64_t asked = m4880.getUserDesiredValue();
         const uint64_t minimum = mAO->sampleCountLimits.minimum;
         const uint64_t maximum = chunkMaximum * repeatMaximum - 1;
@@ -438,7 +428,6 @@ void tAORefactorTimingExpert::fillSampleCounts(uint32_t totalBuffer, nQSTAT100::
             chunks = 1;
         }
     }
-    // 3
     if (getExternalSource() == 0) record->sampleClockDivisor = mDivisor.getCoercedValue(status);
     record->notFinite = acquisition != kFinite ? 1 : 0;
     record->lastSegmentSamples = first;
@@ -447,7 +436,6 @@ void tAORefactorTimingExpert::fillSampleCounts(uint32_t totalBuffer, nQSTAT100::
     record->hardwareTimedA = 0;
     record->hardwareTimedB = 0;
     record->outputBufferNotEmpty = totalBuffer != 0 ? 1 : 0;
-    // 4
     const uint32_t deviceFlag = getCfgdbU32Property(mConfiguration, kDeviceFlagProperty, status);
     if (status.code < 0) return;
     mSettings.settings.wordB = deviceFlag != 0 ? 1 : 0;

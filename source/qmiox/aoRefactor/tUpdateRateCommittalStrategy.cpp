@@ -57,7 +57,7 @@ void tUpdateRateCommittalStrategy::_reportRateNotPossible(double timebaseRate,
 
 bool tUpdateRateCommittalStrategy::commitAttribute(nQEXP200::iAttribute& attribute,
                                                    nQSTAT100::tStatus2& status) {
-    // 1
+    // Only the update rate is committed this way; any other attribute takes the framework's.
     if (attribute.getID() != kUpdateRateID) return false;
     auto* rate = nQOBJ100::checkedCast<nQEXP200::tAttribute<double>>(
         static_cast<nQOBJ100::tObject*>(&attribute));
@@ -67,29 +67,28 @@ bool tUpdateRateCommittalStrategy::commitAttribute(nQEXP200::iAttribute& attribu
         nQVELR100::setCode(status, nQVELR100::kErrNullPointer);
         return true;
     }
-    // 2
     mRequested = rate->getCoercedValue(status);
     if (status.code < 0) return true;
     const double timebaseRate = mTimebaseRate->getCoercedValue(status);
     if (status.code < 0) return true;
     const double lower = mInterval.lower.value;
     const double upper = mInterval.upper.value;
-    // 3: a rate that is not a number is no rate the divisors can give either.
+    // A rate that is not a number is no rate the divisors can give either.
     if (!(mRequested <= upper)) {
         _reportRateNotPossible(timebaseRate, status);
         return true;
     }
-    // 4
+    // A rate below the slowest is raised to it, with a warning.
     if (mRequested < lower) {
         mRequested = lower;
         nQVELR100::setWarning(status, kWarnRateRaised, kSourceFile, kRateBelowMinimumLine);
     }
-    // 5
+    // A rate already applied needs no control.
     if (mRequested == mApplied) {
         coerceIfDifferent(*rate, mApplied, status);
         return status.code < 0;
     }
-    // 6
+    // The divisor goes to the timing part; once it answers, the rate it gives is the value.
     const uint32_t divisor = mRounding(timebaseRate / mRequested);
     // A rate the timebase gives with no divisor at all (no timebase rate, or a divisor range
     // that reaches 0) is refused rather than divided by zero.

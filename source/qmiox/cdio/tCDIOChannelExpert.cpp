@@ -55,11 +55,11 @@ void tCDIOChannelExpert::_initialize(nQEXP200::iTaskFacade& facade,
                                      const nQEXP200::tPhysicalChannelConfiguration& physicalChannel,
                                      nQDIGX100::tDigDeviceExpert& deviceExpert, uint32_t tristate,
                                      nQSTAT100::tStatus2& status) {
-    // 1. The base.
+    // The digital library's channel expert first.
     nQDIGX100::tDigChannelExpert::initialize(facade, capabilities, parent, tree, name,
                                              physicalChannel, deviceExpert, tristate, status);
     if (status.code < 0) return;
-    // 2. The task's device node.
+    // The task's device node.
     auto* node = nQOBJ100::checkedCast<tCDIODeviceNode>(
         static_cast<nQOBJ100::tObject*>(tree.getDeviceNodeRef()));
     if (node == nullptr) {
@@ -67,7 +67,7 @@ void tCDIOChannelExpert::_initialize(nQEXP200::iTaskFacade& facade,
         return;
     }
     mDeviceNode.reset(node);
-    // 3. The attributes' owner.
+    // The attributes belong to the task.
     for (nQEXP200::tAttributeBase* attribute :
          std::initializer_list<nQEXP200::tAttributeBase*>{&m8803, &m8804, &m8806, &m8807, &m8805})
         attribute->setOwner(&facade);
@@ -77,14 +77,14 @@ void tCDIOChannelExpert::_initialize(nQEXP200::iTaskFacade& facade,
         _addTransactionalAttribute(*attribute, status);
     _addTransactionalAttribute(m8805, status);
     if (status.code < 0) return;
-    // 4. The capabilities, whose model record selects the row.
+    // The capabilities, whose model record selects the row.
     const auto* cdio = nQOBJ100::checkedCast<tCDIODeviceCapabilities>(
         static_cast<nQOBJ100::tObject*>(capabilities));
     if (cdio == nullptr || cdio->getDeviceModelRecord() == nullptr) {
         nQVELR100::setError(status, nQVELR100::kErrWrongClass, kSource, __LINE__);
         return;
     }
-    // 5. Column 11 sets 8803, 8806, 8804, 8807 and 8805.
+    // Column 11 sets 8803, 8806, 8804, 8807 and 8805.
     const tAttributeInitializerFunction* row =
         findModelAttributeInitializers(*cdio->getDeviceModelRecord());
     if (row != nullptr && row[kCDIOChannel] != nullptr)

@@ -319,7 +319,7 @@ void tCDIODeviceExpert::_verifyClockedTiming(nQSTAT100::tStatus2& status) {
         return;
     }
 
-    // 1. Every port of the task must be clocked-capable.
+    // Every port of the task must be clocked-capable.
     for (const auto& subdevice : getLineTree()->getSubdevices()) {
         const uint32_t port = subdevice->getPortNumber();
         bool clocked = false;
@@ -348,7 +348,7 @@ void tCDIODeviceExpert::_verifyClockedTiming(nQSTAT100::tStatus2& status) {
         nQVELR100::setError(status, kErrPortNotClocked, kSource, __LINE__, &description);
         return;
     }
-    // 2. The sample clock needs a source of its own.
+    // The sample clock needs a source of its own.
     if (mSourceRoute->isDefaultSource(status)) {
         nQVELR100::setError(status, kErrNoSampleClockSource, kSource, __LINE__);
         return;
@@ -396,7 +396,7 @@ void tCDIODeviceExpert::_verifyClockedTiming(nQSTAT100::tStatus2& status) {
     }
     if (status.code < 0) return;
 
-    // 5. A finite task's samples per channel.
+    // A finite task's samples per channel.
     const int32_t sampleMode = m4864.getCoercedValue(status);
     if (sampleMode == kFinite) {
         const uint64_t requested = m4880.getUserDesiredValue();
@@ -414,7 +414,7 @@ void tCDIODeviceExpert::_verifyClockedTiming(nQSTAT100::tStatus2& status) {
     node.samplesPerChannel =
         samples > 0xFFFFFFFFu && sampleMode != kFinite ? 0xFFFFFFFFu : low32(samples);
 
-    // 7. The rate against the direction's maximum, once.
+    // The rate against the direction's maximum, once.
     const double maximum = input ? cdio->maximumInputRate : cdio->maximumOutputRate;
     const double rate = m4932.getCoercedValue(status);
     if (maximum != 0.0 && rate > maximum && status.code == 0)
