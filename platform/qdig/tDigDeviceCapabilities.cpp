@@ -65,7 +65,7 @@ void tDigDeviceCapabilities::initialize(nCFGDB::IcfgdbObjectEZPtr configuration,
     mOnce.end(status);
 }
 
-void tDigDeviceCapabilities::resolveLine(uint32_t&, uint32_t&) const {}
+bool tDigDeviceCapabilities::resolveLine(uint32_t&, uint32_t&) const { return true; }
 
 namespace testing {
 

@@ -27,9 +27,11 @@ class tDigDeviceCapabilities : public virtual nQOBJ100::tObject {
     // call is -50150 and changes nothing.
     virtual void initialize(nCFGDB::IcfgdbObjectEZPtr configuration, nQSTAT100::tStatus2& status);
 
-    // The hardware port and line of the line a name writes as port N, line M. Here as written;
-    // a board whose ports split a hardware port answers otherwise.
-    virtual void resolveLine(uint32_t& port, uint32_t& line) const;
+    // The hardware port and line of the line a name writes as port N, line M, and whether the
+    // device has that line. Here every line, as written: these capabilities know no line list.
+    // A board that knows its lines refuses the others, and one whose ports split a hardware
+    // port renumbers them.
+    virtual bool resolveLine(uint32_t& port, uint32_t& line) const;
 
     // Zero until initialize took it.
     const nQOBJ100::tGUID& getDeviceGUIDRef() const { return mDeviceGUID; }

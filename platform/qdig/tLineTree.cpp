@@ -6,6 +6,7 @@
 #include "qdig/liveCount.h"
 #include "qdig/qdigStatus.h"
 #include "qdig/tDigDeviceCapabilities.h"
+#include "qstat/reportables.h"
 
 namespace nQDIGX100 {
 namespace {
@@ -46,6 +47,20 @@ std::u16string numberText(uint32_t value) {
     return text;
 }
 
+// -50150 for a name the device does not have, with the device and the name in the report
+// (only the code when the report cannot be built).
+void reportUnknownLine(const tDigDeviceCapabilities& capabilities, const std::u16string& name,
+                       nQSTAT100::tStatus2& status) {
+    nQSTAT100::tStatus2Description description;
+    try {
+        description.addReportItem(kItemDeviceGUID,
+                                  nQSTAT100::tGUIDReportable(capabilities.getDeviceGUIDRef()));
+        description.addReportItem(kItemChannelName, nQSTAT100::tTextReportable(name));
+    } catch (const std::bad_alloc&) {
+    }
+    setDigError(status, kErrNotSupported, kSource, __LINE__, &description);
+}
+
 }  // namespace
 
 void expandLineNames(std::u16string_view name, std::vector<tLineName>& lines,
@@ -67,6 +82,7 @@ void expandLineNames(std::u16string_view name, std::vector<tLineName>& lines,
     uint32_t last = kLinesOfBarePort - 1;
     if (!readWord(rest, u"port") || !readNumber(rest, port))
         return setDigError(status, kErrNotSupported, kSource, __LINE__);
+    const bool barePort = rest.empty();
     if (!rest.empty()) {
         if (!readWord(rest, u"/line") || !readNumber(rest, first))
             return setDigError(status, kErrNotSupported, kSource, __LINE__);
@@ -84,7 +100,7 @@ void expandLineNames(std::u16string_view name, std::vector<tLineName>& lines,
                 text += u'/';
             }
             text += u"port" + numberText(port) + u"/line" + numberText(static_cast<uint32_t>(n));
-            found.push_back({port, static_cast<uint32_t>(n), std::move(text)});
+            found.push_back({port, static_cast<uint32_t>(n), std::move(text), barePort});
             if (n == last) break;
         }
         lines.insert(lines.end(), std::make_move_iterator(found.begin()),
@@ -138,14 +154,25 @@ void tLineTree::addLines(const std::vector<std::u16string>& names, const void* o
     if (status.code < 0) return;
     if (!mDeviceNode) return setDigError(status, kErrNullPointer, kSource, __LINE__);
     std::vector<tLineName> wanted;
-    try {
-        for (const auto& name : names) expandLineNames(name, wanted, status);
-    } catch (const std::bad_alloc&) {
-        setDigError(status, kErrAllocationFailed, kSource, __LINE__);
+    for (const auto& name : names) {
+        const std::size_t first = wanted.size();
+        expandLineNames(name, wanted, status);
+        if (status.code < 0) return;
+        if (capabilities == nullptr) continue;
+        std::size_t kept = first;
+        for (std::size_t i = first; i < wanted.size(); ++i) {
+            tLineName& want = wanted[i];
+            if (!capabilities->resolveLine(want.port, want.line)) {
+                if (want.ofBarePort) continue;
+                return reportUnknownLine(*capabilities, want.name, status);
+            }
+            if (kept != i) wanted[kept] = std::move(want);
+            ++kept;
+        }
+        // Only a whole port can come to nothing here: the device has none of its lines.
+        if (kept == first) return reportUnknownLine(*capabilities, name, status);
+        wanted.erase(wanted.begin() + static_cast<long>(kept), wanted.end());
     }
-    if (status.code < 0) return;
-    if (capabilities != nullptr)
-        for (auto& want : wanted) capabilities->resolveLine(want.port, want.line);
     for (std::size_t i = 0; i < wanted.size(); ++i) {
         const bool twice = std::any_of(
             wanted.begin(), wanted.begin() + static_cast<long>(i), [&](const tLineName& other) {

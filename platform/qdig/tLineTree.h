@@ -21,7 +21,8 @@ class tDigDeviceCapabilities;
 struct tLineName {
     uint32_t port;
     uint32_t line;
-    std::u16string name;  // "Dev1/port0/line3", or "port0/line3" without a device part
+    std::u16string name;      // "Dev1/port0/line3", or "port0/line3" without a device part
+    bool ofBarePort = false;  // one of the lines a name of a whole port stands for
 };
 
 // Ports and lines go up to 31, so that a port's lines fit a 32-bit mask.
@@ -70,7 +71,10 @@ class tLineTree : public virtual nQOBJ100::tObject {
 
     // Adds the lines of the names for the owner, numbered by the capabilities' hardware ports
     // and lines when they are given. A line another channel holds already, or a name that
-    // cannot be read, fails with -50150 and adds nothing of the names.
+    // cannot be read, fails with -50150 and adds nothing of the names. So does a line the
+    // capabilities' device does not have, or a whole port of which it has no line, with the
+    // device GUID and that name in the report; a whole port stands for the lines of it the
+    // device has.
     void addLines(const std::vector<std::u16string>& names, const void* owner,
                   nQSTAT100::tStatus2& status,
                   const tDigDeviceCapabilities* capabilities = nullptr);

@@ -6,8 +6,11 @@
 //   lines 0 to 7). Ports and lines are numbered as written unless the capabilities'
 //   resolveLine says otherwise (the boards' static-DIO capabilities number them as the routing
 //   record's line descriptors do: PXIe-Z866's "port2/line0" is hardware port 1, line 8). A
-//   line node's name is the line's own form of the name ("Dev1/port2/line0"). Numbers go up
-//   to 31.
+//   line the capabilities' resolveLine refuses is -50150 at createChannel, with report items 1
+//   (device GUID) and 30 (the line's name, or the bare port's name when the device has none
+//   of its lines); a bare port keeps only the lines the device has. The plain capabilities
+//   refuse no line. A line node's name is the line's own form of the name
+//   ("Dev1/port2/line0"). Numbers go up to 31.
 // - The channel type of new channels is the device expert's attribute 6271 (10151 input,
 //   default, or 10153 output), set before createChannel; channels of both kinds in one task
 //   are -50150 at compile.

@@ -173,6 +173,32 @@ class tStreamSupervisor final : public nQMRT100::iBufferInputStreamPrimitiveSupe
         const uint64_t left = chain.scans > chain.position ? chain.scans - chain.position : 0;
         const uint64_t scans = std::min<uint64_t>({aggregates, left, script.scans});
         const tAISignalModel& model = aiSignalModel();
+        // A signal model may need storage (a board model copies the journals it reads); when it
+        // cannot be had the read fails with -50352 and the stream stays where it was.
+        try {
+            _sample(chain, model, scans, width, writer, status);
+        } catch (const std::bad_alloc&) {
+            nQRTL100::detail::fail(status, -50352);
+            record.code = status.code;
+            journalRead(record);
+            return 0;
+        }
+        chain.position += scans;
+        if (script.code < 0)
+            nQRTL100::detail::fail(status, script.code);
+        else if (script.code > 0 && status.code == 0)
+            status._allocateImplementationObject(script.code, "qexp", "qexp/aiCalibrationParts", 0,
+                                                 nullptr);
+        record.scansAnswered = scans;
+        record.code = status.code;
+        journalRead(record);
+        return scans;
+    }
+
+    // Every entry of the scans from the signal model into the writer.
+    static void _sample(const tChain& chain, const tAISignalModel& model, uint64_t scans,
+                        uint32_t width, nQSER100::tArrayWriter2& writer, tStatus2& status) {
+        const auto channels = static_cast<uint32_t>(chain.entries.size());
         for (uint64_t k = 0; k < scans; ++k) {
             for (uint32_t p = 0; p < channels; ++p) {
                 const tEntry& entry = chain.entries[p];
@@ -196,16 +222,6 @@ class tStreamSupervisor final : public nQMRT100::iBufferInputStreamPrimitiveSupe
                 writer.write(bytes, std::min<uint32_t>(width, 8), status);
             }
         }
-        chain.position += scans;
-        if (script.code < 0)
-            nQRTL100::detail::fail(status, script.code);
-        else if (script.code > 0 && status.code == 0)
-            status._allocateImplementationObject(script.code, "qexp", "qexp/aiCalibrationParts", 0,
-                                                 nullptr);
-        record.scansAnswered = scans;
-        record.code = status.code;
-        journalRead(record);
-        return scans;
     }
 
     std::shared_ptr<tChain> mChain;

@@ -78,4 +78,17 @@ void tGUIDReportable::render(iReportTranslator&, std::u16string& out, tStatus2& 
     out += widen(text);
 }
 
+nQOBJ100::iCloneable* tTextReportable::clone(int32_t& status) const {
+    return cloneOrFail(*this, status);
+}
+bool tTextReportable::isEqual(const iVariantReportable& other, tStatus2&) const {
+    auto* same = dynamic_cast<const tTextReportable*>(&other);
+    return same != nullptr && same->mText == mText;
+}
+void tTextReportable::render(iReportTranslator& translator, std::u16string& out,
+                             tStatus2& status) const {
+    if (status.isFatal()) return;
+    translator.formatWideString(mText, out);
+}
+
 }  // namespace nQSTAT100

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "qobj/tGUID.h"
@@ -54,6 +55,21 @@ class tGUIDReportable : public iVariantReportable {
 
   private:
     nQOBJ100::tGUID mGUID;
+};
+
+// A text, such as the name of a channel or line. Building one copies the text, which may throw
+// std::bad_alloc; clone never does.
+class tTextReportable : public iVariantReportable {
+  public:
+    explicit tTextReportable(std::u16string text) : mText(std::move(text)) {}
+    nQOBJ100::iCloneable* clone(int32_t& status) const override;
+    bool isEqual(const iVariantReportable& other, tStatus2& status) const override;
+    void render(iReportTranslator& translator, std::u16string& out,
+                tStatus2& status) const override;
+    const std::u16string& getText() const { return mText; }
+
+  private:
+    std::u16string mText;
 };
 
 }  // namespace nQSTAT100

@@ -7,13 +7,22 @@
 #include <string>
 
 #include "qbuf/tBufferInputStreamUserModeSettings.h"
+#include "qexp/testing.h"
+#include "qmior/cal/managers/tAIRuntimeManager.h"
+#include "qmior/cal/managers/tCalPWMRuntimeManager.h"
 #include "qobj/tClass.h"
 #include "qobj/testing.h"
+#include "qrtl/tDriverProxy.h"
 #include "qrtl/tEnvironmentID.h"
+#include "qrtl/testing.h"
 #include "qrtx2/testing.h"
 #include "qstat/reportables.h"
 #include "qstat/tStatus2Description.h"
 #include "support/allocationFailureSweep.h"
+#include "support/globalAllocationFailure.h"
+#include "support/modelNamed.h"
+#include "support/tDravikBoardModel.h"
+#include "support/tEEPROMBoard.h"
 #include "support/tStandInFixture.h"
 
 namespace nQVELRU_TEST {
@@ -113,6 +122,50 @@ TEST_F(StandInStorageFailures, ABufferSettingsCloneIsTheClasssOwnInstance) {
     cls->deleteInstance(copy, status);
     cls->deleteInstance(original, status);
     EXPECT_EQ(status, 0);
+}
+
+TEST_F(StandInStorageFailures, TheAIStreamsReadAnswersAFailedSignalModelAsItsStatus) {
+    const nQVELRLP100::tDeviceModelRecord& model = modelNamed("PCI-Z890");
+    const nQOBJ100::tGUID& device = addEEPROMBoard(model.productId);
+    nQSTAT100::tStatus2 status;
+    // The PWM's journal holds a value, so that the board model's duty copies it.
+    nQVELR100::tCalPWMRuntimeManager pwm("", device, &model, status);
+    pwm.setValue(0x00300010, status);
+    ASSERT_EQ(status.code, 0);
+    ASSERT_FALSE(nQRTL100::testing::calPWMValues(device).empty());
+    tDravikBoardModel board;
+    board.device = device;
+    bool failing = true;
+    nQEXP200::testing::setAISignalModel([&](const nQEXP200::testing::tAISampleRequest& request) {
+        // The next allocation is the duty's copy of the PWM journal.
+        if (failing) failNthGlobalAllocation(1);
+        const int64_t code = board.sample(request);
+        failNthGlobalAllocation(0);
+        return code;
+    });
+
+    nQRTL120::tDriverProxy handle(device);
+    nQVELR100::tAIRuntimeManager ai(&handle, &model, status);
+    ai.setDataWidth(2, status);
+    const nQVELR100::tScaledRange range = {{-10, 0, 1}, {10, 0, 1}};
+    constexpr uint32_t kPWMSource = 272;
+    ai.readSample(kPWMSource, 0, &range, 0, 20, 4, status, 0, 0, 0);
+    ASSERT_EQ(status.code, 0);
+    std::vector<uint8_t> samples(8);
+    EXPECT_EQ(ai.acquire(samples.data(), status), 0u);
+    EXPECT_EQ(status.code, -50352);
+    ASSERT_EQ(nQEXP200::testing::aiReads().size(), 1u);
+    EXPECT_EQ(nQEXP200::testing::aiReads()[0].code, -50352);
+
+    // Nothing of the failed read is left: the next one reads every scan.
+    failing = false;
+    nQSTAT100::tStatus2 again;
+    EXPECT_EQ(ai.acquire(samples.data(), again), 4u);
+    EXPECT_EQ(again.code, 0);
+    ai.close(again);
+    pwm.close(again);
+    EXPECT_EQ(again.code, 0);
+    nQEXP200::testing::setAISignalModel(nullptr);
 }
 
 }  // namespace

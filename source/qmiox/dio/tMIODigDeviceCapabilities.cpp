@@ -61,10 +61,10 @@ std::string tMIODigDeviceCapabilities::getSubdeviceSupervisorName(
     return {};
 }
 
-void tMIODigDeviceCapabilities::resolveLine(uint32_t& port, uint32_t& line) const {
+bool tMIODigDeviceCapabilities::resolveLine(uint32_t& port, uint32_t& line) const {
     if (mModel == nullptr || mModel->routing == nullptr ||
         mModel->routing->portsAndLines == nullptr)
-        return;
+        return true;
     // "portN/lineM" in the routing record's own spelling; no allocation.
     char16_t name[32];
     std::size_t length = 0;
@@ -92,8 +92,9 @@ void tMIODigDeviceCapabilities::resolveLine(uint32_t& port, uint32_t& line) cons
         const auto* descriptor = static_cast<const nQVELRLP100::tModelLineDescriptor*>(*entry);
         port = descriptor->hardwarePort;
         line = descriptor->lineNumber;
-        return;
+        return true;
     }
+    return false;
 }
 
 }  // namespace nQVELX100

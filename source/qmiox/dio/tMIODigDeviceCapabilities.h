@@ -28,10 +28,10 @@ class tMIODigDeviceCapabilities : public nQDIGX100::tDigDeviceCapabilities {
     // and "". A port the board does not have answers "".
     std::string getSubdeviceSupervisorName(uint32_t port, nQSTAT100::tStatus2& status) const;
 
-    // The hardware port and line of the routing record's line descriptor named "portN/lineM";
-    // as written when the board has no such line (PXIe-Z866's port 2 is hardware port 1,
-    // lines 8 to 15).
-    void resolveLine(uint32_t& port, uint32_t& line) const override;
+    // The hardware port and line of the routing record's line descriptor named "portN/lineM"
+    // (PXIe-Z866's port 2 is hardware port 1, lines 8 to 15); false when no descriptor of the
+    // record is named so. Without a model record or a line list, every line as written.
+    bool resolveLine(uint32_t& port, uint32_t& line) const override;
 
     const nQVELRLP100::tDeviceModelRecord* getDeviceModelRecord() const { return mModel; }
 

@@ -161,10 +161,61 @@ TEST_F(PCIZ890Lines, OutputPortAllowsOnlyUntristatedLines) {
     EXPECT_EQ(nQVELX100::tNonTristatingDigChannelExpert::sTristateRange.values[0], 0u);
 }
 
-TEST_F(PCIZ890Lines, LineWithoutDescriptorPasses) {
-    // Port 1 has four lines; line 6 has no descriptor in the routing record.
-    EXPECT_EQ(compileTask(nQVELX100::tMIODigDeviceExpert::kClassName, 10153, u"Dev1/port1/line6"),
-              0);
+TEST_F(PCIZ890Lines, ALineThePortDoesNotHaveIsRefusedNamingIt) {
+    // Port 1 has four lines.
+    for (const char* expert : {nQVELX100::tMIODigDeviceExpert::kClassName,
+                               nQVELX100::tNonTristatingDigDeviceExpert::kClassName}) {
+        SCOPED_TRACE(expert);
+        mFacade.runtime().clearCalls();
+        EXPECT_EQ(compileTask(expert, 10153, u"Dev1/port1/line6"), -50150);
+        EXPECT_STREQ(mLastStatus.getComponent(), "qdig");
+        EXPECT_EQ(nQVELRU_TEST::textItem(mLastStatus, 30), u"Dev1/port1/line6");
+        EXPECT_TRUE(nQVELRU_TEST::hasDeviceItem(mLastStatus, kDigitalDevice));
+        EXPECT_TRUE(mExpert->getChannelExperts().empty());
+        EXPECT_TRUE(mFacade.runtime().addedSettings().empty());
+    }
+}
+
+TEST_F(PCIZ890Lines, AWholePortIsTheLinesItHas) {
+    EXPECT_EQ(
+        compileTask(nQVELX100::tNonTristatingDigDeviceExpert::kClassName, 10153, u"Dev1/port1"), 0);
+    const auto& ports = mExpert->getLineTree()->getSubdevices();
+    ASSERT_EQ(ports.size(), 1u);
+    EXPECT_EQ(ports.front()->getLineMask(), 0xFu);
+}
+
+// Capabilities that take every line as written, so that a line the routing record does not
+// list reaches the output-line check.
+class tAnyLineCapabilities : public nQVELX100::tMIODigDeviceCapabilities {
+  public:
+    bool resolveLine(uint32_t& port, uint32_t& line) const override {
+        tMIODigDeviceCapabilities::resolveLine(port, line);
+        return true;
+    }
+};
+class tAnyLineExpert : public nQVELX100::tMIODigDeviceExpert {
+  protected:
+    nQDIGX100::tDigDeviceCapabilities* _createDeviceCapabilities(nQSTAT100::tStatus2&) override {
+        return new tAnyLineCapabilities;
+    }
+};
+
+TEST_F(PCIZ890Lines, TheOutputCheckPassesALineWithoutDescriptor) {
+    tAnyLineExpert expert;
+    nQSTAT100::tStatus2 status;
+    expert.initialize(mFacade, nCFGDB::IcfgdbObjectEZPtr(nCFGDB::testing::objectFor(mDeviceObject)),
+                      status);
+    auto* type = dynamic_cast<nQEXP200::tAttribute<int32_t>*>(
+        expert.queryDeviceAttributePtr(nQDIGX100::kChannelTypeAttributeID, status));
+    ASSERT_NE(type, nullptr);
+    type->setUserDesiredValue(10153, status);
+    const tName name(u"Dev1/port1/line6");
+    const nQEXP200::tPhysicalChannelConfiguration configuration({name});
+    const nQEXP200::tPhysicalChannelConfigurationItr chain(&configuration);
+    EXPECT_NE(expert.createChannel(name, chain, status), nullptr);
+    expert.compile(status);
+    EXPECT_EQ(status.code, 0);
+    EXPECT_EQ(expert.getLineTree()->getLineCount(), 1u);
 }
 
 TEST_F(PCIZ890Lines, CapabilitiesNameEachPortsSupervisor) {

@@ -1,11 +1,11 @@
 #include "qmior/zora/ostrel/tDriverInitializer.h"
 
 #include <atomic>
-#include <mutex>
 #include <new>
 #include <vector>
 
 #include "cfgdb/cfgdbObjects.h"
+#include "includes/qrtbase/impl/tRegistryDriverParametersDataProvider.h"
 #include "qmiop/tFileReader.h"
 #include "qmior/cal/managers/eepromControls.h"
 #include "qmior/calibrationStore.h"
@@ -14,8 +14,10 @@
 #include "qmior/dravik/ostrel/cal/tDravikOstrelCalCFGDBLoader.h"
 #include "qmior/driverControls.h"
 #include "qmior/eeprom/manufacturingEEPROMAccess.h"
+#include "qmior/nRegistryUtils.h"
 #include "qmior/status.h"
 #include "qmior/tBaseMIOCalibrationManager.h"
+#include "qmior/tStatusRecord.h"
 #include "qmiorlp/tDeviceModelRecord.h"
 
 namespace nQVELR100 {
@@ -199,6 +201,9 @@ bool calibrationSeconds(uint8_t day, uint8_t month, uint8_t yearLow, uint8_t yea
 // Date and temperature of an outdated layout into their fields, the default passwords, then
 // the layout version. Inside the read bracket opened by the caller.
 void upgradeOutdatedLayout(tMIOEEPROMRuntimeManager& storage, nQSTAT100::tStatus2& status) {
+    const std::u16string password = defaultCalibrationPassword(status);
+    const std::u16string alternate = defaultAlternateCalibrationPassword(status);
+    if (status.code < 0) return;
     uint8_t day = 0, month = 0, yearHigh = 0, yearLow = 0, temperature = 0;
     readEEPROMByte(storage, day, kDayByte, status);
     readEEPROMByte(storage, month, kMonthByte, status);
@@ -208,14 +213,6 @@ void upgradeOutdatedLayout(tMIOEEPROMRuntimeManager& storage, nQSTAT100::tStatus
     storage.endAccess(status);
     int64_t seconds = 0;
     if (!calibrationSeconds(day, month, yearLow, yearHigh, seconds, status)) return;
-    std::u16string password, alternate;
-    try {
-        password = defaultCalibrationPassword();
-        alternate = defaultAlternateCalibrationPassword();
-    } catch (const std::bad_alloc&) {
-        setError(status, kErrAllocationFailed, I::kSourceFile, I::kPasswordLine);
-        return;
-    }
     storage.setArea(tMIOEEPROMRuntimeManager::kExternalCalibrationArea, status);
     storage.beginWrite(status);
     writeCalibrationDateField(storage, seconds, status, kDateFieldLength);
@@ -245,30 +242,36 @@ void repairZ840Layout(tMIOEEPROMRuntimeManager& storage, const tDeviceModelRecor
 
 // ---- passwords -----------------------------------------------------------------------------
 
-// A string field's worth of units; fixed storage, so the settings need nothing built at load.
-struct tPassword {
-    char16_t units[tMIOEEPROMRuntimeManager::kStringFieldUnits];
-    uint32_t length;
-};
-
-std::mutex gPasswordLock;
-tPassword gCalibrationPassword = {{u'W', u'Q'}, 2};
-tPassword gAlternatePassword = {{u'K', u'S', u'T', u'V'}, 4};
-
-std::u16string passwordText(const tPassword& password) {
-    std::lock_guard<std::mutex> guard(gPasswordLock);
-    return std::u16string(password.units, password.length);
-}
-
-void setPassword(tPassword& password, const std::u16string& value, nQSTAT100::tStatus2& status) {
-    if (status.code < 0) return;
+// The setting's string value, or the factory value where the site has set none.
+std::u16string passwordSetting(const char16_t* valueName, const char16_t* factoryValue,
+                               nQSTAT100::tStatus2& status) {
+    if (status.code < 0) return {};
+    std::u16string key;
+    const nQRTBASE100::tRegistryDriverParametersDataProvider parameters(
+        HKEY_LOCAL_MACHINE, nQRTBASE100::kDriverParametersKeyPrefix,
+        nQRTBASE100::kDriverParametersKeySuffix);
+    // The plug-in's component name leads to the kernel driver's service key.
+    if (!parameters._buildParametersKeyPath(kComponentName, key, status)) return {};
+    std::u16string value;
+    nQGLORN_1_0::tStatusRecord record = nQGLORN_1_0::makeStatusRecord();
+    nQGLORN_1_0::nRegistryUtils::readString(key.c_str(), valueName, value, record);
+    // A key or value the registry cannot give counts as not set; storage that cannot be had
+    // fails the caller. The record is never merged: its texts are the reader's, not the value.
+    if (record.code == kErrAllocationFailed) {
+        setError(status, kErrAllocationFailed, I::kSourceFile, I::kPasswordLine);
+        return {};
+    }
+    try {
+        if (record.code < 0 || value.empty()) value = factoryValue;
+    } catch (const std::bad_alloc&) {
+        setError(status, kErrAllocationFailed, I::kSourceFile, I::kPasswordLine);
+        return {};
+    }
     if (value.size() > tMIOEEPROMRuntimeManager::kStringFieldUnits) {
         setError(status, kErrNotSupported, I::kSourceFile, I::kPasswordLine);
-        return;
+        return {};
     }
-    std::lock_guard<std::mutex> guard(gPasswordLock);
-    std::copy(value.begin(), value.end(), password.units);
-    password.length = static_cast<uint32_t>(value.size());
+    return value;
 }
 
 }  // namespace
@@ -281,14 +284,12 @@ void readEEPROMByte(tMIOEEPROMRuntimeManager& storage, uint8_t& destination, uin
     if (status.code >= 0) destination = value;
 }
 
-std::u16string defaultCalibrationPassword() { return passwordText(gCalibrationPassword); }
-std::u16string defaultAlternateCalibrationPassword() { return passwordText(gAlternatePassword); }
-void setDefaultCalibrationPassword(const std::u16string& value, nQSTAT100::tStatus2& status) {
-    setPassword(gCalibrationPassword, value, status);
+std::u16string defaultCalibrationPassword(nQSTAT100::tStatus2& status) {
+    return passwordSetting(kCalibrationPasswordValueName, kFactoryCalibrationPassword, status);
 }
-void setDefaultAlternateCalibrationPassword(const std::u16string& value,
-                                            nQSTAT100::tStatus2& status) {
-    setPassword(gAlternatePassword, value, status);
+std::u16string defaultAlternateCalibrationPassword(nQSTAT100::tStatus2& status) {
+    return passwordSetting(kAlternateCalibrationPasswordValueName,
+                           kFactoryAlternateCalibrationPassword, status);
 }
 
 QVELRU_DEFINE_CLASS_FRAME(tDriverInitializer, nQRTL100::iDriverInitializer)

@@ -21,14 +21,17 @@ namespace nQVELR100 {
 void readEEPROMByte(tMIOEEPROMRuntimeManager& storage, uint8_t& destination, uint32_t address,
                     nQSTAT100::tStatus2& status);
 
-// The passwords a layout upgrade writes, one pair for every device of the process, from the
-// factory values "WQ" and "KSTV". A value longer than a string field (5 units) is -50150 and
-// leaves the setting as it was.
-std::u16string defaultCalibrationPassword();
-std::u16string defaultAlternateCalibrationPassword();
-void setDefaultCalibrationPassword(const std::u16string& value, nQSTAT100::tStatus2& status);
-void setDefaultAlternateCalibrationPassword(const std::u16string& value,
-                                            nQSTAT100::tStatus2& status);
+// The passwords a layout upgrade writes, one pair for every device: string values of the
+// kernel driver's Parameters key (HKLM\SYSTEM\CurrentControlSet\Services\qvelrk\Parameters),
+// read at each call. A value that is missing, empty or cannot be read keeps the factory value;
+// one longer than a string field (5 units) is -50150 and answers "". Never logged or reported.
+inline constexpr const char16_t* kCalibrationPasswordValueName = u"DefaultCalibrationPassword";
+inline constexpr const char16_t* kAlternateCalibrationPasswordValueName =
+    u"DefaultAlternateCalibrationPassword";
+inline constexpr const char16_t* kFactoryCalibrationPassword = u"WQ";
+inline constexpr const char16_t* kFactoryAlternateCalibrationPassword = u"KSTV";
+std::u16string defaultCalibrationPassword(nQSTAT100::tStatus2& status);
+std::u16string defaultAlternateCalibrationPassword(nQSTAT100::tStatus2& status);
 
 class tDriverInitializer : public nQRTL100::iDriverInitializer {
     QVELRU_CLASS_FRAME()
@@ -62,7 +65,8 @@ class tDriverInitializer : public nQRTL100::iDriverInitializer {
                                 uint32_t aoMemorySize, bool simulated, nQSTAT100::tStatus2& status);
     // On the Z820, Z822, Z840 and Z850 boards: moves an outdated layout's date and temperature
     // into their fields, writes the default passwords and the layout version; on the Z840 boards
-    // also repairs a wrong ADC resolution byte and the layout bytes beside it.
+    // also repairs a wrong ADC resolution byte and the layout bytes beside it. A password setting
+    // that does not fit its field fails the upgrade before anything is written.
     void upgradeEEPROMLayout(nQRTL100::tDriverProxy& proxy, nQSTAT100::tStatus2& status);
     // EEPROM control 274 for an analog-trigger calibration value of a channel and input range.
     static void readCalibrationValue(tMIOEEPROMRuntimeManager& storage, uint32_t& destination,

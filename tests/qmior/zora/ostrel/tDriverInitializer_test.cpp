@@ -547,22 +547,92 @@ TEST_F(OlderLayoutUpgrade, ADateTheLocalTimeConversionRefusesWritesNothing) {
     EXPECT_TRUE(K::openBrackets().empty());
 }
 
-TEST_F(OlderLayoutUpgrade, WritesThePasswordsTheProcessIsSetTo) {
-    tStatus2 status;
-    setDefaultCalibrationPassword(u"Ab", status);
-    setDefaultAlternateCalibrationPassword(u"Cde1", status);
-    EXPECT_EQ(status.code, 0);
-    setDefaultCalibrationPassword(u"TooLong", status);
-    EXPECT_EQ(status.code, kErrNotSupported);
-    EXPECT_EQ(defaultCalibrationPassword(), u"Ab");
+// ---- the password settings -----------------------------------------------------------------
+
+const std::u16string kParametersKey = u"SYSTEM\\CurrentControlSet\\Services\\qvelrk\\Parameters";
+
+void setPasswordValue(const char16_t* name, const std::u16string& text) {
+    nWIN::testing::setRegistryString(nWIN::testing::tRegistryView::kNative, kParametersKey, name,
+                                     text);
+}
+
+struct tPasswordCase {
+    const char* what;
+    std::optional<std::u16string> password;  // nothing: the value is not set
+    std::optional<std::u16string> alternate;
+    std::u16string writtenPassword;
+    std::u16string writtenAlternate;
+};
+
+void PrintTo(const tPasswordCase& c, std::ostream* out) { *out << c.what; }
+
+class OlderPasswordSettings : public OlderLayoutUpgrade,
+                              public ::testing::WithParamInterface<tPasswordCase> {};
+
+TEST_P(OlderPasswordSettings, WritesThePasswordsTheSiteSetOrTheFactorysOnes) {
+    const tPasswordCase& c = GetParam();
+    nWIN::testing::createRegistryKey(nWIN::testing::tRegistryView::kNative, kParametersKey);
+    if (c.password) setPasswordValue(kCalibrationPasswordValueName, *c.password);
+    if (c.alternate) setPasswordValue(kAlternateCalibrationPasswordValueName, *c.alternate);
     addOutdatedBoard("PCI-Z820");
     EXPECT_EQ(bringUp(), 0);
-    EXPECT_EQ(field(14693, 14692), units(u"Ab"));
-    EXPECT_EQ(field(14693, 14691), units(u"Cde1"));
-    tStatus2 restore;
-    setDefaultCalibrationPassword(u"WQ", restore);
-    setDefaultAlternateCalibrationPassword(u"KSTV", restore);
-    EXPECT_EQ(restore.code, 0);
+    EXPECT_EQ(state().bringUp, K::tBringUp::kDone);
+    // A text that fills its five units is stored without a terminator.
+    const auto stored = [](const std::u16string& text) {
+        tBytes bytes = units(text);
+        if (text.size() == 5) bytes.resize(10);
+        return bytes;
+    };
+    EXPECT_EQ(field(14693, 14692), stored(c.writtenPassword));
+    EXPECT_EQ(field(14693, 14691), stored(c.writtenAlternate));
+    EXPECT_EQ(part().bytes[503], 11);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, OlderPasswordSettings,
+    ::testing::Values(tPasswordCase{"BothSet", u"Ab", u"Cde1x", u"Ab", u"Cde1x"},
+                      tPasswordCase{"OnlyTheAlternate", std::nullopt, u"Zz", u"WQ", u"Zz"},
+                      tPasswordCase{"AnEmptyValue", u"", std::nullopt, u"WQ", u"KSTV"},
+                      tPasswordCase{"AKeyWithoutValues", std::nullopt, std::nullopt, u"WQ",
+                                    u"KSTV"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(OlderLayoutUpgrade, APasswordSettingLongerThanItsFieldWritesNothing) {
+    // First the password too long, then (the password fitting) the alternate.
+    for (const bool alternate : {false, true}) {
+        SCOPED_TRACE(alternate);
+        C::reset();
+        nQVELRU_TEST::useStoreThroughClient();
+        setPasswordValue(kCalibrationPasswordValueName, alternate ? u"Ab" : u"Sec6et");
+        if (alternate) setPasswordValue(kAlternateCalibrationPasswordValueName, u"Sec6et");
+        addOutdatedBoard("PCI-Z840");
+        part().bytes[497] = 16;  // a Z840 repair would write too
+        const nQVELRK::tEEPROMPart before = part();
+        EXPECT_EQ(bringUp(), 0);
+        expectFailureReported(kErrNotSupported);
+        EXPECT_TRUE(part() == before);
+        EXPECT_TRUE(R::lostEEPROMWrites().empty());
+        EXPECT_TRUE(K::openBrackets().empty());
+    }
+}
+
+TEST_F(OlderLayoutUpgrade, APasswordSettingIsNeverReportedLoggedOrTraced) {
+    setPasswordValue(kCalibrationPasswordValueName, u"Qx7Zp");
+    setPasswordValue(kAlternateCalibrationPasswordValueName, u"Qx7Zp9");
+    tStatus2 status;
+    EXPECT_EQ(defaultCalibrationPassword(status), u"Qx7Zp");
+    EXPECT_EQ(status.code, 0);
+    EXPECT_EQ(defaultAlternateCalibrationPassword(status), u"");
+    EXPECT_EQ(status.code, kErrNotSupported);
+    EXPECT_EQ(status.getDescription(), nullptr);
+    EXPECT_EQ(std::string(status.getSourceFile()), I::kSourceFile);
+    addOutdatedBoard("PCI-Z850");
+    EXPECT_EQ(bringUp(), 0);
+    expectFailureReported(kErrNotSupported);
+    for (const auto& event : nQHOST::testing::loggedEvents())
+        EXPECT_EQ(event.message.find("Qx7Zp"), std::string::npos) << event.message;
+    for (const auto& line : nQSTAT100::testing::traceLines())
+        EXPECT_EQ(line.message.find("Qx7Zp"), std::string::npos) << line.message;
 }
 
 }  // namespace
