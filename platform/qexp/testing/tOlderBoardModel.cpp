@@ -114,6 +114,15 @@ tCut cutFor(double mean, bool isSigned) {
     return cut;
 }
 
+// A block of samples from their dithers: a loop of fixed length over arrays that do not overlap,
+// which the compiler turns into vector code.
+constexpr uint32_t kBlockSamples = 64;
+
+void fillBlock(const double* __restrict dithers, int64_t* __restrict codes, double threshold,
+               int64_t low, int64_t high) {
+    for (uint32_t i = 0; i < kBlockSamples; ++i) codes[i] = dithers[i] >= threshold ? high : low;
+}
+
 // Samples firstScan .. firstScan + count - 1; `dithers`, when given, holds their dithers.
 void fill(const tCut& cut, uint64_t firstScan, uint32_t count, int64_t* codes,
           const double* dithers = nullptr) {
@@ -123,9 +132,10 @@ void fill(const tCut& cut, uint64_t firstScan, uint32_t count, int64_t* codes,
     } else if (cut.low == cut.high) {
         std::fill(codes, codes + count, cut.low);
     } else if (dithers != nullptr) {
-        const int64_t low = cut.low;
-        const double threshold = cut.threshold;
-        for (uint32_t i = 0; i < count; ++i) codes[i] = low + (dithers[i] >= threshold);
+        uint32_t i = 0;
+        for (; i + kBlockSamples <= count; i += kBlockSamples)
+            fillBlock(dithers + i, codes + i, cut.threshold, cut.low, cut.high);
+        for (; i < count; ++i) codes[i] = dithers[i] >= cut.threshold ? cut.high : cut.low;
     } else {
         const int64_t low = cut.low;
         const double threshold = cut.threshold;
