@@ -195,26 +195,16 @@ class tStreamSupervisor final : public nQMRT100::iBufferInputStreamPrimitiveSupe
         return scans;
     }
 
-    // Every entry of the scans from the signal model into the writer.
+    // Every entry of the scans from the signal model into the writer, by runs where the model
+    // answers them.
     static void _sample(const tChain& chain, const tAISignalModel& model, uint64_t scans,
                         uint32_t width, nQSER100::tArrayWriter2& writer, tStatus2& status) {
+        if (model && model.run() && _readRuns(chain, model.run(), scans, width, writer, status))
+            return;
         const auto channels = static_cast<uint32_t>(chain.entries.size());
         for (uint64_t k = 0; k < scans; ++k) {
             for (uint32_t p = 0; p < channels; ++p) {
-                const tEntry& entry = chain.entries[p];
-                tAISampleRequest request;
-                request.device = chain.device;
-                request.position = p;
-                request.scan = static_cast<uint32_t>(chain.position + k);
-                request.positiveInput = entry.positiveInput;
-                request.negativeInput = entry.negativeInput;
-                request.couplingCode = entry.couplingCode;
-                request.channelIndex = entry.channelIndex;
-                request.filterIndex = entry.filterIndex;
-                request.rangeMinimum = entry.rangeMinimum;
-                request.rangeMaximum = entry.rangeMaximum;
-                request.bytesPerSample = width;
-                request.isSigned = entry.rangeMinimum < 0.0;
+                const tAISampleRequest request = _request(chain, p, chain.position + k, width);
                 const auto code = static_cast<uint64_t>(model ? model(request) : 0);
                 uint8_t bytes[8] = {};
                 for (uint32_t i = 0; i < width && i < 8; ++i)
@@ -222,6 +212,59 @@ class tStreamSupervisor final : public nQMRT100::iBufferInputStreamPrimitiveSupe
                 writer.write(bytes, std::min<uint32_t>(width, 8), status);
             }
         }
+    }
+
+    static tAISampleRequest _request(const tChain& chain, uint32_t p, uint64_t scan,
+                                     uint32_t width) {
+        const tEntry& entry = chain.entries[p];
+        tAISampleRequest request;
+        request.device = chain.device;
+        request.position = p;
+        request.scan = static_cast<uint32_t>(scan);
+        request.positiveInput = entry.positiveInput;
+        request.negativeInput = entry.negativeInput;
+        request.couplingCode = entry.couplingCode;
+        request.channelIndex = entry.channelIndex;
+        request.filterIndex = entry.filterIndex;
+        request.rangeMinimum = entry.rangeMinimum;
+        request.rangeMaximum = entry.rangeMaximum;
+        request.bytesPerSample = width;
+        request.isSigned = entry.rangeMinimum < 0.0;
+        return request;
+    }
+
+    // The same bytes as sample by sample, a block of scans at a time: each entry's run, laid
+    // out as the scans interleave it. False, having written nothing, unless the samples are the
+    // 16-bit ones of every board, a scan fits the block and the scans keep to the 32-bit scan
+    // numbers of the requests.
+    static bool _readRuns(const tChain& chain, const tAIRunModel& run, uint64_t scans,
+                          uint32_t width, nQSER100::tArrayWriter2& writer, tStatus2& status) {
+        constexpr uint32_t kRunScans = 512;
+        constexpr uint32_t kBlockBytes = 16384;
+        const auto channels = static_cast<uint32_t>(chain.entries.size());
+        const uint64_t scanBytes = uint64_t{channels} * 2;
+        if (width != 2 || scanBytes > kBlockBytes ||
+            chain.position + scans > uint64_t{UINT32_MAX} + 1)
+            return false;
+        if (scanBytes == 0) return true;
+        const auto blockScans =
+            static_cast<uint32_t>(std::min<uint64_t>(kRunScans, kBlockBytes / scanBytes));
+        int64_t codes[kRunScans];
+        uint8_t block[kBlockBytes];
+        for (uint64_t k = 0; k < scans; k += blockScans) {
+            const auto n = static_cast<uint32_t>(std::min<uint64_t>(blockScans, scans - k));
+            for (uint32_t p = 0; p < channels; ++p) {
+                run(_request(chain, p, chain.position + k, width), n, codes);
+                uint8_t* at = block + 2 * p;
+                for (uint32_t i = 0; i < n; ++i, at += scanBytes) {
+                    const auto code = static_cast<uint64_t>(codes[i]);
+                    at[0] = static_cast<uint8_t>(code);
+                    at[1] = static_cast<uint8_t>(code >> 8);
+                }
+            }
+            writer.write(block, static_cast<uint32_t>(n * scanBytes), status);
+        }
+        return true;
     }
 
     std::shared_ptr<tChain> mChain;

@@ -256,7 +256,25 @@ struct tAISampleRequest {
 // Answers the raw code of one sample; the chain cuts it to the acquisition's sample width. A
 // model reads the board's calibration state (PWM values, caldac codes, AO codes) through the
 // stand-ins' own test controls.
-using tAISignalModel = std::function<int64_t(const tAISampleRequest&)>;
+using tAISampleModel = std::function<int64_t(const tAISampleRequest&)>;
+// Answers the raw codes of `count` scans of one entry at once: codes[i] is what the sample model
+// answers for `first` at scan first.scan + i.
+using tAIRunModel =
+    std::function<void(const tAISampleRequest& first, uint32_t count, int64_t* codes)>;
+// A sample model, and optionally a run model that answers the same codes faster. With a run
+// model the chain asks it for a run of scans of each entry in turn, in scan-list order; without
+// one, for every entry of every scan.
+class tAISignalModel : public tAISampleModel {
+  public:
+    using tAISampleModel::tAISampleModel;
+    tAISignalModel() = default;
+    tAISignalModel(tAISampleModel sample, tAIRunModel run)
+        : tAISampleModel(std::move(sample)), mRun(std::move(run)) {}
+    const tAIRunModel& run() const { return mRun; }
+
+  private:
+    tAIRunModel mRun;
+};
 // The model every simulated AI acquisition samples from now on; without one, every sample is 0.
 // Part of reset(): no model.
 void setAISignalModel(tAISignalModel model);

@@ -1,7 +1,5 @@
 #include "support/tJournalingAIRuntimeManager.h"
 
-#include <cstring>
-
 #include "qhost/sequence.h"
 #include "qmior/status.h"
 
@@ -79,13 +77,20 @@ uint32_t tJournalingAIRuntimeManager::acquire(uint8_t* destination, nQSTAT100::t
     std::vector<double> means(n);
     for (size_t c = 0; c < n; ++c) means[c] = _mean(mCurrent.channels[c]);
     const bool isSigned = mCurrent.range.minimum.mantissa < 0;
-    for (uint32_t k = 0; k < mCurrent.scans; ++k)
-        for (size_t c = 0; c < n; ++c) {
-            const auto value =
-                static_cast<uint16_t>(tOlderBoardModel::sample(means[c], k, isSigned));
-            std::memcpy(destination + 2 * (static_cast<size_t>(k) * n + c), &value, 2);
+    // Locals only in the loops: every sample of a calibration passes here.
+    const uint32_t scans = mCurrent.scans;
+    std::vector<int64_t> codes(scans);
+    for (size_t c = 0; c < n; ++c) {
+        tOlderBoardModel::samples(means[c], 0, scans, isSigned, codes.data());
+        const int64_t* code = codes.data();
+        uint8_t* at = destination + 2 * c;
+        for (uint32_t k = 0; k < scans; ++k, at += 2 * n) {
+            const auto value = static_cast<uint16_t>(*code++);
+            at[0] = static_cast<uint8_t>(value);
+            at[1] = static_cast<uint8_t>(value >> 8);
         }
-    return mCurrent.scans;
+    }
+    return scans;
 }
 
 void tJournalingAIRuntimeManager::convertSamples(double* results, nQSTAT100::tStatus2& status) {

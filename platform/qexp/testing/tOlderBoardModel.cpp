@@ -1,8 +1,11 @@
 #include "qexp/testing/tOlderBoardModel.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -30,6 +33,126 @@ double duty(uint32_t value) {
 // The PWM value as steps of the calibration source: the raw value below 16 bits, else the
 // duty cycle of the (low << 16) | high ticks over 200 steps.
 double pwmSteps(uint32_t value) { return value <= 0xFFFF ? value : 200.0 * duty(value); }
+
+// A low-discrepancy dither: the fractional parts of k x the golden ratio.
+constexpr double kGolden = 0.6180339887498949;
+
+double dither(uint64_t k) {
+    const double spread = (k + 0.5) * kGolden;
+    return spread - std::floor(spread);
+}
+
+// Below this scan the dither's floor is an int32 truncation (the spread is positive).
+constexpr uint64_t kTruncatedScans = uint64_t{1} << 31;
+// The signal model keeps the dithers of the scans below this one (8 MB).
+constexpr uint64_t kTabledScans = uint64_t{1} << 20;
+
+double truncatedDither(uint32_t k) {
+    const double spread = (k + 0.5) * kGolden;
+    return spread - static_cast<int32_t>(spread);
+}
+
+// The dithered value cut to a sample.
+int64_t held(double value, bool isSigned) {
+    const double top = isSigned ? std::numeric_limits<int16_t>::max() : 65535.0;
+    const double bottom = isSigned ? std::numeric_limits<int16_t>::min() : 0.0;
+    return static_cast<int64_t>(std::fmin(top, std::fmax(bottom, std::floor(value))));
+}
+
+// How the samples of one mean fall. A dither lies in [0, 1), and the sample only rises with
+// it: from `low` at 0 to `high` just below 1. Where the two are neighbours, every dither from
+// `threshold` on gives `high`, every one below it `low`.
+struct tCut {
+    bool known = false;
+    double mean = 0.0;
+    bool isSigned = true;
+    // Else the samples are worked out one by one; never so within the 16-bit ranges, where a
+    // mean's last bit lies far below the dither's.
+    bool twoValued = true;
+    int64_t low = 0;
+    int64_t high = 0;
+    double threshold = 0.0;
+};
+
+double fromBits(uint64_t bits) {
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+uint64_t toBits(double value) {
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+tCut cutFor(double mean, bool isSigned) {
+    tCut cut;
+    cut.known = true;
+    cut.mean = mean;
+    cut.isSigned = isSigned;
+    const double belowOne = std::nextafter(1.0, 0.0);
+    cut.low = held(mean + 0.0, isSigned);
+    cut.high = held(mean + belowOne, isSigned);
+    if (cut.high == cut.low) return cut;
+    if (cut.high != cut.low + 1) {
+        cut.twoValued = false;
+        return cut;
+    }
+    // The smallest dither that gives `high`: a search over the bits of [0, 1), in which the
+    // order of the non-negative doubles is the order of their bits.
+    uint64_t below = toBits(0.0);
+    uint64_t from = toBits(belowOne);
+    while (from - below > 1) {
+        const uint64_t middle = below + (from - below) / 2;
+        if (held(mean + fromBits(middle), isSigned) == cut.high)
+            from = middle;
+        else
+            below = middle;
+    }
+    cut.threshold = fromBits(from);
+    return cut;
+}
+
+// A block of samples from their dithers: a loop of fixed length over arrays that do not overlap,
+// which the compiler turns into vector code.
+constexpr uint32_t kBlockSamples = 64;
+
+void fillBlock(const double* __restrict dithers, int64_t* __restrict codes, double threshold,
+               int64_t low, int64_t high) {
+    for (uint32_t i = 0; i < kBlockSamples; ++i) codes[i] = dithers[i] >= threshold ? high : low;
+}
+
+// Samples firstScan .. firstScan + count - 1; `dithers`, when given, holds their dithers.
+void fill(const tCut& cut, uint64_t firstScan, uint32_t count, int64_t* codes,
+          const double* dithers = nullptr) {
+    if (!cut.twoValued || firstScan + count > kTruncatedScans) {
+        for (uint32_t i = 0; i < count; ++i)
+            codes[i] = held(cut.mean + dither(firstScan + i), cut.isSigned);
+    } else if (cut.low == cut.high) {
+        std::fill(codes, codes + count, cut.low);
+    } else if (dithers != nullptr) {
+        uint32_t i = 0;
+        for (; i + kBlockSamples <= count; i += kBlockSamples)
+            fillBlock(dithers + i, codes + i, cut.threshold, cut.low, cut.high);
+        for (; i < count; ++i) codes[i] = dithers[i] >= cut.threshold ? cut.high : cut.low;
+    } else {
+        const int64_t low = cut.low;
+        const double threshold = cut.threshold;
+        // truncatedDither() written out: this loop runs for every sample of an unoptimised
+        // build's calibrations.
+        const double end = static_cast<double>(firstScan) + count;
+        int64_t* code = codes;
+        for (double k = static_cast<double>(firstScan); k < end; k += 1.0) {
+            const double spread = (k + 0.5) * kGolden;
+            *code++ = low + (spread - static_cast<int32_t>(spread) >= threshold);
+        }
+    }
+}
+
+bool sameCut(const tCut& cut, double mean, bool isSigned) {
+    return cut.known && cut.isSigned == isSigned && toBits(cut.mean) == toBits(mean);
+}
 
 }  // namespace
 
@@ -59,11 +182,22 @@ tOlderBoardModel::tState tOlderBoardModel::snapshot() const {
         }
     std::string guid;
     mDevice.toString(guid);
-    for (const auto& written : nQEXP200::testing::aoWrittenCodes())
+    std::string streams[kOutputs];
+    for (uint32_t output = 0; output < kOutputs; ++output)
+        streams[output] =
+            "nQVELR100::tAORefactorRuntimeManager::" + std::to_string(output) + "::" + guid;
+    // Each output's last code: the written codes from the newest back.
+    bool found[kOutputs] = {};
+    uint32_t left = kOutputs;
+    const auto& written = nQEXP200::testing::aoWrittenCodes();
+    for (auto code = written.rbegin(); code != written.rend() && left != 0; ++code)
         for (uint32_t output = 0; output < kOutputs; ++output)
-            if (written.stream ==
-                "nQVELR100::tAORefactorRuntimeManager::" + std::to_string(output) + "::" + guid)
-                state.aoCodes[output] = static_cast<int16_t>(written.code);
+            if (!found[output] && code->stream == streams[output]) {
+                state.aoCodes[output] = static_cast<int16_t>(code->code);
+                found[output] = true;
+                --left;
+                break;
+            }
     return state;
 }
 
@@ -107,42 +241,71 @@ double tOlderBoardModel::meanCode(const tOlderBoardReading& reading, const tStat
 }
 
 int64_t tOlderBoardModel::sample(double mean, uint64_t k, bool isSigned) {
-    // A low-discrepancy dither: the fractional parts of k x the golden ratio.
-    constexpr double kGolden = 0.6180339887498949;
-    const double spread = (k + 0.5) * kGolden;
-    const double dither = spread - std::floor(spread);
-    const double value = std::floor(mean + dither);
-    const double top = isSigned ? std::numeric_limits<int16_t>::max() : 65535.0;
-    const double bottom = isSigned ? std::numeric_limits<int16_t>::min() : 0.0;
-    return static_cast<int64_t>(std::fmin(top, std::fmax(bottom, value)));
+    return held(mean + dither(k), isSigned);
+}
+
+void tOlderBoardModel::samples(double mean, uint64_t firstScan, uint32_t count, bool isSigned,
+                               int64_t* codes) {
+    fill(cutFor(mean, isSigned), firstScan, count, codes);
 }
 
 nQEXP200::testing::tAISignalModel tOlderBoardModel::signalModel() const {
-    // Per acquisition: the state at its first sample and each entry's mean, computed once.
+    // Per acquisition: the state at its first sample and each entry's mean, computed once,
+    // and how the samples of each entry's mean fall, once it was asked for a run.
     struct tCache {
         tState state;
         std::vector<double> means;
+        std::vector<tCut> cuts;
+        std::vector<double> dithers;  // by scan
     };
     auto cache = std::make_shared<tCache>();
-    return [this, cache](const nQEXP200::testing::tAISampleRequest& request) -> int64_t {
-        if (request.scan == 0) {
-            if (request.position == 0) {
-                cache->state = snapshot();
-                cache->means.clear();
-            }
-            tOlderBoardReading reading;
-            reading.source = static_cast<uint32_t>(request.positiveInput);
-            reading.configuration = static_cast<uint32_t>(request.negativeInput);
-            reading.channel = request.channelIndex;
-            reading.frontEndMode = request.filterIndex;
-            reading.rangeMaximum = request.rangeMaximum;
-            if (cache->means.size() <= request.position) cache->means.resize(request.position + 1);
-            cache->means[request.position] = meanCode(reading, cache->state);
+    const auto take = [this, cache](const nQEXP200::testing::tAISampleRequest& request) {
+        if (request.position == 0) {
+            cache->state = snapshot();
+            cache->means.clear();
         }
-        const double mean =
-            request.position < cache->means.size() ? cache->means[request.position] : 0.0;
-        return sample(mean, request.scan, request.isSigned);
+        tOlderBoardReading reading;
+        reading.source = static_cast<uint32_t>(request.positiveInput);
+        reading.configuration = static_cast<uint32_t>(request.negativeInput);
+        reading.channel = request.channelIndex;
+        reading.frontEndMode = request.filterIndex;
+        reading.rangeMaximum = request.rangeMaximum;
+        if (cache->means.size() <= request.position) cache->means.resize(request.position + 1);
+        cache->means[request.position] = meanCode(reading, cache->state);
     };
+    const auto meanAt = [cache](uint32_t position) {
+        return position < cache->means.size() ? cache->means[position] : 0.0;
+    };
+    auto sampleOne = [take, meanAt](const nQEXP200::testing::tAISampleRequest& request) {
+        if (request.scan == 0) take(request);
+        return sample(meanAt(request.position), request.scan, request.isSigned);
+    };
+    auto run = [take, meanAt, cache](const nQEXP200::testing::tAISampleRequest& first,
+                                     uint32_t count, int64_t* codes) {
+        if (first.scan == 0) take(first);
+        const double mean = meanAt(first.position);
+        auto& cuts = cache->cuts;
+        auto& dithers = cache->dithers;
+        const uint64_t end = uint64_t{first.scan} + count;
+        try {
+            // The dithers of every scan seen so far, shared by every entry and acquisition.
+            if (end <= kTabledScans && dithers.size() < end) {
+                const auto from = static_cast<uint32_t>(dithers.size());
+                dithers.resize(std::min(kTabledScans, std::max<uint64_t>(end, 2 * from)));
+                for (uint32_t k = from; k < dithers.size(); ++k) dithers[k] = truncatedDither(k);
+            }
+            if (cuts.size() <= first.position) cuts.resize(first.position + 1);
+            if (!sameCut(cuts[first.position], mean, first.isSigned))
+                cuts[first.position] = cutFor(mean, first.isSigned);
+        } catch (const std::bad_alloc&) {
+            // Without room to keep them, the run is worked out from scratch.
+            fill(cutFor(mean, first.isSigned), first.scan, count, codes);
+            return;
+        }
+        fill(cuts[first.position], first.scan, count, codes,
+             end <= dithers.size() ? dithers.data() + first.scan : nullptr);
+    };
+    return {std::move(sampleOne), std::move(run)};
 }
 
 void tOlderBoardModel::fitToCalibrator() {

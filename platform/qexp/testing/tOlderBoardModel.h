@@ -51,11 +51,16 @@ class tOlderBoardModel {
     // Sample k of a reading: the mean dithered so that many samples average back to it, held
     // within the 16-bit samples of a bipolar (signed) or unipolar (unsigned) range.
     static int64_t sample(double mean, uint64_t k, bool isSigned = true);
+    // Samples firstScan .. firstScan + count - 1 of a reading, each exactly what sample()
+    // answers, without working out the floor of every one.
+    static void samples(double mean, uint64_t firstScan, uint32_t count, bool isSigned,
+                        int64_t* codes);
 
     // The model as the simulated AI chain asks it, sample by sample: the scan-list entry's
     // positive input is the source, its negative input the configuration, its channel the AI
     // channel, its filter index the front-end mode; the state is taken afresh at the first
-    // sample of each acquisition. The model must outlive the chain's use of it.
+    // sample of each acquisition. It answers runs of scans too, to the same codes. The model
+    // must outlive the chain's use of it.
     nQEXP200::testing::tAISignalModel signalModel() const;
 
     // The errors and sources within reach of the model's board calibrator: the boards that

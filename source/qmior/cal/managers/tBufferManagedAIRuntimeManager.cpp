@@ -81,18 +81,23 @@ void tBufferManagedAIRuntimeManager::convertSamples(double* results, nQSTAT100::
         setError(status, kErrTooLarge, kSourceFile, kBufferShortLine);
         return;
     }
-    for (uint32_t c = 0; c < mChannels; ++c) {
+    // Locals only in the loop, which every sample passes.
+    const uint8_t* buffer = mBuffer.get();
+    const uint32_t channels = mChannels;
+    const uint32_t scans = mScans;
+    const bool signedSamples = mSigned != 0;
+    for (uint32_t c = 0; c < channels; ++c) {
         double sum = 0.0;
-        for (uint64_t k = 0; k < mScans; ++k) {
-            const uint64_t index = c + k * mChannels;
+        for (uint64_t k = 0; k < scans; ++k) {
+            const uint64_t index = c + k * channels;
             if (size == 2)
-                sum += mSigned ? sampleAt<int16_t>(mBuffer.get(), index)
-                               : sampleAt<uint16_t>(mBuffer.get(), index);
+                sum += signedSamples ? sampleAt<int16_t>(buffer, index)
+                                     : sampleAt<uint16_t>(buffer, index);
             else
-                sum += mSigned ? sampleAt<int32_t>(mBuffer.get(), index)
-                               : sampleAt<uint32_t>(mBuffer.get(), index);
+                sum += signedSamples ? sampleAt<int32_t>(buffer, index)
+                                     : sampleAt<uint32_t>(buffer, index);
         }
-        results[c] = sum / mScans;
+        results[c] = sum / scans;
     }
 }
 

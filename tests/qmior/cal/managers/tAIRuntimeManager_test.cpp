@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -517,6 +518,75 @@ TEST_F(AICalibrationRuntime, SamplesComeInterleavedFromTheSignalModelLocallyAndR
         X::setAISignalModel(nullptr);
     }
 }
+
+// A model that answers runs too gives the bytes the same model gives sample by sample: over
+// scan lists, more scans than the chain takes in one block and a read cut short.
+struct tRunCase {
+    const char* name;
+    uint32_t scans;
+    std::vector<uint32_t> channels;
+    uint32_t scriptedScans;  // what the read delivers
+};
+
+class AICalibrationRuns : public AICalibrationRuntime,
+                          public ::testing::WithParamInterface<tRunCase> {
+  protected:
+    static int64_t code(const X::tAISampleRequest& r) {
+        // Beyond 16 bits and negative too: the chain keeps the low bytes of the width.
+        return (int64_t{r.position} << 40) - int64_t{r.positiveInput} * 100000 -
+               int64_t{r.scan} * 7 + r.filterIndex;
+    }
+    std::vector<uint8_t> acquired(const X::tAISignalModel& signal) {
+        const tRunCase& c = GetParam();
+        X::setAISignalModel(signal);
+        M manager(&mHandle, &mModel.record, mStatus);
+        manager.setDataWidth(2, mStatus);
+        manager.readSamples(7, 2, &kBipolar, 0, 20, c.scans, c.channels, mStatus, 1, 2);
+        X::scriptNthAIRead(1, {c.scriptedScans, 0});
+        std::vector<uint8_t> bytes(2 * size_t{c.scans} * c.channels.size(), 0xA5);
+        EXPECT_EQ(manager.acquire(bytes.data(), mStatus), std::min(c.scans, c.scriptedScans));
+        EXPECT_EQ(mStatus.code, 0);
+        manager.close(mStatus);
+        X::setAISignalModel(nullptr);
+        return bytes;
+    }
+    tBoardModel mModel{"PCI-Z840"};
+};
+
+TEST_P(AICalibrationRuns, AModelAnsweringRunsGivesTheBytesItGivesSampleBySample) {
+    const tRunCase& c = GetParam();
+    addBoard(mModel.record);
+    const std::vector<uint8_t> expected = acquired(&code);
+    uint64_t samplesAsked = 0;
+    std::vector<X::tAISampleRequest> runs;
+    const std::vector<uint8_t> byRuns = acquired(X::tAISignalModel(
+        [&](const X::tAISampleRequest& r) {
+            ++samplesAsked;
+            return code(r);
+        },
+        [&](const X::tAISampleRequest& first, uint32_t count, int64_t* codes) {
+            runs.push_back(first);
+            X::tAISampleRequest r = first;
+            for (uint32_t i = 0; i < count; ++i, ++r.scan) codes[i] = code(r);
+        }));
+    EXPECT_EQ(byRuns, expected);
+    EXPECT_EQ(samplesAsked, 0u);
+    // Each entry in turn from the first scan on, as the sample model would have been asked.
+    ASSERT_GE(runs.size(), c.channels.size());
+    for (uint32_t p = 0; p < c.channels.size(); ++p) {
+        EXPECT_EQ(runs[p].position, p);
+        EXPECT_EQ(runs[p].scan, 0u);
+        EXPECT_EQ(runs[p].positiveInput, 7);
+        EXPECT_EQ(runs[p].filterIndex, 2u);
+        EXPECT_EQ(runs[p].bytesPerSample, 2u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Acquisitions, AICalibrationRuns,
+                         ::testing::Values(tRunCase{"OneScan", 1, {3}, UINT32_MAX},
+                                           tRunCase{"ThreeEntries", 1500, {0, 4, 5}, UINT32_MAX},
+                                           tRunCase{"ReadCutShort", 3000, {0}, 1234}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AICalibrationRuntime, AveragesAreSignedOverABipolarRangeAndUnsignedOverAUnipolarOne) {
     tBoardModel model("PCI-Z840");
