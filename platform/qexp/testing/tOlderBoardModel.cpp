@@ -1,8 +1,8 @@
 #include "qexp/testing/tOlderBoardModel.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
@@ -74,17 +74,9 @@ struct tCut {
     double threshold = 0.0;
 };
 
-double fromBits(uint64_t bits) {
-    double value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
+double fromBits(uint64_t bits) { return std::bit_cast<double>(bits); }
 
-uint64_t toBits(double value) {
-    uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
+uint64_t toBits(double value) { return std::bit_cast<uint64_t>(value); }
 
 tCut cutFor(double mean, bool isSigned) {
     tCut cut;
