@@ -110,6 +110,34 @@ bool takeCheckedSnapshot(iPrimitiveSettings& settings, tSettingsSnapshot& snapsh
     }
 }
 
+bool takeSnapshot(iPrimitiveSettings& settings, tSettingsSnapshot& snapshot,
+                  nQSTAT100::tStatus2& status) {
+    if (status.code < 0) return false;
+    int32_t code = 0;
+    try {
+        nQOBJ100::tClass* own = settings.getClass(code);
+        if (own == nullptr) {
+            fail(status, code < 0 ? code : kUnknownClassName);
+            return false;
+        }
+        nQOBJ100::tRecordingObjectWriter writer;
+        settings.writeExternal(writer, code);
+        if (code < 0) {
+            fail(status, code);
+            return false;
+        }
+        snapshot.className = own->getName();
+        nQSTAT100::tStatus2 scratch;
+        snapshot.primitiveID = settings.getRuntimePrimitiveID(scratch);
+        snapshot.tape = writer.tape();
+        snapshot.bytes = writer.bytes();
+        return true;
+    } catch (const std::bad_alloc&) {
+        fail(status, -50352);
+        return false;
+    }
+}
+
 // Parameter blocks.
 
 bool tDelegatingControlParameterBlock::_put(uint64_t bits, uint32_t width,

@@ -26,5 +26,8 @@ struct tSettingsSnapshot {
 // second write that differs (-88330).
 bool takeCheckedSnapshot(iPrimitiveSettings& settings, tSettingsSnapshot& snapshot,
                          nQSTAT100::tStatus2& status);
+// The same snapshot from one write, without the read-back check.
+bool takeSnapshot(iPrimitiveSettings& settings, tSettingsSnapshot& snapshot,
+                  nQSTAT100::tStatus2& status);
 
 }  // namespace nQRTL100

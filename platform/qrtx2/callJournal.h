@@ -10,6 +10,10 @@
 #include <utility>
 #include <vector>
 
+namespace nQRTX220::testing {
+bool bookkeeping();
+}  // namespace nQRTX220::testing
+
 namespace nQRTX220::testing::nJournal {
 
 // The failure a test injected for the next call with this key: every such call first, then the
@@ -38,6 +42,12 @@ void appendIfRoom(std::vector<T>& list, tValue&& value) {
         list.push_back(std::forward<tValue>(value));
     } catch (const std::bad_alloc&) {
     }
+}
+
+// A journal entry: kept only while the bookkeeping is on.
+template <class T, class tValue>
+void journal(std::vector<T>& list, tValue&& value) {
+    if (bookkeeping()) appendIfRoom(list, std::forward<tValue>(value));
 }
 
 inline char16_t foldASCII(char16_t c) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "qhost/sequence.h"
+#include "qrtx2/callJournal.h"
 #include "qrtx2/iTopography.h"
 #include "qrtx2/testing.h"
 
@@ -51,10 +52,7 @@ void fail(nQSTAT100::tStatus2& status, int32_t code) {
 }
 
 void journal(tDecompressorCallRecord record) {
-    try {
-        state().calls.push_back(std::move(record));
-    } catch (const std::bad_alloc&) {
-    }
+    nJournal::journal(state().calls, std::move(record));
 }
 
 }  // namespace

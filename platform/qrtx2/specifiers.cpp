@@ -75,7 +75,7 @@ class tCallScope {
     }
     ~tCallScope() {
         mRecord.statusOnExit = mStatus.code;
-        nJournal::appendIfRoom(state().calls, std::move(mRecord));
+        nJournal::journal(state().calls, std::move(mRecord));
     }
     bool proceed() const { return mProceed; }
     tSpecifierCallRecord& record() { return mRecord; }

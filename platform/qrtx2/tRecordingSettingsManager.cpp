@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -13,6 +14,8 @@ nQOBJ100::tClassIDWord iPrimitiveSettingsManager::kClassIDWord =
 namespace testing {
 
 namespace {
+std::atomic<bool> gBookkeeping{true};
+
 tEnvironment environmentOf(const nQRTL100::tEnvironmentID& environment) {
     return {environment.getKind(), environment.getNumber(), environment.getHostname()};
 }
@@ -23,11 +26,17 @@ bool recordSettings(nQRTL100::iPrimitiveSettings& settings, tCallRecord& record,
                     nQSTAT100::tStatus2& status) {
     nQSTAT100::tStatus2 scratch;
     record.primitiveID = settings.getRuntimePrimitiveID(scratch);
-    if (nQRTL100::takeCheckedSnapshot(settings, record.settings, status)) return true;
+    const bool taken = bookkeeping()
+                           ? nQRTL100::takeCheckedSnapshot(settings, record.settings, status)
+                           : nQRTL100::takeSnapshot(settings, record.settings, status);
+    if (taken) return true;
     record.statusOnExit = status.code;
     return false;
 }
 }  // namespace
+
+void setBookkeeping(bool on) { gBookkeeping = on; }
+bool bookkeeping() { return gBookkeeping; }
 
 const char* callName(tCall call) {
     switch (call) {
@@ -60,8 +69,10 @@ tCallRecord& tRecordingSettingsManager::_begin(tCall call, const nQSTAT100::tSta
     tCallRecord* kept = &mUnjournalled;
     mUnjournalled = tCallRecord();
     try {
-        mCalls.emplace_back();
-        kept = &mCalls.back();
+        if (bookkeeping()) {
+            mCalls.emplace_back();
+            kept = &mCalls.back();
+        }
     } catch (const std::bad_alloc&) {
     }
     tCallRecord& record = *kept;
@@ -139,6 +150,7 @@ void tRecordingSettingsManager::addSettings(nQRTL100::iPrimitiveSettings& settin
         }
         tAddedSettings added{record.supervisor, record.environment, record.settings};
         mAdded.emplace(record.primitiveID, std::move(added));
+        mSettingsBytes += record.settings.bytes.size();
     } catch (const std::bad_alloc&) {
         _outOfStorage(record, status);
     }
@@ -178,6 +190,7 @@ void tRecordingSettingsManager::updateSettings(nQRTL100::iPrimitiveSettings& set
         nQRTL100::tSettingsSnapshot newSnapshot = record.settings;
         added->second.environment = std::move(newEnvironment);
         added->second.snapshot = std::move(newSnapshot);
+        mSettingsBytes += record.settings.bytes.size();
     } catch (const std::bad_alloc&) {
         _outOfStorage(record, status);
     }

@@ -108,7 +108,7 @@ class tCallScope {
     }
     ~tCallScope() {
         mRecord.statusOnExit = mStatus.code;
-        nJournal::appendIfRoom(state().calls, std::move(mRecord));
+        nJournal::journal(state().calls, std::move(mRecord));
     }
     bool proceed() const { return mProceed; }
     tTerminalCallRecord& record() { return mRecord; }
@@ -310,10 +310,7 @@ iTerminalUtilities* tTerminalUtilitiesFactory::createTerminalUtilities(
         auto& [countdown, code] = state().failCreation;
         if (countdown != 0 && --countdown == 0) {
             fail(status, code);
-            try {
-                state().factoryCalls.push_back({remote, host, 0});
-            } catch (const std::bad_alloc&) {
-            }
+            nJournal::journal(state().factoryCalls, tFactoryCall{remote, host, 0});
             return nullptr;
         }
     }
@@ -324,10 +321,7 @@ iTerminalUtilities* tTerminalUtilitiesFactory::createTerminalUtilities(
     }
     std::lock_guard guard(state().guard);
     ++state().liveMade;
-    try {
-        state().factoryCalls.push_back({remote, host, made->serial()});
-    } catch (const std::bad_alloc&) {
-    }
+    nJournal::journal(state().factoryCalls, tFactoryCall{remote, host, made->serial()});
     return made;
 }
 

@@ -23,6 +23,14 @@ constexpr int32_t kBadPrimitiveID = -88331;
 // The runtime's own storage could not be had.
 constexpr int32_t kStorageFailed = -50352;
 
+// The bookkeeping only tests read: every journal of this library (the runtime's calls, the
+// terminal utilities', the specifiers' and the decompressor's) and the runtime's checked
+// read-back. On until switched off, and reset() leaves it as it is; off, nothing is journalled
+// and a settings object handed to the runtime is written once and kept, not read back, so a
+// benchmark times the plug-in alone.
+void setBookkeeping(bool on);
+bool bookkeeping();
+
 enum class tCall { kReserve, kRelease, kAdd, kRemove, kUpdate, kIsRemote, kHostName, kControl };
 const char* callName(tCall call);
 
@@ -84,6 +92,8 @@ class tRecordingSettingsManager : public iPrimitiveSettingsManager {
     const std::set<uint32_t>& reservedIDs() const { return mReserved; }
     const std::map<uint32_t, tAddedSettings>& addedSettings() const { return mAdded; }
     void clearCalls() { mCalls.clear(); }
+    // Bytes of the settings objects added and updated (one write each), journalled or not.
+    uint64_t settingsBytesWritten() const { return mSettingsBytes; }
 
     // Scripts.
     void failCall(tCall call, uint64_t nth, int32_t code);  // nth matching call, 1 = the next
@@ -99,6 +109,7 @@ class tRecordingSettingsManager : public iPrimitiveSettingsManager {
     void _fail(tCallRecord& record, int32_t code, nQSTAT100::tStatus2& status);
 
     uint32_t mNextID = 1;
+    uint64_t mSettingsBytes = 0;
     std::set<uint32_t> mReserved;
     std::map<uint32_t, tAddedSettings> mAdded;
     std::vector<tCallRecord> mCalls;

@@ -39,9 +39,8 @@ constexpr nQATTR100::tAttributeID kSamplesPerChannelID = 4880;
 // Attribute ids the host looks for on each expert.
 constexpr nQATTR100::tAttributeID kLastProbedID = 0x7FFF;
 
+}  // namespace
 
-// The board's physical channels, as the plug-in's supplier gives them to the hardware
-// configuration.
 bool supplyChannels(std::vector<nQHWC100::tPhysicalChannelInfo>& channels) {
     tOwned supplier;
     for (const char* name :
@@ -64,6 +63,8 @@ bool supplyChannels(std::vector<nQHWC100::tPhysicalChannelInfo>& channels) {
     }
     return true;
 }
+
+namespace {
 
 // ---- the task ------------------------------------------------------------------------------
 
@@ -170,7 +171,8 @@ int tTask::_createExperts(const std::vector<nQHWC100::tPhysicalChannelInfo>& sup
     mDevice = nQOBJ100::checkedCast<nQEXP200::iDeviceExpert>(mObject.get());
     mAccessor = nQOBJ100::checkedCast<nQEXP200::iDeviceExpertAccessor>(mObject.get());
     // A facade's cast may answer only its device-expert part although it is an accessor too.
-    if (mAccessor == nullptr) mAccessor = dynamic_cast<nQEXP200::iDeviceExpertAccessor*>(mObject.get());
+    if (mAccessor == nullptr)
+        mAccessor = dynamic_cast<nQEXP200::iDeviceExpertAccessor*>(mObject.get());
     if (mDevice == nullptr) {
         usageError("the plug-in has no device expert " + expertName);
         return kExitFailed;
@@ -200,7 +202,8 @@ int tTask::_createExperts(const std::vector<nQHWC100::tPhysicalChannelInfo>& sup
         // counter experts by the device-qualified ones.
         const bool analog = mRequest.task == "ai" || mRequest.task == "ao";
         mConfigurations.push_back(std::make_unique<nQEXP200::tPhysicalChannelConfiguration>(
-            std::vector<tName>{tName(widen(analog ? channel : name))}, true, tName(), tSimulatedBoard::guid()));
+            std::vector<tName>{tName(widen(analog ? channel : name))}, true, tName(),
+            tSimulatedBoard::guid()));
         const nQEXP200::tPhysicalChannelConfigurationItr where(mConfigurations.back().get());
         nQEXP200::iChannelExpert* expert =
             mDevice->createChannel(tName(widen(name)), where, status);
