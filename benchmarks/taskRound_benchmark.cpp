@@ -8,8 +8,8 @@
 //   build/release/bin/taskRound_benchmark [--board=MODEL] [--bookkeeping=on|off]
 //       [--memory-rounds=N] [--plugin=PATH] [Google Benchmark options]
 //
-// --memory-rounds=N runs N warm analog input rounds on every board instead and prints how far
-// the heap in use grew after the first round.
+// --memory-rounds=N runs N warm analog input rounds on every board instead (after 1000 that let
+// bounded journals fill) and prints how far the heap in use grew over them.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <malloc.h>
@@ -475,7 +475,9 @@ std::vector<tModelRow> readModels() {
     return models;
 }
 
-// Heap in use after the first of `rounds` warm analog input rounds and after the last.
+// Heap in use over `rounds` warm analog input rounds, after as many as bounded journals take to
+// fill.
+constexpr uint64_t kSettlingRounds = 1000;
 int memoryRounds(const std::vector<tBoardTasks>& boards, uint64_t rounds, bool bookkeeping) {
     int failed = 0;
     for (const auto& tasks : boards) {
@@ -488,9 +490,11 @@ int memoryRounds(const std::vector<tBoardTasks>& boards, uint64_t rounds, bool b
             ++failed;
             continue;
         }
+        // Bounded journals fill first.
+        for (uint64_t i = 1; i < kSettlingRounds; ++i) task.round(&shape.rates[i & 1]);
         malloc_trim(0);
         const std::size_t before = mallinfo2().uordblks + mallinfo2().hblkhd;
-        for (uint64_t i = 1; i < rounds; ++i)
+        for (uint64_t i = 0; i < rounds; ++i)
             if (!task.round(&shape.rates[i & 1])) break;
         malloc_trim(0);
         const std::size_t after = mallinfo2().uordblks + mallinfo2().hblkhd;

@@ -3,6 +3,7 @@
 // only.
 #pragma once
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <new>
@@ -10,9 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace nQRTX220::testing {
-bool bookkeeping();
-}  // namespace nQRTX220::testing
+#include "qrtx2/testing.h"
 
 namespace nQRTX220::testing::nJournal {
 
@@ -44,10 +43,20 @@ void appendIfRoom(std::vector<T>& list, tValue&& value) {
     }
 }
 
+// Room made for one more entry: past the limit the oldest half goes, so that a long-running
+// host's journals stay within their bound while every call of a test stays in view.
+template <class T>
+void makeRoom(std::vector<T>& list, std::size_t limit) {
+    if (list.size() >= limit)
+        list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(limit / 2));
+}
+
 // A journal entry: kept only while the bookkeeping is on.
 template <class T, class tValue>
 void journal(std::vector<T>& list, tValue&& value) {
-    if (bookkeeping()) appendIfRoom(list, std::forward<tValue>(value));
+    if (!bookkeeping()) return;
+    makeRoom(list, kJournalLimit);
+    appendIfRoom(list, std::forward<tValue>(value));
 }
 
 inline char16_t foldASCII(char16_t c) {

@@ -1,5 +1,6 @@
 // Test controls of the routing library stand-in. Never included by the plug-in.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -30,6 +31,11 @@ constexpr int32_t kStorageFailed = -50352;
 // benchmark times the plug-in alone.
 void setBookkeeping(bool on);
 bool bookkeeping();
+
+// The journals keep the most recent calls: a journal of this library past its limit drops its
+// oldest half (the task's runtime has a limit of its own: its entries carry the settings).
+inline constexpr std::size_t kJournalLimit = 4096;
+inline constexpr std::size_t kRuntimeJournalLimit = 1024;
 
 enum class tCall { kReserve, kRelease, kAdd, kRemove, kUpdate, kIsRemote, kHostName, kControl };
 const char* callName(tCall call);
@@ -103,6 +109,8 @@ class tRecordingSettingsManager : public iPrimitiveSettingsManager {
 
   private:
     tCallRecord& _begin(tCall call, const nQSTAT100::tStatus2& status);
+    bool _recordSettings(nQRTL100::iPrimitiveSettings& settings, tCallRecord& record,
+                         nQSTAT100::tStatus2& status);
     bool _injected(tCall call, tCallRecord& record, nQSTAT100::tStatus2& status);
     // -50352 for storage the runtime could not have; answers false.
     bool _outOfStorage(tCallRecord& record, nQSTAT100::tStatus2& status);
@@ -120,6 +128,9 @@ class tRecordingSettingsManager : public iPrimitiveSettingsManager {
     std::u16string mHost;
     std::map<std::pair<uint32_t, uint32_t>, std::vector<uint8_t>> mControlOutputs;
     tCallRecord mUnjournalled;  // the record of a call the journal had no room for
+    // Without bookkeeping: the one write of a settings object, storage kept between calls.
+    nQOBJ100::tRecordingObjectWriter mUncheckedWriter{false};
+    nQRTL100::tSettingsSnapshot mUnchecked;
 };
 
 // ---- Terminal utilities ------------------------------------------------------------------

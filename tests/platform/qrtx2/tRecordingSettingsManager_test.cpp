@@ -190,7 +190,9 @@ TEST_F(tRecordingSettingsManagerTest, WithoutBookkeepingOnlyTheStateIsKept) {
               (std::vector<uint8_t>{9, 0, 0, 0, 1, 0, 0, 0}));
     settings.value = 10;
     mRuntime.updateSettings(settings, mKernel, 0, mStatus);
-    EXPECT_EQ(mRuntime.addedSettings().at(1).snapshot.tape[0], V::u32(10));
+    EXPECT_EQ(mRuntime.addedSettings().at(1).snapshot.bytes,
+              (std::vector<uint8_t>{10, 0, 0, 0, 1, 0, 0, 0}));
+    EXPECT_TRUE(mRuntime.addedSettings().at(1).snapshot.tape.empty()) << "no tape is kept";
     mRuntime.addSettings(settings, "again", mKernel, mStatus);
     EXPECT_EQ(mStatus.code, kBadPrimitiveID) << "the ids are still policed";
     EXPECT_EQ(mRuntime.settingsBytesWritten(), 16u) << "the refused add wrote nothing";
@@ -209,6 +211,31 @@ TEST_F(tRecordingSettingsManagerTest, WithoutBookkeepingOnlyTheStateIsKept) {
     mRuntime.updateSettings(settings, mKernel, 0, mStatus);
     EXPECT_EQ(mRuntime.calls().size(), 1u);
     EXPECT_EQ(nQOBJ100::testing::createdCount("test::tProbeSettings"), 1u) << "read back again";
+}
+
+std::u16string wide(std::size_t number) {
+    const std::string text = std::to_string(number);
+    return std::u16string(text.begin(), text.end());
+}
+
+// A long-running host's journals stay bounded: past its limit a journal drops its oldest half
+// and keeps the latest calls.
+TEST_F(tRecordingSettingsManagerTest, JournalsKeepTheirLatestCallsWithinTheirLimits) {
+    for (std::size_t i = 0; i < kRuntimeJournalLimit + 10; ++i)
+        mRuntime.reservePrimitiveID(mStatus);
+    EXPECT_LE(mRuntime.calls().size(), kRuntimeJournalLimit);
+    EXPECT_GT(mRuntime.calls().size(), kRuntimeJournalLimit / 2);
+    EXPECT_EQ(mRuntime.calls().back().primitiveID, kRuntimeJournalLimit + 10);
+
+    tScriptedTerminalUtilities utilities;
+    std::u16string qualified;
+    for (std::size_t i = 0; i < kJournalLimit + 10; ++i)
+        utilities.qualifyTerminalName(u"/Dev1/PFI" + wide(i), nQOBJ100::tGUID(), qualified,
+                                      mStatus);
+    const auto calls = terminalCalls();
+    EXPECT_LE(calls.size(), kJournalLimit);
+    EXPECT_GT(calls.size(), kJournalLimit / 2);
+    EXPECT_EQ(calls.back().name, u"/Dev1/PFI" + wide(kJournalLimit + 9));
 }
 
 }  // namespace
