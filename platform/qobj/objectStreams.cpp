@@ -69,9 +69,10 @@ void tRecordingObjectWriter::_write(const tStreamValue& value, int32_t& status) 
     const uint64_t bits = isString ? value.text.size() : value.bits;
     const uint32_t width = isString ? 4 : streamWidth(value.kind);
     try {
-        mTape.push_back(value);
-        for (uint32_t i = 0; i < width; ++i)
-            mBytes.push_back(static_cast<uint8_t>(bits >> (8 * i)));
+        if (mKeepTape) mTape.push_back(value);
+        uint8_t little[8];
+        for (uint32_t i = 0; i < width; ++i) little[i] = static_cast<uint8_t>(bits >> (8 * i));
+        mBytes.insert(mBytes.end(), little, little + width);
         if (isString) mBytes.insert(mBytes.end(), value.text.begin(), value.text.end());
     } catch (const std::bad_alloc&) {
         setError(status, kAllocationFailed);

@@ -79,7 +79,9 @@ class tCallScope {
     }
     bool proceed() const { return mProceed; }
     tSpecifierCallRecord& record() { return mRecord; }
-    void text(const std::u16string& value) { nJournal::appendIfRoom(mRecord.texts, value); }
+    void text(const std::u16string& value) {
+        if (bookkeeping()) nJournal::appendIfRoom(mRecord.texts, value);
+    }
 
   private:
     nQSTAT100::tStatus2& mStatus;
