@@ -70,9 +70,9 @@ void tRecordingObjectWriter::_write(const tStreamValue& value, int32_t& status) 
     const uint32_t width = isString ? 4 : streamWidth(value.kind);
     try {
         if (mKeepTape) mTape.push_back(value);
-        uint8_t little[8];
-        for (uint32_t i = 0; i < width; ++i) little[i] = static_cast<uint8_t>(bits >> (8 * i));
-        mBytes.insert(mBytes.end(), little, little + width);
+        const std::size_t at = mBytes.size();
+        mBytes.resize(at + width);
+        for (uint32_t i = 0; i < width; ++i) mBytes[at + i] = static_cast<uint8_t>(bits >> (8 * i));
         if (isString) mBytes.insert(mBytes.end(), value.text.begin(), value.text.end());
     } catch (const std::bad_alloc&) {
         setError(status, kAllocationFailed);

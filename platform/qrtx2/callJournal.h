@@ -43,12 +43,13 @@ void appendIfRoom(std::vector<T>& list, tValue&& value) {
     }
 }
 
-// Room made for one more entry: past the limit the oldest half goes, so that a long-running
-// host's journals stay within their bound while every call of a test stays in view.
+// Room made for one more entry: past the limit the oldest eighth goes, so that a long-running
+// host's journals stay within their bound (and near it) while every call of a test stays in
+// view.
 template <class T>
 void makeRoom(std::vector<T>& list, std::size_t limit) {
     if (list.size() >= limit)
-        list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(limit / 2));
+        list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(limit / 8));
 }
 
 // A journal entry: kept only while the bookkeeping is on.

@@ -33,9 +33,9 @@ void setBookkeeping(bool on);
 bool bookkeeping();
 
 // The journals keep the most recent calls: a journal of this library past its limit drops its
-// oldest half (the task's runtime has a limit of its own: its entries carry the settings).
+// oldest eighth (the task's runtime has a limit of its own: its entries carry the settings).
 inline constexpr std::size_t kJournalLimit = 4096;
-inline constexpr std::size_t kRuntimeJournalLimit = 1024;
+inline constexpr std::size_t kRuntimeJournalLimit = 512;
 
 enum class tCall { kReserve, kRelease, kAdd, kRemove, kUpdate, kIsRemote, kHostName, kControl };
 const char* callName(tCall call);

@@ -218,13 +218,13 @@ std::u16string wide(std::size_t number) {
     return std::u16string(text.begin(), text.end());
 }
 
-// A long-running host's journals stay bounded: past its limit a journal drops its oldest half
+// A long-running host's journals stay bounded: past its limit a journal drops its oldest eighth
 // and keeps the latest calls.
 TEST_F(tRecordingSettingsManagerTest, JournalsKeepTheirLatestCallsWithinTheirLimits) {
     for (std::size_t i = 0; i < kRuntimeJournalLimit + 10; ++i)
         mRuntime.reservePrimitiveID(mStatus);
     EXPECT_LE(mRuntime.calls().size(), kRuntimeJournalLimit);
-    EXPECT_GT(mRuntime.calls().size(), kRuntimeJournalLimit / 2);
+    EXPECT_GT(mRuntime.calls().size(), kRuntimeJournalLimit * 7 / 8 - 1);
     EXPECT_EQ(mRuntime.calls().back().primitiveID, kRuntimeJournalLimit + 10);
 
     tScriptedTerminalUtilities utilities;
@@ -234,7 +234,7 @@ TEST_F(tRecordingSettingsManagerTest, JournalsKeepTheirLatestCallsWithinTheirLim
                                       mStatus);
     const auto calls = terminalCalls();
     EXPECT_LE(calls.size(), kJournalLimit);
-    EXPECT_GT(calls.size(), kJournalLimit / 2);
+    EXPECT_GT(calls.size(), kJournalLimit * 7 / 8 - 1);
     EXPECT_EQ(calls.back().name, u"/Dev1/PFI" + wide(kJournalLimit + 9));
 }
 
