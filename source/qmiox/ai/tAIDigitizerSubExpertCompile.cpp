@@ -265,7 +265,7 @@ void tAIDigitizerSubExpert::compile(tAIDigitizerCompileFigures& figures,
         nQVELR100::setError(status, kErrNoInput, kSourceFile, kNoInputLine);
     // 9
     if (mModel != nullptr && mModel->generationTag == nQVELRLP100::kGenerationTagYld &&
-        shared.terminal == tName(kExternalChannel) && count > 1)
+        shared.terminal.compare(kExternalChannel) == 0 && count > 1)
         _reportExternalChannel(shared.terminal, count, status);
     // 10: the filter-rate form needs a rate that no front end carries.
     if (status.isNotFatal() && mModel != nullptr)
