@@ -43,6 +43,7 @@ class tRecordingObjectWriter : public iObjectWriter {
 
   private:
     void _write(const tStreamValue& value, int32_t& status);
+    void _put(tStreamValueKind kind, uint64_t bits, int32_t& status);
 
     std::vector<uint8_t> mBytes;
     tTape mTape;

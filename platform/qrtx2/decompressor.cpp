@@ -34,7 +34,7 @@ struct tContext {
 
 struct tState {
     std::mutex guard;
-    std::vector<tDecompressorCallRecord> calls;
+    nJournal::tJournal<tDecompressorCallRecord> calls;
     uint64_t countdown = 0;
     int32_t code = 0;
     uint64_t nextSerial = 1;
@@ -59,7 +59,7 @@ void journal(tDecompressorCallRecord record) {
 
 std::vector<tDecompressorCallRecord> decompressorCalls() {
     std::lock_guard guard(state().guard);
-    return state().calls;
+    return state().calls.inOrder();
 }
 
 void failNthDecompression(uint64_t n, int32_t code) {

@@ -64,13 +64,13 @@ bool tRecordingSettingsManager::_recordSettings(nQRTL100::iPrimitiveSettings& se
     record.statusOnExit = status.code;
     return false;
 }
+
 tRecordingSettingsManager::~tRecordingSettingsManager() = default;
 
 // A journal that cannot grow loses the entry, never the call: the call goes on with a record
 // of its own that no one keeps.
 tCallRecord& tRecordingSettingsManager::_begin(tCall call, const nQSTAT100::tStatus2& status) {
     tCallRecord* kept = &mUnjournalled;
-    mUnjournalled = tCallRecord();
     try {
         if (bookkeeping()) {
             nJournal::makeRoom(mCalls, kRuntimeJournalLimit);
@@ -79,6 +79,7 @@ tCallRecord& tRecordingSettingsManager::_begin(tCall call, const nQSTAT100::tSta
         }
     } catch (const std::bad_alloc&) {
     }
+    if (kept == &mUnjournalled) mUnjournalled = tCallRecord();
     tCallRecord& record = *kept;
     record.stamp = nQHOST::nextSequenceStamp();
     record.call = call;

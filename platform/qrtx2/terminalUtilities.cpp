@@ -22,11 +22,11 @@ struct tDevice {
 struct tState {
     std::mutex guard;
     std::vector<tDevice> devices;
-    std::vector<tTerminalCallRecord> calls;
+    nJournal::tJournal<tTerminalCallRecord> calls;
     std::map<tTerminalCall, std::pair<uint64_t, int32_t>> failAt;
     std::map<tTerminalCall, int32_t> failEvery;
     uint64_t nextSerial = 1;
-    std::vector<tFactoryCall> factoryCalls;
+    nJournal::tJournal<tFactoryCall> factoryCalls;
     std::pair<uint64_t, int32_t> failCreation{0, 0};
     int64_t liveMade = 0;
 };
@@ -260,7 +260,7 @@ void addTerminalAlias(const nQOBJ100::tGUID& device, std::u16string name, std::u
 
 std::vector<tTerminalCallRecord> terminalCalls() {
     std::lock_guard guard(state().guard);
-    return state().calls;
+    return state().calls.inOrder();
 }
 
 void failTerminalCall(tTerminalCall call, uint64_t nth, int32_t code) {
@@ -275,7 +275,7 @@ void failEveryTerminalCall(tTerminalCall call, int32_t code) {
 
 std::vector<tFactoryCall> factoryCalls() {
     std::lock_guard guard(state().guard);
-    return state().factoryCalls;
+    return state().factoryCalls.inOrder();
 }
 
 void failNthTerminalUtilitiesCreation(uint64_t n, int32_t code) {

@@ -32,8 +32,9 @@ constexpr int32_t kStorageFailed = -50352;
 void setBookkeeping(bool on);
 bool bookkeeping();
 
-// The journals keep the most recent calls: a journal of this library past its limit drops its
-// oldest eighth (the task's runtime has a limit of its own: its entries carry the settings).
+// The journals keep the most recent calls: a journal of this library past its limit lets its
+// oldest entry go; the task's runtime, whose entries carry the settings, has a limit of its own
+// and drops its oldest eighth.
 inline constexpr std::size_t kJournalLimit = 4096;
 inline constexpr std::size_t kRuntimeJournalLimit = 512;
 

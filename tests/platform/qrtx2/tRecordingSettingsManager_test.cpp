@@ -218,8 +218,8 @@ std::u16string wide(std::size_t number) {
     return std::u16string(text.begin(), text.end());
 }
 
-// A long-running host's journals stay bounded: past its limit a journal drops its oldest eighth
-// and keeps the latest calls.
+// A long-running host's journals stay bounded and keep the latest calls in order: past its
+// limit the runtime's journal drops its oldest eighth, the library's others their oldest entry.
 TEST_F(tRecordingSettingsManagerTest, JournalsKeepTheirLatestCallsWithinTheirLimits) {
     for (std::size_t i = 0; i < kRuntimeJournalLimit + 10; ++i)
         mRuntime.reservePrimitiveID(mStatus);
@@ -234,7 +234,8 @@ TEST_F(tRecordingSettingsManagerTest, JournalsKeepTheirLatestCallsWithinTheirLim
                                       mStatus);
     const auto calls = terminalCalls();
     EXPECT_LE(calls.size(), kJournalLimit);
-    EXPECT_GT(calls.size(), kJournalLimit * 7 / 8 - 1);
+    EXPECT_EQ(calls.size(), kJournalLimit);
+    EXPECT_EQ(calls.front().name, u"/Dev1/PFI" + wide(10));
     EXPECT_EQ(calls.back().name, u"/Dev1/PFI" + wide(kJournalLimit + 9));
 }
 
