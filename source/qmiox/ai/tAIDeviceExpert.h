@@ -6,7 +6,6 @@
 #include <memory>
 #include <vector>
 
-#include "qmiox/sleepTimeMilliseconds.h"
 #include "cfgdb/cfgdbObjects.h"
 #include "package/tClassFrame.h"
 #include "qbuf/iInputDMADataTransferExpert.h"
@@ -33,6 +32,7 @@
 #include "qmiox/f64k.h"
 #include "qmiox/factoryDeleters.h"
 #include "qmiox/iCapsProvider.h"
+#include "qmiox/sleepTimeMilliseconds.h"
 #include "qmiox/tBrokeredPtr.h"
 #include "qmiox/tInitializationState.h"
 #include "qmiox/tMIOAttributeMap.h"
@@ -323,6 +323,8 @@ class tAIDeviceExpert : public virtual nQOBJ100::tObject,
     uint32_t mOnboardMemoryBytes = 0;
     uint32_t mSinglePointFlag = 0;
     uint32_t mDeviceFlag = 0;
+    // Storage lent to each compile's shared channel values for the shared terminal's name.
+    nQSTR100::tCaseInsensitiveBasicString<char16_t> mSharedTerminalStorage;
 };
 
 }  // namespace nQVELX100
