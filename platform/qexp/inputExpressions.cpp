@@ -14,9 +14,10 @@ void reportNoStorage(nQSTAT100::tStatus2& status) {
 void tInputPolynomialScaleExpression::setScalingValues(const std::vector<double>& coefficients,
                                                        nQSTAT100::tStatus2& status) {
     if (status.isFatal()) return;
+    // Assigning keeps the storage the coefficients already have; one that must grow gets its
+    // new storage before the old goes, so a failure leaves them as they were.
     try {
-        std::vector<double> copy(coefficients);
-        mCoefficients.swap(copy);
+        mCoefficients = coefficients;
     } catch (const std::bad_alloc&) {
         reportNoStorage(status);
     }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <new>
 #include <sstream>
 
@@ -12,6 +13,14 @@ constexpr int32_t kAllocationFailed = -50352;
 
 void setError(int32_t& status, int32_t code) {
     if (status >= 0) status = code;
+}
+
+// streamWidth, inlined on the writer's path.
+constexpr uint32_t widthOf(tStreamValueKind kind) {
+    return kind == tStreamValueKind::kI16 || kind == tStreamValueKind::kU16   ? 2
+           : kind == tStreamValueKind::kI32 || kind == tStreamValueKind::kU32 ? 4
+           : kind == tStreamValueKind::kU64                                   ? 8
+                                                                              : 0;
 }
 
 bool isSigned(tStreamValueKind kind) {
@@ -69,10 +78,32 @@ void tRecordingObjectWriter::_write(const tStreamValue& value, int32_t& status) 
     const uint64_t bits = isString ? value.text.size() : value.bits;
     const uint32_t width = isString ? 4 : streamWidth(value.kind);
     try {
-        mTape.push_back(value);
+        if (mKeepTape) mTape.push_back(value);
+        if (mBytes.capacity() - mBytes.size() < width)
+            mBytes.reserve(std::max<std::size_t>(2 * mBytes.size(), mBytes.size() + width));
         for (uint32_t i = 0; i < width; ++i)
             mBytes.push_back(static_cast<uint8_t>(bits >> (8 * i)));
         if (isString) mBytes.insert(mBytes.end(), value.text.begin(), value.text.end());
+    } catch (const std::bad_alloc&) {
+        setError(status, kAllocationFailed);
+    }
+}
+
+// A number: its bytes appended in place and, when the tape is kept, its entry, without a value
+// object of its own.
+void tRecordingObjectWriter::_put(tStreamValueKind kind, uint64_t bits, int32_t& status) {
+    if (status < 0) return;
+    if (mFailAt != 0 && --mFailAt == 0) {
+        setError(status, mFailCode);
+        return;
+    }
+    const uint32_t width = widthOf(kind);
+    try {
+        if (mKeepTape) mTape.push_back({kind, bits, {}});
+        if (mBytes.capacity() - mBytes.size() < width)
+            mBytes.reserve(std::max<std::size_t>(2 * mBytes.size(), mBytes.size() + width));
+        for (uint32_t i = 0; i < width; ++i)
+            mBytes.push_back(static_cast<uint8_t>(bits >> (8 * i)));
     } catch (const std::bad_alloc&) {
         setError(status, kAllocationFailed);
     }
@@ -87,19 +118,19 @@ void tRecordingObjectWriter::writeString(const std::string& value, int32_t& stat
     }
 }
 void tRecordingObjectWriter::writeI16(int16_t value, int32_t& status) {
-    _write(tStreamValue::i16(value), status);
+    _put(tStreamValueKind::kI16, uint16_t(value), status);
 }
 void tRecordingObjectWriter::writeU16(uint16_t value, int32_t& status) {
-    _write(tStreamValue::u16(value), status);
+    _put(tStreamValueKind::kU16, value, status);
 }
 void tRecordingObjectWriter::writeI32(int32_t value, int32_t& status) {
-    _write(tStreamValue::i32(value), status);
+    _put(tStreamValueKind::kI32, uint32_t(value), status);
 }
 void tRecordingObjectWriter::writeU32(uint32_t value, int32_t& status) {
-    _write(tStreamValue::u32(value), status);
+    _put(tStreamValueKind::kU32, value, status);
 }
 void tRecordingObjectWriter::writeU64(uint64_t value, int32_t& status) {
-    _write(tStreamValue::u64(value), status);
+    _put(tStreamValueKind::kU64, value, status);
 }
 
 void tRecordingObjectWriter::clear() {

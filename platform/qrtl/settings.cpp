@@ -63,7 +63,9 @@ bool takeCheckedSnapshot(iPrimitiveSettings& settings, tSettingsSnapshot& snapsh
             fail(status, code < 0 ? code : kUnknownClassName);
             return false;
         }
+        // Room for a settings object of the usual size at once, and for its second write.
         nQOBJ100::tRecordingObjectWriter first;
+        first.reserve(2048, 256);
         settings.writeExternal(first, code);
         nQOBJ100::tClass* byName = nQOBJ100::tClass::forName(own->getName(), code);
         nQOBJ100::tObject* object = byName != nullptr ? byName->newInstance(code) : nullptr;
@@ -82,6 +84,7 @@ bool takeCheckedSnapshot(iPrimitiveSettings& settings, tSettingsSnapshot& snapsh
         auto* recreated = nQOBJ100::checkedCast<iPrimitiveSettings>(object);
         if (code >= 0 && recreated == nullptr) code = kUnknownClassName;
         nQOBJ100::tRecordingObjectWriter second;
+        second.reserve(first.bytes().size(), first.tape().size());
         bool overLeft = false;
         if (code >= 0) {
             nQOBJ100::tBytesObjectReader reader(first);
@@ -101,8 +104,35 @@ bool takeCheckedSnapshot(iPrimitiveSettings& settings, tSettingsSnapshot& snapsh
         snapshot.className = own->getName();
         nQSTAT100::tStatus2 scratch;
         snapshot.primitiveID = settings.getRuntimePrimitiveID(scratch);
-        snapshot.tape = first.tape();
-        snapshot.bytes = first.bytes();
+        first.moveInto(snapshot.bytes, snapshot.tape);
+        return true;
+    } catch (const std::bad_alloc&) {
+        fail(status, -50352);
+        return false;
+    }
+}
+
+bool takeSnapshot(iPrimitiveSettings& settings, nQOBJ100::tRecordingObjectWriter& writer,
+                  tSettingsSnapshot& snapshot, nQSTAT100::tStatus2& status) {
+    if (status.code < 0) return false;
+    int32_t code = 0;
+    try {
+        nQOBJ100::tClass* own = settings.getClass(code);
+        if (own == nullptr) {
+            fail(status, code < 0 ? code : kUnknownClassName);
+            return false;
+        }
+        writer.clear();
+        settings.writeExternal(writer, code);
+        if (code < 0) {
+            fail(status, code);
+            return false;
+        }
+        snapshot.className = own->getName();
+        nQSTAT100::tStatus2 scratch;
+        snapshot.primitiveID = settings.getRuntimePrimitiveID(scratch);
+        snapshot.tape.assign(writer.tape().begin(), writer.tape().end());
+        snapshot.bytes.assign(writer.bytes().begin(), writer.bytes().end());
         return true;
     } catch (const std::bad_alloc&) {
         fail(status, -50352);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "qobj/tObjectStreamTape.h"
+#include "qobj/tRecordingObjectWriter.h"
 #include "qrtl/iPrimitiveSettings.h"
 #include "qstat/tStatus2.h"
 
@@ -26,5 +27,9 @@ struct tSettingsSnapshot {
 // second write that differs (-88330).
 bool takeCheckedSnapshot(iPrimitiveSettings& settings, tSettingsSnapshot& snapshot,
                          nQSTAT100::tStatus2& status);
+// The same snapshot from one write into `writer` (cleared first), without the read-back check;
+// the snapshot's storage is reused.
+bool takeSnapshot(iPrimitiveSettings& settings, nQOBJ100::tRecordingObjectWriter& writer,
+                  tSettingsSnapshot& snapshot, nQSTAT100::tStatus2& status);
 
 }  // namespace nQRTL100

@@ -3,12 +3,15 @@
 // only.
 #pragma once
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <new>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "qrtx2/testing.h"
 
 namespace nQRTX220::testing::nJournal {
 
@@ -38,6 +41,57 @@ void appendIfRoom(std::vector<T>& list, tValue&& value) {
         list.push_back(std::forward<tValue>(value));
     } catch (const std::bad_alloc&) {
     }
+}
+
+// Room made for one more entry in a journal its readers see as a vector (the task runtime's):
+// past the limit the oldest eighth goes, so that a long-running host's memory stays within the
+// bound (and near it) while every call of a test stays in view.
+template <class T>
+void makeRoom(std::vector<T>& list, std::size_t limit) {
+    if (list.size() >= limit)
+        list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(limit / 8));
+}
+
+// A journal of the library's own: the most recent kJournalLimit entries in call order; a full
+// one overwrites its oldest, so that it neither grows nor moves its entries.
+template <class T>
+class tJournal {
+  public:
+    // A journal that cannot grow loses the entry.
+    template <class tValue>
+    void push(tValue&& value) {
+        if (mEntries.size() < kJournalLimit) {
+            appendIfRoom(mEntries, std::forward<tValue>(value));
+            return;
+        }
+        mEntries[mOldest] = std::forward<tValue>(value);
+        mOldest = (mOldest + 1) % mEntries.size();
+    }
+    void clear() {
+        mEntries.clear();
+        mOldest = 0;
+    }
+    template <class tVisit>
+    void forEach(tVisit&& visit) const {
+        for (std::size_t i = 0; i < mEntries.size(); ++i)
+            visit(mEntries[(mOldest + i) % mEntries.size()]);
+    }
+    std::vector<T> inOrder() const {
+        std::vector<T> entries;
+        entries.reserve(mEntries.size());
+        forEach([&](const T& entry) { entries.push_back(entry); });
+        return entries;
+    }
+
+  private:
+    std::vector<T> mEntries;
+    std::size_t mOldest = 0;
+};
+
+// A journal entry: kept only while the bookkeeping is on.
+template <class T, class tValue>
+void journal(tJournal<T>& list, tValue&& value) {
+    if (bookkeeping()) list.push(std::forward<tValue>(value));
 }
 
 inline char16_t foldASCII(char16_t c) {

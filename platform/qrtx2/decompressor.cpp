@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "qhost/sequence.h"
+#include "qrtx2/callJournal.h"
 #include "qrtx2/iTopography.h"
 #include "qrtx2/testing.h"
 
@@ -33,7 +34,7 @@ struct tContext {
 
 struct tState {
     std::mutex guard;
-    std::vector<tDecompressorCallRecord> calls;
+    nJournal::tJournal<tDecompressorCallRecord> calls;
     uint64_t countdown = 0;
     int32_t code = 0;
     uint64_t nextSerial = 1;
@@ -51,17 +52,14 @@ void fail(nQSTAT100::tStatus2& status, int32_t code) {
 }
 
 void journal(tDecompressorCallRecord record) {
-    try {
-        state().calls.push_back(std::move(record));
-    } catch (const std::bad_alloc&) {
-    }
+    nJournal::journal(state().calls, std::move(record));
 }
 
 }  // namespace
 
 std::vector<tDecompressorCallRecord> decompressorCalls() {
     std::lock_guard guard(state().guard);
-    return state().calls;
+    return state().calls.inOrder();
 }
 
 void failNthDecompression(uint64_t n, int32_t code) {

@@ -18,7 +18,7 @@ using tKey = std::pair<tSpecifierKind, tSpecifierCall>;
 
 struct tState {
     std::recursive_mutex guard;
-    std::vector<tSpecifierCallRecord> calls;
+    nJournal::tJournal<tSpecifierCallRecord> calls;
     std::map<tKey, std::pair<uint64_t, int32_t>> failAt;
     std::map<tKey, int32_t> failEvery;
     std::map<tSpecifierKind, uint32_t> expects;
@@ -75,11 +75,13 @@ class tCallScope {
     }
     ~tCallScope() {
         mRecord.statusOnExit = mStatus.code;
-        nJournal::appendIfRoom(state().calls, std::move(mRecord));
+        nJournal::journal(state().calls, std::move(mRecord));
     }
     bool proceed() const { return mProceed; }
     tSpecifierCallRecord& record() { return mRecord; }
-    void text(const std::u16string& value) { nJournal::appendIfRoom(mRecord.texts, value); }
+    void text(const std::u16string& value) {
+        if (bookkeeping()) nJournal::appendIfRoom(mRecord.texts, value);
+    }
 
   private:
     nQSTAT100::tStatus2& mStatus;
@@ -263,14 +265,15 @@ const char* specifierCallName(tSpecifierCall call) {
 
 std::vector<tSpecifierCallRecord> specifierCalls() {
     std::lock_guard guard(state().guard);
-    return state().calls;
+    return state().calls.inOrder();
 }
 
 std::vector<tSpecifierCallRecord> specifierCalls(tSpecifierKind kind, uint64_t serial) {
     std::lock_guard guard(state().guard);
     std::vector<tSpecifierCallRecord> selected;
-    for (const auto& record : state().calls)
+    state().calls.forEach([&](const tSpecifierCallRecord& record) {
         if (record.kind == kind && record.serial == serial) selected.push_back(record);
+    });
     return selected;
 }
 

@@ -1,8 +1,10 @@
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 
 #include "qhost/sequence.h"
+#include "qrtx2/callJournal.h"
 #include "qrtx2/testing.h"
 
 namespace nQRTX220 {
@@ -13,21 +15,16 @@ nQOBJ100::tClassIDWord iPrimitiveSettingsManager::kClassIDWord =
 namespace testing {
 
 namespace {
+std::atomic<bool> gBookkeeping{true};
+
 tEnvironment environmentOf(const nQRTL100::tEnvironmentID& environment) {
     return {environment.getKind(), environment.getNumber(), environment.getHostname()};
 }
 
-// Records the settings' primitive id and a checked snapshot of them; false, with the failure on
-// record, when the snapshot cannot be taken.
-bool recordSettings(nQRTL100::iPrimitiveSettings& settings, tCallRecord& record,
-                    nQSTAT100::tStatus2& status) {
-    nQSTAT100::tStatus2 scratch;
-    record.primitiveID = settings.getRuntimePrimitiveID(scratch);
-    if (nQRTL100::takeCheckedSnapshot(settings, record.settings, status)) return true;
-    record.statusOnExit = status.code;
-    return false;
-}
 }  // namespace
+
+void setBookkeeping(bool on) { gBookkeeping = on; }
+bool bookkeeping() { return gBookkeeping; }
 
 const char* callName(tCall call) {
     switch (call) {
@@ -52,18 +49,37 @@ const char* callName(tCall call) {
 }
 
 tRecordingSettingsManager::tRecordingSettingsManager() = default;
+
+// Records the settings' primitive id and a snapshot of them (checked, with the bookkeeping on;
+// else one write into storage kept between calls); false, with the failure on record, when the
+// snapshot cannot be taken.
+bool tRecordingSettingsManager::_recordSettings(nQRTL100::iPrimitiveSettings& settings,
+                                                tCallRecord& record, nQSTAT100::tStatus2& status) {
+    nQSTAT100::tStatus2 scratch;
+    record.primitiveID = settings.getRuntimePrimitiveID(scratch);
+    const bool taken = bookkeeping()
+                           ? nQRTL100::takeCheckedSnapshot(settings, record.settings, status)
+                           : nQRTL100::takeSnapshot(settings, mUncheckedWriter, mUnchecked, status);
+    if (taken) return true;
+    record.statusOnExit = status.code;
+    return false;
+}
+
 tRecordingSettingsManager::~tRecordingSettingsManager() = default;
 
 // A journal that cannot grow loses the entry, never the call: the call goes on with a record
 // of its own that no one keeps.
 tCallRecord& tRecordingSettingsManager::_begin(tCall call, const nQSTAT100::tStatus2& status) {
     tCallRecord* kept = &mUnjournalled;
-    mUnjournalled = tCallRecord();
     try {
-        mCalls.emplace_back();
-        kept = &mCalls.back();
+        if (bookkeeping()) {
+            nJournal::makeRoom(mCalls, kRuntimeJournalLimit);
+            mCalls.emplace_back();
+            kept = &mCalls.back();
+        }
     } catch (const std::bad_alloc&) {
     }
+    if (kept == &mUnjournalled) mUnjournalled = tCallRecord();
     tCallRecord& record = *kept;
     record.stamp = nQHOST::nextSequenceStamp();
     record.call = call;
@@ -131,14 +147,17 @@ void tRecordingSettingsManager::addSettings(nQRTL100::iPrimitiveSettings& settin
         record.supervisor = supervisorClassName != nullptr ? supervisorClassName : "";
         record.environment = environmentOf(environment);
         if (status.code < 0) return;
-        if (!recordSettings(settings, record, status)) return;
+        if (!_recordSettings(settings, record, status)) return;
         if (_injected(tCall::kAdd, record, status)) return;
         if (mReserved.count(record.primitiveID) == 0 || mAdded.count(record.primitiveID) != 0) {
             _fail(record, kBadPrimitiveID, status);
             return;
         }
-        tAddedSettings added{record.supervisor, record.environment, record.settings};
+        tAddedSettings added{record.supervisor, record.environment,
+                             bookkeeping() ? record.settings : mUnchecked};
+        const std::size_t bytes = added.snapshot.bytes.size();
         mAdded.emplace(record.primitiveID, std::move(added));
+        mSettingsBytes += bytes;
     } catch (const std::bad_alloc&) {
         _outOfStorage(record, status);
     }
@@ -167,17 +186,29 @@ void tRecordingSettingsManager::updateSettings(nQRTL100::iPrimitiveSettings& set
     try {
         record.environment = environmentOf(environment);
         if (status.code < 0) return;
-        if (!recordSettings(settings, record, status)) return;
+        if (!_recordSettings(settings, record, status)) return;
         if (_injected(tCall::kUpdate, record, status)) return;
         auto added = mAdded.find(record.primitiveID);
         if (added == mAdded.end()) {
             _fail(record, kBadPrimitiveID, status);
             return;
         }
+        if (!bookkeeping()) {
+            // In place, so that a warm update allocates nothing.
+            nQRTL100::tSettingsSnapshot& kept = added->second.snapshot;
+            kept.bytes.assign(mUnchecked.bytes.begin(), mUnchecked.bytes.end());
+            kept.tape.clear();
+            kept.className.assign(mUnchecked.className);
+            kept.primitiveID = mUnchecked.primitiveID;
+            added->second.environment = record.environment;
+            mSettingsBytes += kept.bytes.size();
+            return;
+        }
         tEnvironment newEnvironment = record.environment;
         nQRTL100::tSettingsSnapshot newSnapshot = record.settings;
         added->second.environment = std::move(newEnvironment);
         added->second.snapshot = std::move(newSnapshot);
+        mSettingsBytes += record.settings.bytes.size();
     } catch (const std::bad_alloc&) {
         _outOfStorage(record, status);
     }

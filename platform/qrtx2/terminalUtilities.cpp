@@ -22,11 +22,11 @@ struct tDevice {
 struct tState {
     std::mutex guard;
     std::vector<tDevice> devices;
-    std::vector<tTerminalCallRecord> calls;
+    nJournal::tJournal<tTerminalCallRecord> calls;
     std::map<tTerminalCall, std::pair<uint64_t, int32_t>> failAt;
     std::map<tTerminalCall, int32_t> failEvery;
     uint64_t nextSerial = 1;
-    std::vector<tFactoryCall> factoryCalls;
+    nJournal::tJournal<tFactoryCall> factoryCalls;
     std::pair<uint64_t, int32_t> failCreation{0, 0};
     int64_t liveMade = 0;
 };
@@ -108,7 +108,7 @@ class tCallScope {
     }
     ~tCallScope() {
         mRecord.statusOnExit = mStatus.code;
-        nJournal::appendIfRoom(state().calls, std::move(mRecord));
+        nJournal::journal(state().calls, std::move(mRecord));
     }
     bool proceed() const { return mProceed; }
     tTerminalCallRecord& record() { return mRecord; }
@@ -260,7 +260,7 @@ void addTerminalAlias(const nQOBJ100::tGUID& device, std::u16string name, std::u
 
 std::vector<tTerminalCallRecord> terminalCalls() {
     std::lock_guard guard(state().guard);
-    return state().calls;
+    return state().calls.inOrder();
 }
 
 void failTerminalCall(tTerminalCall call, uint64_t nth, int32_t code) {
@@ -275,7 +275,7 @@ void failEveryTerminalCall(tTerminalCall call, int32_t code) {
 
 std::vector<tFactoryCall> factoryCalls() {
     std::lock_guard guard(state().guard);
-    return state().factoryCalls;
+    return state().factoryCalls.inOrder();
 }
 
 void failNthTerminalUtilitiesCreation(uint64_t n, int32_t code) {
@@ -310,10 +310,7 @@ iTerminalUtilities* tTerminalUtilitiesFactory::createTerminalUtilities(
         auto& [countdown, code] = state().failCreation;
         if (countdown != 0 && --countdown == 0) {
             fail(status, code);
-            try {
-                state().factoryCalls.push_back({remote, host, 0});
-            } catch (const std::bad_alloc&) {
-            }
+            nJournal::journal(state().factoryCalls, tFactoryCall{remote, host, 0});
             return nullptr;
         }
     }
@@ -324,10 +321,7 @@ iTerminalUtilities* tTerminalUtilitiesFactory::createTerminalUtilities(
     }
     std::lock_guard guard(state().guard);
     ++state().liveMade;
-    try {
-        state().factoryCalls.push_back({remote, host, made->serial()});
-    } catch (const std::bad_alloc&) {
-    }
+    nJournal::journal(state().factoryCalls, tFactoryCall{remote, host, made->serial()});
     return made;
 }
 

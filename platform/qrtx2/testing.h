@@ -1,5 +1,6 @@
 // Test controls of the routing library stand-in. Never included by the plug-in.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -22,6 +23,20 @@ namespace nQRTX220::testing {
 constexpr int32_t kBadPrimitiveID = -88331;
 // The runtime's own storage could not be had.
 constexpr int32_t kStorageFailed = -50352;
+
+// The bookkeeping only tests read: every journal of this library (the runtime's calls, the
+// terminal utilities', the specifiers' and the decompressor's) and the runtime's checked
+// read-back. On until switched off, and reset() leaves it as it is; off, nothing is journalled
+// and a settings object handed to the runtime is written once and kept, not read back, so a
+// benchmark times the plug-in alone.
+void setBookkeeping(bool on);
+bool bookkeeping();
+
+// The journals keep the most recent calls: a journal of this library past its limit lets its
+// oldest entry go; the task's runtime, whose entries carry the settings, has a limit of its own
+// and drops its oldest eighth.
+inline constexpr std::size_t kJournalLimit = 4096;
+inline constexpr std::size_t kRuntimeJournalLimit = 512;
 
 enum class tCall { kReserve, kRelease, kAdd, kRemove, kUpdate, kIsRemote, kHostName, kControl };
 const char* callName(tCall call);
@@ -84,6 +99,8 @@ class tRecordingSettingsManager : public iPrimitiveSettingsManager {
     const std::set<uint32_t>& reservedIDs() const { return mReserved; }
     const std::map<uint32_t, tAddedSettings>& addedSettings() const { return mAdded; }
     void clearCalls() { mCalls.clear(); }
+    // Bytes of the settings objects added and updated (one write each), journalled or not.
+    uint64_t settingsBytesWritten() const { return mSettingsBytes; }
 
     // Scripts.
     void failCall(tCall call, uint64_t nth, int32_t code);  // nth matching call, 1 = the next
@@ -93,12 +110,15 @@ class tRecordingSettingsManager : public iPrimitiveSettingsManager {
 
   private:
     tCallRecord& _begin(tCall call, const nQSTAT100::tStatus2& status);
+    bool _recordSettings(nQRTL100::iPrimitiveSettings& settings, tCallRecord& record,
+                         nQSTAT100::tStatus2& status);
     bool _injected(tCall call, tCallRecord& record, nQSTAT100::tStatus2& status);
     // -50352 for storage the runtime could not have; answers false.
     bool _outOfStorage(tCallRecord& record, nQSTAT100::tStatus2& status);
     void _fail(tCallRecord& record, int32_t code, nQSTAT100::tStatus2& status);
 
     uint32_t mNextID = 1;
+    uint64_t mSettingsBytes = 0;
     std::set<uint32_t> mReserved;
     std::map<uint32_t, tAddedSettings> mAdded;
     std::vector<tCallRecord> mCalls;
@@ -109,6 +129,9 @@ class tRecordingSettingsManager : public iPrimitiveSettingsManager {
     std::u16string mHost;
     std::map<std::pair<uint32_t, uint32_t>, std::vector<uint8_t>> mControlOutputs;
     tCallRecord mUnjournalled;  // the record of a call the journal had no room for
+    // Without bookkeeping: the one write of a settings object, storage kept between calls.
+    nQOBJ100::tRecordingObjectWriter mUncheckedWriter{false};
+    nQRTL100::tSettingsSnapshot mUnchecked;
 };
 
 // ---- Terminal utilities ------------------------------------------------------------------

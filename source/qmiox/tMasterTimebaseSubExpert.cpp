@@ -111,6 +111,14 @@ bool tMasterTimebaseSubExpert::_checkMasterDivisor(uint32_t divisor, nQSTAT100::
     return false;
 }
 
+const tMasterTimebaseSubExpert::tName& tMasterTimebaseSubExpert::_masterRouteName(
+    const char16_t* masterName) {
+    // A name whose storage could not be had is handed on as it is, and built again next time.
+    if (mMasterRouteName.isAllocationFailed() || mMasterRouteName.str() != masterName)
+        mMasterRouteName = tName(masterName);
+    return mMasterRouteName;
+}
+
 const char16_t* tMasterTimebaseSubExpert::_findMasterTimebaseName(uint32_t divisor) const {
     if (mTiming == nullptr) return nullptr;
     return findTimebaseName(mTiming->timebaseDivisors, mTiming->masterTimebaseNames, divisor);
@@ -200,7 +208,8 @@ void tMasterTimebaseSubExpert::verify(uint32_t timebaseDivisor, const tName& des
         }
         mTimebaseRate.setCoercedValue(expected, status);
         if (const char16_t* masterName = _findMasterTimebaseName(sourceDivisor))
-            mTimebaseSourceRoute->setRouteWithPolarity(tName(masterName), destination, status);
+            mTimebaseSourceRoute->setRouteWithPolarity(_masterRouteName(masterName), destination,
+                                                       status);
         return;
     }
 
@@ -236,7 +245,8 @@ void tMasterTimebaseSubExpert::verify(uint32_t timebaseDivisor, const tName& des
     if (!_checkMasterDivisor(divisor, status)) return;
     mDivisor.setCoercedValue(divisor, status);
     if (const char16_t* masterName = _findMasterTimebaseName(divisor)) {
-        mTimebaseSourceRoute->setRouteWithPolarity(tName(masterName), destination, status);
+        mTimebaseSourceRoute->setRouteWithPolarity(_masterRouteName(masterName), destination,
+                                                   status);
     } else if (!isDefaultState(mDivisor)) {
         _reportSourceAndDivisor(kDivisorWithoutMasterNameLine, status);
     } else {

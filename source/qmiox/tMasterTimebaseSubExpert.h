@@ -63,6 +63,9 @@ class tMasterTimebaseSubExpert : public tTimebaseSubExpert {
     }
     // The master-timebase name of a divisor, or null.
     const char16_t* _findMasterTimebaseName(uint32_t divisor) const;
+    // The master-timebase name as a name to route from, built once and kept while it reads
+    // the same.
+    const tName& _masterRouteName(const char16_t* masterName);
     void _reportMasterSourceAndRate(nQSTAT100::tStatus2& status);
     void _reportSourceAndDivisor(uint32_t line, nQSTAT100::tStatus2& status);
     void _reportRatesAndDivisor(nQSTAT100::tStatus2& status);
@@ -75,6 +78,7 @@ class tMasterTimebaseSubExpert : public tTimebaseSubExpert {
     uint32_t mTimebaseRateKnown = 0;
     nQEXP200::tAttribute<uint32_t> mDivisor{kMasterDivisorID};
     std::unique_ptr<tEdgeInvertableInputRouteExpert> mTimebaseSourceRoute;
+    tName mMasterRouteName;
 };
 
 }  // namespace nQVELX100

@@ -88,7 +88,7 @@ void tRefClkSubExpert::verify(nQSTAT100::tStatus2& status) {
 
     const bool none = _isSame(requested, terminalName(kTerminalNone), status);
     if (!none) {
-        if (requested.empty() || requested == tName(kOnboardClock)) {
+        if (requested.empty() || requested.compare(kOnboardClock) == 0) {
             // The onboard 10 MHz reference.
             if (!_checkRequestedRate(k10MHz, kOnboardRateDisagreesLine, status)) return;
             if (status.code >= 0) {

@@ -47,11 +47,16 @@ uint32_t tTimebaseSubExpert::_findSourceDivisor(const tName& source, nQSTAT100::
     const uint32_t* divisors = mTiming->timebaseDivisors;
     const char16_t* const* names = mTiming->timebaseNames;
     if (divisors == nullptr || names == nullptr) return 0;
-    // The names become strings for the utilities: storage that cannot be had is -50352.
+    // The names become strings for the utilities, each kept while it reads the same:
+    // storage that cannot be had is -50352.
     try {
         for (std::size_t i = 0; divisors[i] != 0 && names[i] != nullptr; ++i) {
+            if (i == mKeptNames.size())
+                mKeptNames.emplace_back(names[i]);
+            else if (mKeptNames[i] != names[i])
+                mKeptNames[i] = names[i];
             const uint32_t same =
-                mTerminalUtilities->isSameTerminal(source.str(), names[i], _device(), status);
+                mTerminalUtilities->isSameTerminal(source.str(), mKeptNames[i], _device(), status);
             if (status.code < 0) return 0;
             if (same != 0) return divisors[i];
         }

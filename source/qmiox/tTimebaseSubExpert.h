@@ -2,6 +2,8 @@
 // how it reaches the sample-clock timebase terminal. One concrete class per generation.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "package/tClassFrame.h"
 #include "qexp/iAttribute.h"
@@ -100,6 +102,8 @@ class tTimebaseSubExpert : public virtual nQOBJ100::tObject {
     nQRTX220::iTerminalUtilities* mTerminalUtilities = nullptr;
     nQOBJ100::tGUID mDevice;  // a copy: the caller's GUID may go first
     const nQVELRLP100::tModelTimingRecord* mTiming = nullptr;
+    // The timebase names as strings, kept from one search to the next.
+    std::vector<std::u16string> mKeptNames;
 };
 
 // The timebase divisor's entry in the timing record's parallel lists of divisors and names:

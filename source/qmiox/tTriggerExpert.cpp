@@ -670,9 +670,9 @@ void tStartTriggerExpert::verify(tTypeAttribute& timingType, tAnalogTriggerSubEx
         nQVELR100::setError(status, nQVELR100::kErrNotSupported, kSourceFile, 811);
         return;
     }
-    const tName exported(exportedSignal);
-    const tName terminal(triggerTerminal);
-    const tName software(terminalName(kTerminalSoftware));
+    const tName& exported = exportedSignal;
+    const tName& terminal = triggerTerminal;
+    const tName& software = terminalName(kTerminalSoftware);
     if (status.isNotFatal())
         tAnalogEdgeTriggerExpert::verify(timingType, subExpert, sourceChannel, software, terminal,
                                          exported, status);
@@ -747,8 +747,8 @@ void tReferenceTriggerExpert::verify(tTypeAttribute& timingType, tTypeAttribute&
         nQVELR100::setError(status, nQVELR100::kErrNotSupported, kSourceFile, 897);
         return;
     }
-    const tName software(terminalName(kTerminalSoftware));
-    const tName terminal(terminalName(kTerminalAIReferenceTrigger));
+    const tName& software = terminalName(kTerminalSoftware);
+    const tName& terminal = terminalName(kTerminalAIReferenceTrigger);
     if (status.isNotFatal())
         tAnalogEdgeTriggerExpert::verify(timingType, subExpert, sourceChannel, software, terminal,
                                          terminal, status);
@@ -813,9 +813,9 @@ void tPauseTriggerExpert::verify(tTypeAttribute& timingType, tAnalogTriggerSubEx
         nQVELR100::setError(status, nQVELR100::kErrNotSupported, kSourceFile, 983);
         return;
     }
-    const tName exported(exportedSignal);
-    const tName terminal(triggerTerminal);
-    const tName high(terminalName(kTerminalHigh));
+    const tName& exported = exportedSignal;
+    const tName& terminal = triggerTerminal;
+    const tName& high = terminalName(kTerminalHigh);
     if (status.isNotFatal())
         tAnalogLevelTriggerExpert::verify(timingType, subExpert, sourceChannel, high, terminal,
                                           exported, status);

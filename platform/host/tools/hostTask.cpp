@@ -39,6 +39,8 @@ constexpr nQATTR100::tAttributeID kSamplesPerChannelID = 4880;
 // Attribute ids the host looks for on each expert.
 constexpr nQATTR100::tAttributeID kLastProbedID = 0x7FFF;
 
+}  // namespace
+
 // The board's physical channels, as the plug-in's supplier gives them to the hardware
 // configuration.
 bool supplyChannels(std::vector<nQHWC100::tPhysicalChannelInfo>& channels) {
@@ -63,6 +65,8 @@ bool supplyChannels(std::vector<nQHWC100::tPhysicalChannelInfo>& channels) {
     }
     return true;
 }
+
+namespace {
 
 // ---- the task ------------------------------------------------------------------------------
 

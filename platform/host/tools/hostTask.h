@@ -9,6 +9,7 @@
 
 #include "host/host.h"
 #include "hostBoard.h"
+#include "qhwc/tPhysicalChannelInfo.h"
 
 namespace nQVELHOST {
 
@@ -20,6 +21,10 @@ struct tTaskRequest {
     std::optional<std::string> samples;
     std::vector<std::pair<std::string, std::string>> attributes;  // ID=VALUE, in order
 };
+
+// The board's physical channels, as the plug-in's supplier gives them to the hardware
+// configuration; false after one line on standard error.
+bool supplyChannels(std::vector<nQHWC100::tPhysicalChannelInfo>& channels);
 
 // Runs the task and prints what it did; answers the exit code.
 int runTask(const nHOST::tModule& module, const tTaskRequest& request);

@@ -1,5 +1,6 @@
 #include "qmior/ai/tAIScanningFrontEndSettings.h"
 
+#include <limits>
 #include <new>
 #include <utility>
 
@@ -76,11 +77,12 @@ tAIScanningFrontEndSettings& tAIScanningFrontEndSettings::operator=(
     if (this == &other) return *this;
     // Everything that needs storage is copied first, so a failure leaves this object whole.
     std::vector<std::unique_ptr<tChannelEntry>> copiedChannels;
-    copiedChannels.reserve(other.mChannels.size());
-    for (const auto& entry : other.mChannels)
-        copiedChannels.push_back(std::make_unique<tChannelEntry>(*entry));
+    copiedChannels.reserve(other.mInUse);
+    for (std::size_t i = 0; i < other.mInUse; ++i)
+        copiedChannels.push_back(std::make_unique<tChannelEntry>(*other.mChannels[i]));
     std::vector<uint32_t> copiedValues(other.values);
     mChannels.swap(copiedChannels);
+    mInUse = mChannels.size();
     intervalNanoseconds = other.intervalNanoseconds;
     identifier = other.identifier;
     values.swap(copiedValues);
@@ -94,6 +96,18 @@ tAIScanningFrontEndSettings::~tAIScanningFrontEndSettings() = default;
 void tAIScanningFrontEndSettings::addChannel(const tChannelEntry& entry,
                                              nQSTAT100::tStatus2& status) {
     if (status.code < 0) return;
+    // An entry kept from an earlier list is reused, so a list rebuilt to the same length
+    // needs no storage.
+    if (mInUse < mChannels.size()) {
+        try {
+            *mChannels[mInUse] = entry;
+        } catch (const std::bad_alloc&) {
+            setCode(status, kErrAllocationFailed);
+            return;
+        }
+        ++mInUse;
+        return;
+    }
     try {
         mChannels.emplace_back();
     } catch (const std::bad_alloc&) {
@@ -105,18 +119,20 @@ void tAIScanningFrontEndSettings::addChannel(const tChannelEntry& entry,
     } catch (const std::bad_alloc&) {
         mChannels.pop_back();
         setCode(status, kErrAllocationFailed);
+        return;
     }
+    ++mInUse;
 }
 
 void tAIScanningFrontEndSettings::clearChannels(nQSTAT100::tStatus2& status) {
     if (status.code < 0) return;
-    mChannels.clear();
+    mInUse = 0;
 }
 
 tAIScanningFrontEndSettings::tChannelEntry* tAIScanningFrontEndSettings::getChannel(
     uint32_t index, nQSTAT100::tStatus2& status) {
     if (status.code < 0) return nullptr;
-    if (index >= mChannels.size()) {
+    if (index >= mInUse) {
         setCode(status, kErrNotSupported);
         return nullptr;
     }
@@ -126,9 +142,14 @@ tAIScanningFrontEndSettings::tChannelEntry* tAIScanningFrontEndSettings::getChan
 void tAIScanningFrontEndSettings::writeExternal(nQOBJ100::iObjectWriter& writer,
                                                 int32_t& status) const {
     if (status < 0) return;
-    writeList(writer, mChannels, status,
-              [](nQOBJ100::iObjectWriter& w, const std::unique_ptr<tChannelEntry>& entry,
-                 int32_t& s) { writeEntry(w, *entry, s); });
+    // Only the entries in use are written; the rest are storage kept for the next list.
+    if (mInUse > std::numeric_limits<uint32_t>::max()) {
+        setCode(status, kErrTooManyElements);
+        return;
+    }
+    writer.writeU32(static_cast<uint32_t>(mInUse), status);
+    for (std::size_t i = 0; i < mInUse && status >= 0; ++i)
+        writeEntry(writer, *mChannels[i], status);
     writer.writeU32(intervalNanoseconds, status);
     identifier.writeExternal(writer, status);
     writeU32List(writer, values, status);
@@ -138,7 +159,7 @@ void tAIScanningFrontEndSettings::writeExternal(nQOBJ100::iObjectWriter& writer,
 
 void tAIScanningFrontEndSettings::readExternal(nQOBJ100::iObjectReader& reader, int32_t& status) {
     if (status < 0) return;
-    mChannels.clear();
+    mInUse = 0;
     uint32_t count = 0;
     reader.readU32(count, status);
     // The count comes from the stream: entries are added one by one as they are read, and the

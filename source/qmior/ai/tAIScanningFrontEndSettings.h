@@ -73,7 +73,7 @@ class tAIScanningFrontEndSettings : public tSettingsFrame<tAIScanningFrontEndSet
     void clearChannels(nQSTAT100::tStatus2& status);
     // The entry at the index, or null; an index at or beyond the number of entries is -50150.
     tChannelEntry* getChannel(uint32_t index, nQSTAT100::tStatus2& status);
-    uint32_t getNumberOfChannels() const { return static_cast<uint32_t>(mChannels.size()); }
+    uint32_t getNumberOfChannels() const { return static_cast<uint32_t>(mInUse); }
 
     // The number of entries, each entry, intervalNanoseconds, the identifier, the list,
     // linkedPrimitiveID, then the base part.
@@ -86,7 +86,9 @@ class tAIScanningFrontEndSettings : public tSettingsFrame<tAIScanningFrontEndSet
     uint32_t linkedPrimitiveID = kNoPrimitiveID;
 
   private:
+    // The first mInUse entries are the list; those after it are kept to be reused.
     std::vector<std::unique_ptr<tChannelEntry>> mChannels;
+    std::size_t mInUse = 0;
 };
 
 }  // namespace nQVELR100

@@ -31,7 +31,7 @@ class iAICalibrationDataRetriever : public virtual nQOBJ100::tObject {
     // first. `mode` is 2 with the channel's filter enabled, else 1.
     virtual void getScalingCoefficients(std::vector<double>& coefficients,
                                         const nQVELR100::tScaledRange* range, uint32_t mode,
-                                        std::u16string physicalChannel,
+                                        const std::u16string& physicalChannel,
                                         nQSTAT100::tStatus2& status) = 0;
 
     // Splits the trailing decimal digits off a physical channel name ("Dev1/ai3" gives 3).

@@ -323,6 +323,8 @@ class tAIDeviceExpert : public virtual nQOBJ100::tObject,
     uint32_t mOnboardMemoryBytes = 0;
     uint32_t mSinglePointFlag = 0;
     uint32_t mDeviceFlag = 0;
+    // Storage lent to each compile's shared channel values for the shared terminal's name.
+    nQSTR100::tCaseInsensitiveBasicString<char16_t> mSharedTerminalStorage;
 };
 
 }  // namespace nQVELX100

@@ -2,6 +2,7 @@
 // transfer mechanism and buffer decided and checked, the data path, the timing and subsystem
 // commits, and what the channels and 8970 learn afterwards.
 #include <limits>
+#include <utility>
 
 #include "qexp/getDefaultContinuousBufferSize.h"
 #include "qmior/reportItems.h"
@@ -83,6 +84,15 @@ void tAIDeviceExpert::compile(nQSTAT100::tStatus2& status) {
     // The channels compile, and give the analog trigger its source record.
     tAIDigitizerCompileFigures figures;
     tAIChannelSharedValues shared;
+    // The terminal's name starts empty as ever, in storage kept from the last compile, and
+    // goes back to it on every way out.
+    shared.terminal = std::move(mSharedTerminalStorage);
+    shared.terminal = u"";
+    struct tGiveBack {
+        tAIChannelSharedValues::tName& lent;
+        tAIChannelSharedValues::tName& storage;
+        ~tGiveBack() { storage = std::move(lent); }
+    } giveBack{shared.terminal, mSharedTerminalStorage};
     tAnalogTriggerSource record;
     tAnalogTriggerSource* recordAddress = &record;
     if (status.code >= 0)
@@ -139,7 +149,8 @@ int32_t tAIDeviceExpert::getDefaultTransferMechanism(bool timed, bool singlePoin
         if (status.code >= 0 && size == 0) return kNoTransferBuffer;
     }
     const auto* options = mModel->analogInput->options;
-    if (!singlePoint) return mModel->bus != nullptr && mModel->bus->dmaWord != 0 ? kDMA : kInterrupts;
+    if (!singlePoint)
+        return mModel->bus != nullptr && mModel->bus->dmaWord != 0 ? kDMA : kInterrupts;
     return options != nullptr && options->singlePointDMAFlag != 0 ? kDMA : kNoTransferBuffer;
 }
 
@@ -210,10 +221,9 @@ void tAIDeviceExpert::decideTransfer(tAITransferValues& v, nQSTAT100::tStatus2& 
                     d.addConflictingEnumAttribute(4935, timingType);
                 });
             if (v.mechanism == kNoTransferBuffer)
-                return refuse(kErrBufferWithoutTransfer, kBufferWithoutTransferLine,
-                              [&](tConflicts& d) {
-                                  d.addConflictingEnumAttribute(6177, kNoTransferBuffer);
-                              });
+                return refuse(
+                    kErrBufferWithoutTransfer, kBufferWithoutTransferLine,
+                    [&](tConflicts& d) { d.addConflictingEnumAttribute(6177, kNoTransferBuffer); });
             if (singlePoint)
                 return refuse(kErrBufferSinglePoint, kBufferSinglePointLine, [&](tConflicts& d) {
                     d.addConflictingEnumAttribute(4864, kSinglePointTiming);
@@ -306,10 +316,10 @@ void tAIDeviceExpert::decideTransfer(tAITransferValues& v, nQSTAT100::tStatus2& 
             v.value6284 = 1;
         if (v.mechanism == kNoTransferBuffer && timing.pretriggerSamples != 0) {
             auto* found = mTimingExpert->queryTimingAttributePtr(5145, status);
-            auto* attribute =
-                found != nullptr ? nQOBJ100::checkedCast<nQEXP200::tAttribute<int32_t>>(
-                                       static_cast<nQOBJ100::tObject*>(found))
-                                 : nullptr;
+            auto* attribute = found != nullptr
+                                  ? nQOBJ100::checkedCast<nQEXP200::tAttribute<int32_t>>(
+                                        static_cast<nQOBJ100::tObject*>(found))
+                                  : nullptr;
             if (status.code < 0) return;
             if (attribute == nullptr) {
                 nQVELR100::setCode(status, kErrTimingAttributeKind);

@@ -184,7 +184,9 @@ void tAIDigitizerSubExpert::removeChannelExpert(const tName& name, nQSTAT100::tS
 
 void tAIDigitizerSubExpert::analyzeChannels(nQSTAT100::tStatus2& status) {
     if (status.code < 0 || !mScanningMaster) return;
-    std::vector<nQSIG100::tSynchronousScanningProtocol*> protocols;
+    // The list's storage is kept from round to round.
+    auto& protocols = mProtocolList;
+    protocols.clear();
     try {
         protocols.reserve(mChannels.size());
     } catch (const std::bad_alloc&) {
@@ -194,6 +196,7 @@ void tAIDigitizerSubExpert::analyzeChannels(nQSTAT100::tStatus2& status) {
     for (const auto& channel : mChannels)
         protocols.push_back(channel->getSynchronousScanningProtocol());
     mScanningMaster->setScanningProtocolPtrVtr(protocols, status);
+    protocols.clear();
 }
 
 uint32_t tAIDigitizerSubExpert::getBytesPerScan(uint32_t buffered, uint32_t mechanism,

@@ -25,6 +25,7 @@ struct tModelAIFrontEndRecord;
 }  // namespace nQVELRLP100
 namespace nQSIG100 {
 class tSynchronousScanningMaster;
+class tSynchronousScanningProtocol;
 }
 
 namespace nQVELX100 {
@@ -166,6 +167,8 @@ class tAIDigitizerSubExpert : public iCommittedAttributeChangeHandler {
     uint32_t mDeviceFlag = 0;
     std::vector<std::unique_ptr<tAIChannelExpert>> mChannels;
     std::unique_ptr<nQSIG100::tSynchronousScanningMaster> mScanningMaster;
+    // Storage for the protocol list handed to the scanning master; empty between calls.
+    std::vector<nQSIG100::tSynchronousScanningProtocol*> mProtocolList;
     tSettingsManager<nQVELR100::tAIScanningFrontEndSettings> mScanningFrontEnd;
     tSettingsManager<nQVELR100::tAIADCSettings> mADC;
     nQEXP200::iTaskFacade* mFacade = nullptr;  // the device expert's, which outlives this

@@ -261,7 +261,7 @@ void tAIDigitizerSubExpert::compile(tAIDigitizerCompileFigures& figures,
     if (!hasInput && status.isNotFatal())
         nQVELR100::setError(status, kErrNoInput, kSourceFile, kNoInputLine);
     if (mModel != nullptr && mModel->generationTag == nQVELRLP100::kGenerationTagYld &&
-        shared.terminal == tName(kExternalChannel) && count > 1)
+        shared.terminal.compare(kExternalChannel) == 0 && count > 1)
         _reportExternalChannel(shared.terminal, count, status);
     // The filter-rate form needs a rate that no front end carries.
     if (status.isNotFatal() && mModel != nullptr)

@@ -342,7 +342,7 @@ const nQVELRLP100::tModelAIChannelDescriptor* tAITerminalSubExpert::findPhysical
         nQVELR100::setCode(status, nQVELR100::kErrAllocationFailed);
         return nullptr;
     }
-    if (mRecord != nullptr && tName(mRecord->name) == name) return mRecord;
+    if (mRecord != nullptr && name.compare(mRecord->name) == 0) return mRecord;
     const auto* found = nQVELRLP100::findAIChannelDescriptor(*mModel->routing, name.str(), status);
     if (status.isFatal()) return nullptr;
     if (found == nullptr) {

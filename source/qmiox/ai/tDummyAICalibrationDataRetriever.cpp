@@ -36,7 +36,7 @@ void tDummyAICalibrationDataRetriever::initialize(nCFGDB::IcfgdbObjectEZPtr devi
 
 void tDummyAICalibrationDataRetriever::getScalingCoefficients(std::vector<double>& coefficients,
                                                               const nQVELR100::tScaledRange*,
-                                                              uint32_t, std::u16string,
+                                                              uint32_t, const std::u16string&,
                                                               nQSTAT100::tStatus2& status) {
     if (status.code < 0) return;
     try {

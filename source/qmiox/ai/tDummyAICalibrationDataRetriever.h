@@ -24,7 +24,7 @@ class tDummyAICalibrationDataRetriever : public iAICalibrationDataRetriever {
     // {nominal offset, nominal gain} appended.
     void getScalingCoefficients(std::vector<double>& coefficients,
                                 const nQVELR100::tScaledRange* range, uint32_t mode,
-                                std::u16string physicalChannel,
+                                const std::u16string& physicalChannel,
                                 nQSTAT100::tStatus2& status) override;
 
     const nQVELRLP100::tDeviceModelRecord* getDeviceModelRecord() const { return mModel; }

@@ -38,7 +38,7 @@ void tDravikOstrelAICalibrationDataRetriever::initialize(
 
 void tDravikOstrelAICalibrationDataRetriever::getScalingCoefficients(
     std::vector<double>& coefficients, const nQVELR100::tScaledRange* range, uint32_t /*mode*/,
-    std::u16string physicalChannel, nQSTAT100::tStatus2& status) {
+    const std::u16string& physicalChannel, nQSTAT100::tStatus2& status) {
     if (status.code < 0) return;
     const std::size_t first = coefficients.size();
     try {

@@ -28,7 +28,7 @@ class tDravikOstrelAICalibrationDataRetriever final : public iAICalibrationDataR
     // channel's stored gain and offset. Coefficients outside their limits become nominal.
     void getScalingCoefficients(std::vector<double>& coefficients,
                                 const nQVELR100::tScaledRange* range, uint32_t mode,
-                                std::u16string physicalChannel,
+                                const std::u16string& physicalChannel,
                                 nQSTAT100::tStatus2& status) override;
 
     const tDravikOstrelStoredCalibration& getStoredCalibration() const { return mStored; }

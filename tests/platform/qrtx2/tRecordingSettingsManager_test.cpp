@@ -50,6 +50,7 @@ class tRecordingSettingsManagerTest : public nQVELRU_TEST::tStandInFixture {
   protected:
     void TearDown() override {
         tProbeSettings::sReadDropsValue = false;
+        setBookkeeping(true);
         tStandInFixture::TearDown();
     }
     nQOBJ100::tClassImplementation mRegistration{"test::tProbeSettings", &createProbe,
@@ -171,6 +172,71 @@ TEST_F(tRecordingSettingsManagerTest, ControlsAreJournalledWithTheirBlocks) {
     EXPECT_EQ(mRuntime.isRemoteRuntime(mStatus), 1u);
     mRuntime.getRuntimeHostName(host, mStatus);
     EXPECT_EQ(host, u"rack-7");
+}
+
+// A benchmark sets the bookkeeping aside: the runtime still keeps what it was given and counts
+// its bytes, but journals nothing and checks no read-back (a read-back that differs goes
+// unnoticed); the terminal utilities journal nothing either.
+TEST_F(tRecordingSettingsManagerTest, WithoutBookkeepingOnlyTheStateIsKept) {
+    setBookkeeping(false);
+    EXPECT_FALSE(bookkeeping());
+    tProbeSettings settings;
+    settings.value = 9;
+    settings.setRuntimePrimitiveID(mRuntime.reservePrimitiveID(mStatus), mStatus);
+    tProbeSettings::sReadDropsValue = true;
+    mRuntime.addSettings(settings, "x", mKernel, mStatus);
+    ASSERT_EQ(mStatus.code, 0);
+    EXPECT_EQ(mRuntime.addedSettings().at(1).snapshot.bytes,
+              (std::vector<uint8_t>{9, 0, 0, 0, 1, 0, 0, 0}));
+    settings.value = 10;
+    mRuntime.updateSettings(settings, mKernel, 0, mStatus);
+    EXPECT_EQ(mRuntime.addedSettings().at(1).snapshot.bytes,
+              (std::vector<uint8_t>{10, 0, 0, 0, 1, 0, 0, 0}));
+    EXPECT_TRUE(mRuntime.addedSettings().at(1).snapshot.tape.empty()) << "no tape is kept";
+    mRuntime.addSettings(settings, "again", mKernel, mStatus);
+    EXPECT_EQ(mStatus.code, kBadPrimitiveID) << "the ids are still policed";
+    EXPECT_EQ(mRuntime.settingsBytesWritten(), 16u) << "the refused add wrote nothing";
+    EXPECT_TRUE(mRuntime.calls().empty());
+    EXPECT_EQ(nQOBJ100::testing::createdCount("test::tProbeSettings"), 0u) << "no read-back";
+
+    mStatus.clear();
+    tScriptedTerminalUtilities utilities;
+    std::u16string qualified;
+    utilities.qualifyTerminalName(u"/Dev1/PFI0", nQOBJ100::tGUID(), qualified, mStatus);
+    EXPECT_EQ(qualified, u"/Dev1/PFI0");
+    EXPECT_TRUE(terminalCalls().empty());
+
+    setBookkeeping(true);
+    tProbeSettings::sReadDropsValue = false;
+    mRuntime.updateSettings(settings, mKernel, 0, mStatus);
+    EXPECT_EQ(mRuntime.calls().size(), 1u);
+    EXPECT_EQ(nQOBJ100::testing::createdCount("test::tProbeSettings"), 1u) << "read back again";
+}
+
+std::u16string wide(std::size_t number) {
+    const std::string text = std::to_string(number);
+    return std::u16string(text.begin(), text.end());
+}
+
+// A long-running host's journals stay bounded and keep the latest calls in order: past its
+// limit the runtime's journal drops its oldest eighth, the library's others their oldest entry.
+TEST_F(tRecordingSettingsManagerTest, JournalsKeepTheirLatestCallsWithinTheirLimits) {
+    for (std::size_t i = 0; i < kRuntimeJournalLimit + 10; ++i)
+        mRuntime.reservePrimitiveID(mStatus);
+    EXPECT_LE(mRuntime.calls().size(), kRuntimeJournalLimit);
+    EXPECT_GT(mRuntime.calls().size(), kRuntimeJournalLimit * 7 / 8 - 1);
+    EXPECT_EQ(mRuntime.calls().back().primitiveID, kRuntimeJournalLimit + 10);
+
+    tScriptedTerminalUtilities utilities;
+    std::u16string qualified;
+    for (std::size_t i = 0; i < kJournalLimit + 10; ++i)
+        utilities.qualifyTerminalName(u"/Dev1/PFI" + wide(i), nQOBJ100::tGUID(), qualified,
+                                      mStatus);
+    const auto calls = terminalCalls();
+    EXPECT_LE(calls.size(), kJournalLimit);
+    EXPECT_EQ(calls.size(), kJournalLimit);
+    EXPECT_EQ(calls.front().name, u"/Dev1/PFI" + wide(10));
+    EXPECT_EQ(calls.back().name, u"/Dev1/PFI" + wide(kJournalLimit + 9));
 }
 
 }  // namespace

@@ -148,6 +148,35 @@ TEST_F(tAIScanningFrontEndSettingsTest, AddChannelThatCannotGetStorageAppendsNot
     EXPECT_EQ(settings.getNumberOfChannels(), 0u);
 }
 
+TEST_F(tAIScanningFrontEndSettingsTest, AListRebuiltAfterClearingIsExactlyTheNewList) {
+    tAIScanningFrontEndSettings rebuilt;
+    for (uint32_t n : {1, 2, 3}) rebuilt.addChannel(entryNumbered(n, {n, n, n, n}), mStatus);
+    rebuilt.clearChannels(mStatus);
+    tAIScanningFrontEndSettings fresh;
+    for (auto* settings : {&rebuilt, &fresh}) {
+        settings->addChannel(entryNumbered(7, {70}), mStatus);
+        settings->addChannel(entryNumbered(8), mStatus);
+    }
+    ASSERT_EQ(mStatus.code, 0);
+    EXPECT_EQ(rebuilt.getNumberOfChannels(), 2u);
+    EXPECT_EQ(tapeOf(rebuilt), tapeOf(fresh)) << nQOBJ100::printTape(tapeOf(rebuilt));
+    nQSTAT100::tStatus2 beyond;
+    EXPECT_EQ(rebuilt.getChannel(2, beyond), nullptr);
+    EXPECT_EQ(beyond.code, -50150);
+
+    // A kept entry whose own list cannot grow is not added, and says so without a line.
+    rebuilt.clearChannels(mStatus);
+    nQSTAT100::tStatus2 status;
+    const tEntry longer = entryNumbered(9, {1, 2, 3, 4, 5, 6, 7, 8});
+    {
+        nQVELRU_TEST::tFailNthGlobalAllocation failure(1);
+        rebuilt.addChannel(longer, status);
+    }
+    EXPECT_EQ(status.code, -50352);
+    EXPECT_EQ(status.getLine(), 0u);
+    EXPECT_EQ(rebuilt.getNumberOfChannels(), 0u);
+}
+
 TEST_F(tAIScanningFrontEndSettingsTest, ACloneOwnsItsEntries) {
     tAIScanningFrontEndSettings source;
     source.addChannel(entryNumbered(1, {3}), mStatus);

@@ -35,7 +35,7 @@ class tRecordingRetriever : public nQVELX100::iAICalibrationDataRetriever {
                     nQSTAT100::tStatus2&) override {}
     void getScalingCoefficients(std::vector<double>& coefficients,
                                 const nQVELR100::tScaledRange* range, uint32_t mode,
-                                std::u16string terminal, nQSTAT100::tStatus2&) override {
+                                const std::u16string& terminal, nQSTAT100::tStatus2&) override {
         requests.push_back({nominalGain, nominalOffset, userOffsetFlag, mode, range, terminal});
         coefficients = answer;
     }
