@@ -124,7 +124,7 @@ TEST_F(FrontEndOnSyntheticRecords, ResistanceConfigurationMustBeInTheMeasurement
 }
 
 TEST_F(FrontEndOnSyntheticRecords, BridgeCodesAndTheCouplingOfTheBridgeTerminals) {
-    const nQVELRLP100::tModelAIBridgeRecord bridge = {0, 1.0, -1.0};
+    static const nQVELRLP100::tModelAIBridgeRecord bridge = {0, 1.0, -1.0};
     mSynthetic.input.bridge = &bridge;
     constexpr int32_t kDC = 10050, kGround = 10066;
     constexpr int32_t kSet = 2, kRequested = 1;
