@@ -134,7 +134,9 @@ class tSession {
         resetStandIns();
         nQRTX220::testing::setBookkeeping(bookkeeping);
         useLocalStore();
-        if (!mModule.load(gPlugin)) return;
+        // The older boards' bring-up downloads their images from the install folder.
+        mInstall.emplace();
+        if (!mInstall->isReady() || !mModule.load(gPlugin)) return;
         mBoard.emplace(model);
         mUp = mBoard->bringUp() && supplyChannels(mSupplied);
         mKinds.emplace(mModule);
@@ -154,6 +156,7 @@ class tSession {
     const tAttributeKinds& kinds() const { return *mKinds; }
 
   private:
+    std::optional<tInstallFolder> mInstall;
     nHOST::tModule mModule;
     std::optional<tSimulatedBoard> mBoard;
     std::optional<tAttributeKinds> mKinds;
@@ -538,6 +541,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "taskRound_benchmark: no board (plug-in %s)\n", gPlugin.c_str());
         return 1;
     }
+    // A board that did not come up would otherwise only be missing from the figures.
+    for (const auto& tasks : boards)
+        if (tasks.shapes.empty()) {
+            std::fprintf(stderr, "taskRound_benchmark: %s did not come up or runs no task\n",
+                         tasks.model.model.c_str());
+            return 1;
+        }
     if (memory != 0) {
         int failed = 0;
         for (bool bookkeeping : modes) failed += memoryRounds(boards, memory, bookkeeping);
