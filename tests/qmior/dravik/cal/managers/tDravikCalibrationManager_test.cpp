@@ -839,40 +839,16 @@ TEST_P(DravikCalibrationEndToEnd, AnAdjustmentAndTwoSelfCalibrationsThroughTheMa
 // A manager that ends while it holds the calibration bracket closes it before its driver
 // handles go and stores nothing, so that the next manager on the handle can calibrate; one
 // whose bracket was closed sends nothing more.
-TEST_P(DravikCalibrationEndToEnd, AManagersEndClosesTheBracketItStillHoldsAndStoresNothing) {
-    const struct {
-        const char* name;
-        std::function<void()> run;
-        bool holdsBracket;
-    } cases[] = {
-        {"an adjustment whose session never closed",
-         [this] {
-             openSession();
-             EXPECT_EQ(adjust(7.5), 0);
-         },
-         true},
-        {"a self-calibration whose control 6 failed",
-         [this] {
-             K::failControl(guid(), 6, 1, kFailure);
-             EXPECT_EQ(selfCalibrate(), 0);  // that 6 is not reported
-         },
-         true},
-        {"a session closed after its adjustment",
-         [this] {
-             const uint32_t token = openSession();
-             EXPECT_EQ(adjust(7.5), 0);
-             EXPECT_EQ(closeSession(1, token), 0);
-         },
-         false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+class DravikManagerEnd : public DravikCalibrationEndToEnd {
+  protected:
+    // Runs `run` on a new manager, ends the manager and checks what its end sent and kept.
+    void endAfter(const std::function<void()>& run, bool holdsBracket) {
         create(GetParam(), true);
         mBoard.externalVolts = 7.5;
         nQEXP200::testing::setAISignalModel(mBoard.signal());
-        c.run();
-        ASSERT_EQ(mManager->isBracketOpen(), c.holdsBracket);
-        ASSERT_EQ(K::state(guid()).calibrationOpen, c.holdsBracket);
+        run();
+        ASSERT_EQ(mManager->isBracketOpen(), holdsBracket);
+        ASSERT_EQ(K::state(guid()).calibrationOpen, holdsBracket);
 
         const nQVELRK::tEEPROMPart before = part();
         clearJournals();
@@ -881,10 +857,10 @@ TEST_P(DravikCalibrationEndToEnd, AManagersEndClosesTheBracketItStillHoldsAndSto
         std::vector<uint64_t> sixes;
         for (const auto& record : K::controls())
             if (record.device == guid() && record.code == 6) sixes.push_back(record.stamp);
-        EXPECT_EQ(sixes.size(), c.holdsBracket ? 1u : 0u);
+        EXPECT_EQ(sixes.size(), holdsBracket ? 1u : 0u);
         const auto& released = R::driverHandleReleases();
         ASSERT_GT(released.size(), releases);
-        if (c.holdsBracket && !sixes.empty()) {
+        if (holdsBracket && !sixes.empty()) {
             EXPECT_LT(sixes[0], released[releases].stamp);
         }
         EXPECT_TRUE(K::openBrackets().empty());
@@ -902,7 +878,42 @@ TEST_P(DravikCalibrationEndToEnd, AManagersEndClosesTheBracketItStillHoldsAndSto
         EXPECT_TRUE(K::openBrackets().empty());
         mObject.reset();
     }
+};
+
+TEST_P(DravikManagerEnd, ClosesTheBracketOfAnAdjustmentWhoseSessionNeverClosed) {
+    endAfter(
+        [this] {
+            openSession();
+            EXPECT_EQ(adjust(7.5), 0);
+        },
+        true);
 }
+
+TEST_P(DravikManagerEnd, ClosesTheBracketOfASelfCalibrationWhoseControl6Failed) {
+    endAfter(
+        [this] {
+            K::failControl(guid(), 6, 1, kFailure);
+            EXPECT_EQ(selfCalibrate(), 0);  // that 6 is not reported
+        },
+        true);
+}
+
+TEST_P(DravikManagerEnd, SendsNothingMoreAfterASessionClosedNormally) {
+    endAfter(
+        [this] {
+            const uint32_t token = openSession();
+            EXPECT_EQ(adjust(7.5), 0);
+            EXPECT_EQ(closeSession(1, token), 0);
+        },
+        false);
+}
+
+INSTANTIATE_TEST_SUITE_P(NewerBoards, DravikManagerEnd, ::testing::Values("PCI-Z890", "PXIe-Z866"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+                             return name;
+                         });
 
 INSTANTIATE_TEST_SUITE_P(NewerBoards, DravikCalibrationEndToEnd,
                          ::testing::Values("PCI-Z890", "PXIe-Z866"), [](const auto& info) {
