@@ -270,9 +270,7 @@ bool tTask::create() {
     }
     mObject = newByName(expertName);
     mDevice = nQOBJ100::checkedCast<nQEXP200::iDeviceExpert>(mObject.get());
-    mAccessor = nQOBJ100::checkedCast<nQEXP200::iDeviceExpertAccessor>(mObject.get());
-    if (mAccessor == nullptr)
-        mAccessor = dynamic_cast<nQEXP200::iDeviceExpertAccessor*>(mObject.get());
+    mAccessor = accessorOf(mObject.get());
     if (mDevice == nullptr) {
         mFailure = "no device expert " + expertName;
         return false;

@@ -43,6 +43,12 @@ constexpr nQATTR100::tAttributeID kLastProbedID = 0x7FFF;
 
 // The board's physical channels, as the plug-in's supplier gives them to the hardware
 // configuration.
+nQEXP200::iDeviceExpertAccessor* accessorOf(nQOBJ100::tObject* expert) {
+    auto* accessor = nQOBJ100::checkedCast<nQEXP200::iDeviceExpertAccessor>(expert);
+    if (accessor == nullptr) accessor = dynamic_cast<nQEXP200::iDeviceExpertAccessor*>(expert);
+    return accessor;
+}
+
 bool supplyChannels(std::vector<nQHWC100::tPhysicalChannelInfo>& channels) {
     tOwned supplier;
     for (const char* name :
@@ -171,10 +177,7 @@ int tTask::_createExperts(const std::vector<nQHWC100::tPhysicalChannelInfo>& sup
     }
     mObject = newByName(expertName);
     mDevice = nQOBJ100::checkedCast<nQEXP200::iDeviceExpert>(mObject.get());
-    mAccessor = nQOBJ100::checkedCast<nQEXP200::iDeviceExpertAccessor>(mObject.get());
-    // A facade's cast may answer only its device-expert part although it is an accessor too.
-    if (mAccessor == nullptr)
-        mAccessor = dynamic_cast<nQEXP200::iDeviceExpertAccessor*>(mObject.get());
+    mAccessor = accessorOf(mObject.get());
     if (mDevice == nullptr) {
         usageError("the plug-in has no device expert " + expertName);
         return kExitFailed;

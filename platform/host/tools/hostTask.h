@@ -9,7 +9,9 @@
 
 #include "host/host.h"
 #include "hostBoard.h"
+#include "qexp/iDeviceExpertAccessor.h"
 #include "qhwc/tPhysicalChannelInfo.h"
+#include "qobj/tObject.h"
 
 namespace nQVELHOST {
 
@@ -25,6 +27,10 @@ struct tTaskRequest {
 // The board's physical channels, as the plug-in's supplier gives them to the hardware
 // configuration; false after one line on standard error.
 bool supplyChannels(std::vector<nQHWC100::tPhysicalChannelInfo>& channels);
+
+// A device expert's accessor part: a facade's cast may answer only its device-expert part
+// although it is an accessor too. Null when it is none.
+nQEXP200::iDeviceExpertAccessor* accessorOf(nQOBJ100::tObject* expert);
 
 // Runs the task and prints what it did; answers the exit code.
 int runTask(const nHOST::tModule& module, const tTaskRequest& request);
